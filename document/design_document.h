@@ -1,0 +1,181 @@
+#pragma once
+// The design document: the filter specification the user edits, the settings that
+// steer estimate, design, quantization, plot and listing, the plot view, the computed
+// results, and the flags that say whether those results still match the specification.
+// One document per process; both programs use the same types.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/program.h"
+
+// Settings chosen by a menu item or radio button are stored as that item's command
+// identifier, so the menu check mark and the stored value are the same number.
+
+enum class BandKind : int16_t { Stop = 0, Pass = 1, Intermediate = 2 };
+
+enum class FilterClass : int16_t { LowPass = 0, HighPass = 1, BandPass = 2, BandStop = 3, Other = 4 };
+
+enum class FrequencyUnits : int16_t { Normalized = 0, Hz = 1 };
+
+enum class MagnitudeUnits : int16_t { Decibel = 0, Linear = 1 };
+
+enum class AnalogPrototype : int16_t { Elliptic = 115, Butterworth = 116, Chebyshev = 117 };
+
+enum class Precision : int16_t { Ieee64 = 85, Ieee32 = 86, Fixed32 = 87, Fixed16 = 88, Fixed8 = 89, FixedOther = 90 };
+
+enum class FixedScaling : int16_t { UnityGain = 105, FullScale = 106 };
+
+enum class OutputFormat : int16_t { CCompiler = 100, Matlab = 101, OtherFormat = 102 };
+
+enum class NumberFormat : int16_t { Double = 107, Single = 108 };
+
+enum class PlotResolution : int16_t { Fast = 0, High = 1 };
+
+// Identifiers of the Other class dialog's first-band buttons, stored in firstBandIsPass.
+inline constexpr int16_t FIRST_BAND_PASS = 110;
+inline constexpr int16_t FIRST_BAND_STOP = 111;
+
+// A rectangle in client pixels, 16-bit like every drawing coordinate.
+struct PixelRect {
+    int16_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// One band of the specification. What amplitude and deviation hold depends on the
+// program, the kind and the magnitude units:
+//   Tapsmith pass/intermediate: linear a +- d; dB amplitude 20log10(a), deviation 20log10(a + d)
+//   Polesmith pass:             linear a - d ... a; dB amplitude 0, deviation -20log10(a - d) (> 0)
+//   stop (both):                linear 0 ... d; dB amplitude 0, deviation 20log10(d) (< 0)
+struct BandSpec {
+    BandKind kind = BandKind::Stop;
+    double lowEdge = 0.0;       // in the current FrequencyUnits
+    double highEdge = 0.0;
+    double amplitude = 0.0;     // in the current MagnitudeUnits
+    double deviation = 0.0;
+    double worstDeviation = 0.0;  // measured on the last response
+    PixelRect screenRect;         // the band on the plot, placed from band and view
+};
+
+struct FilterSpec {
+    FilterClass filterClass = FilterClass::LowPass;
+    int bandCount = 2;
+    bool lockStep = true;
+    int16_t firstBandIsPass = FIRST_BAND_PASS;  // Other class: FIRST_BAND_PASS or FIRST_BAND_STOP
+    std::array<BandSpec, MAX_BANDS> bands{};    // only the first bandCount are meaningful
+    FrequencyUnits frequencyUnits = FrequencyUnits::Normalized;
+    MagnitudeUnits magnitudeUnits = MagnitudeUnits::Decibel;
+    double samplingRate = 10000.0;              // Hz, at least 1.0
+    double previousSamplingRate = 10000.0;
+    // Derived from units and sampling rate by resetUnitDependentValues.
+    double frequencyMin = 0.0;
+    double frequencyMax = 0.5;
+    double passAmplitude = 0.0;
+    double stopAmplitude = 0.0;
+};
+
+// Character metrics of the window's font, measured once by the window.
+struct CharMetrics {
+    int width = 8;          // cw, average character width
+    int capitalWidth = 8;   // cc
+    int height = 16;        // ch, height plus external leading
+};
+
+struct PlotView {
+    PixelRect plotRect;
+    double xMin = 0.0, xMax = 0.5;
+    double yMin = -50.0, yMax = 10.0;
+    int xDivisions = 5, yDivisions = 7;
+    std::string xCaption, yCaption;
+    int marginTop = 0, marginBottom = 0, marginLeft = 0, marginRight = 0;
+    double defaultYMin = -50.0, defaultYMax = 10.0;
+    PixelRect infoRect;
+    PixelRect titleRect;
+    CharMetrics metrics;
+};
+
+// Sizes of the fixed storage.
+inline constexpr int MAX_FIR_COEFFICIENTS = 8190;
+inline constexpr int MAX_IIR_COEFFICIENTS = 25;   // order 24
+inline constexpr int RESPONSE_TABLE_SIZE = 8192;  // largest transform
+inline constexpr int RESPONSE_FAST_GRID = 1024;
+
+// Response storage, sized once for the largest grid so that an evaluation allocates
+// nothing. Index i of the spectra holds bin i of the N-point transform.
+struct ResponseStorage {
+    std::vector<double> inputNum, inputDen;                        // zero-padded coefficients
+    std::vector<double> spectrumNumRe, spectrumNumIm;              // numerator (Tapsmith: the filter)
+    std::vector<double> spectrumDenRe, spectrumDenIm;              // denominator (Polesmith)
+    std::vector<double> responseMagnitude, responsePhase, responseFrequency;  // first N/2 points
+    std::vector<double> fftCos, fftNegSin;                         // cos, -sin of pi i / 4096
+    std::vector<int16_t> fftBitReverse;                            // 13-bit reversal of i
+};
+
+struct DesignDocument {
+    Program program = Program::Tapsmith;
+    FilterSpec spec;
+    PlotView view;
+
+    int ncoeff = 0;   // Tapsmith: number of FIR coefficients in the size box
+    int order = 0;    // Polesmith: IIR order in the size box
+    AnalogPrototype prototype = AnalogPrototype::Elliptic;
+
+    bool autoCompute = false;
+    bool autoEstimate = true;
+    bool showPhase = false;
+    PlotResolution plotResolution = PlotResolution::Fast;
+    int ngrid = 16;
+
+    Precision precision = Precision::Ieee64;
+    int otherFixedBits = 8;
+    FixedScaling scaling = FixedScaling::UnityGain;
+    double fullScaleGain = 0.0;
+
+    OutputFormat outputFormat = OutputFormat::CCompiler;
+    NumberFormat numberFormat = NumberFormat::Double;
+    std::string preString, preString2, postString, beginComment, endComment, delimiter;
+
+    std::string targetPrecisionText;
+    std::string plotTitle;
+
+    std::vector<double> coefficients;                       // Tapsmith, MAX_FIR_COEFFICIENTS
+    std::array<double, MAX_IIR_COEFFICIENTS> numerator{};   // Polesmith
+    std::array<double, MAX_IIR_COEFFICIENTS> denominator{};
+    int coefficientCount = 0;                               // Polesmith: order + 1
+
+    ResponseStorage response;
+    int responseGridSize = 0;   // N, 1024 or 8192
+    int responsePoints = 0;     // N/2; 0 means no response exists
+
+    bool resultsStale = true;
+    bool designValid = false;
+    bool listingDirty = false;
+    bool tooManyToShow = false;
+
+    std::string filePath, fileTitle;
+
+    const ProgramTraits& traits() const { return programTraits(program); }
+    // Number of coefficients the response and listing read: ncoeff or coefficientCount.
+    int coefficientTotal() const { return program == Program::Tapsmith ? ncoeff : coefficientCount; }
+};
+
+// Creates the document with every start value and all large arrays allocated, the
+// transform tables built and the start-up low pass laid out (the size estimate is the
+// compute cycle's, run by its owner). Returns nullptr when the arrays cannot be had.
+std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetrics& metrics = {});
+
+// Recomputes frequencyMin/Max, passAmplitude, stopAmplitude, the default Y range, the
+// divisions and the axis captions from the units and the sampling rate. With `initial`
+// also the margins, both units back to normalized and dB, and the full visible range.
+void resetUnitDependentValues(DesignDocument& doc, bool initial);
+
+// Fills the bands for spec.filterClass and spec.bandCount with the preset layout, in the
+// current units and limits, and zeroes every worstDeviation. Unless `initial` (before the
+// plot area is known) the band rectangles are placed as well.
+void applyPresetLayout(DesignDocument& doc, bool initial);
+
+// Deviations the presets give, in the current magnitude units.
+double presetPassDeviation(const DesignDocument& doc);
+double presetStopDeviation(const DesignDocument& doc);

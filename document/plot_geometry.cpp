@@ -1,0 +1,95 @@
+#include "document/plot_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/design_document.h"
+
+int16_t valueToPixel(double v, double vmin, double vmax, int pmin, int pmax)
+{
+    const double s = (pmax - pmin) / (vmax - vmin);
+    const double p = v * s - vmin * s + pmin;
+    if (std::isnan(p)) return static_cast<int16_t>(std::clamp(pmin, -32767, 32767));
+    // Limit before converting: a double outside the int range would be undefined.
+    return static_cast<int16_t>(std::trunc(std::clamp(p, -32767.0, 32767.0)));
+}
+
+double pixelToValue(int p, int pmin, int pmax, double vmin, double vmax)
+{
+    const double s = (vmax - vmin) / (pmax - pmin);
+    return p * s - pmin * s + vmin;
+}
+
+namespace {
+
+int16_t xPixel(const DesignDocument& doc, double f)
+{
+    const PlotView& v = doc.view;
+    return valueToPixel(f, v.xMin, v.xMax, v.plotRect.left, v.plotRect.right);
+}
+
+int16_t yPixel(const DesignDocument& doc, double m)
+{
+    const PlotView& v = doc.view;
+    return valueToPixel(m, v.yMin, v.yMax, v.plotRect.bottom, v.plotRect.top);
+}
+
+}  // namespace
+
+void placeBandHorizontally(DesignDocument& doc, int i)
+{
+    BandSpec& b = doc.spec.bands[i];
+    int left = xPixel(doc, b.lowEdge);
+    int right = xPixel(doc, b.highEdge);
+    if (right - left < 8) {
+        const int mid = (left + right) / 2;
+        left = std::max(mid - 4, static_cast<int>(xPixel(doc, doc.spec.frequencyMin)));
+        right = std::min(left + 8, static_cast<int>(xPixel(doc, doc.spec.frequencyMax)));
+        left = right - 8;
+    }
+    b.screenRect.left = static_cast<int16_t>(left);
+    b.screenRect.right = static_cast<int16_t>(right);
+}
+
+void placeBandVertically(DesignDocument& doc, int i)
+{
+    BandSpec& b = doc.spec.bands[i];
+    const bool decibel = doc.spec.magnitudeUnits == MagnitudeUnits::Decibel;
+    int top = 0;
+    int bottom = 0;
+    if (b.kind == BandKind::Stop) {
+        top = yPixel(doc, b.amplitude + b.deviation);
+        bottom = decibel ? doc.view.plotRect.bottom : yPixel(doc, 0.0);
+    } else if (doc.traits().onesidedPassband) {
+        top = yPixel(doc, b.amplitude);
+        bottom = yPixel(doc, b.amplitude - b.deviation);
+        if (bottom - top < 8) bottom = top + 8;
+    } else {
+        double upper = b.amplitude + b.deviation;
+        double lower = b.amplitude - b.deviation;
+        if (decibel) {
+            upper = b.deviation;
+            lower = 20.0 * std::log10(2.0 * std::pow(10.0, b.amplitude / 20.0) -
+                                      std::pow(10.0, b.deviation / 20.0));
+        }
+        top = yPixel(doc, upper);
+        bottom = yPixel(doc, lower);
+    }
+    if (b.kind == BandKind::Stop || !doc.traits().onesidedPassband) {
+        if (bottom - top < 8) {
+            const int m = yPixel(doc, b.amplitude);
+            top = m - 4;
+            bottom = m + 4;
+        }
+    }
+    b.screenRect.top = static_cast<int16_t>(top);
+    b.screenRect.bottom = static_cast<int16_t>(bottom);
+}
+
+void placeAllBands(DesignDocument& doc)
+{
+    for (int i = 0; i < doc.spec.bandCount; ++i) {
+        placeBandHorizontally(doc, i);
+        placeBandVertically(doc, i);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The two programs built from this code base, and every constant in which they differ.
+// Code that behaves differently per program reads the ProgramTraits of the document's
+// program; nothing else tests which program is running.
+
+#include <array>
+
+enum class Program { Tapsmith, Polesmith };
+
+// Where the inner band edges of the standard presets lie, as fractions of the full
+// frequency range W. Tapsmith builds them cumulatively (each low edge is the previous
+// high edge plus the gap, the middle band is `middleWidth` wide), Polesmith stores
+// the fractions themselves; the two give the same edges up to the last bit.
+struct PresetLayout {
+    bool cumulative;
+    double twoBandHigh;               // high edge of band 1 of a low or high pass
+    double twoBandGap;                // cumulative: gap to band 2
+    double twoBandLow;                // fractions: low edge of band 2
+    std::array<double, 4> threeBand;  // fractions: inner edges of a band pass or band stop
+    double threeBandGap, middleWidth; // cumulative: 0.125 W gaps, 0.25 W middle band
+};
+
+struct ProgramTraits {
+    Program program;
+    const char* name;             // "Tapsmith" / "Polesmith"
+    const char* version;          // "v2.5" / "v1.5", as it appears in messages
+    int bandCapacity;             // largest bandCount this program uses
+    bool hasOtherClass;           // class Other with 1 to 8 free bands
+    bool hasIntermediateBands;    // bands of any amplitude
+    bool lockStepAlways;          // lockStep stays set for every class
+    bool onesidedPassband;        // passband deviation lies below the amplitude only
+    bool scalingChangeable;       // the fixed-point scaling can be chosen
+    bool showPhaseAtStart;
+    PresetLayout presets;
+    int uniformCommand;           // command id of the UNIFORM button
+    const char* countLabel;       // "NCOEFF = " / "ORDER = "
+};
+
+const ProgramTraits& programTraits(Program program);
+
+// Largest band capacity of either program: the storage behind FilterSpec::bands.
+inline constexpr int MAX_BANDS = 8;
