@@ -1,0 +1,28 @@
+#pragma once
+// Equiripple linear-phase FIR design (even symmetry) by the Parks-McClellan form of the
+// Remez exchange on a dense frequency grid.
+//
+// Inputs, in this order:
+//   bandCount   number of bands, 1 to 8
+//   length      number of coefficients L, 3 to 49 (fixed variant) or 3 to 8190 (large)
+//   edges       2 * bandCount doubles: low and high edge of each band in turn, normalized
+//               frequency (cycles per sample), ascending, within 0 ... 0.5
+//   desired     bandCount doubles: desired amplitude of each band (linear)
+//   deviations  bandCount doubles: allowed deviation of each band (linear, > 0); each band
+//               is weighted by (largest deviation) / (own deviation)
+//   coefficients  L doubles owned by the caller; written only on REMEZ_OK
+//   gridDensity grid points per cosine function: 16, 32 or 64
+// Both variants run the same algorithm and write the same coefficients; they differ only
+// in where their working storage lives.
+
+inline constexpr int REMEZ_OK = 0;
+inline constexpr int REMEZ_NO_MEMORY = -1;
+inline constexpr int REMEZ_NO_CONVERGENCE = -2;
+
+// Working storage of the process, allocated once; for lengths up to 49.
+int remezDesignFixed(int bandCount, int length, const double* edges, const double* desired,
+                     const double* deviations, double* coefficients, int gridDensity);
+
+// Working storage obtained per call and released before it returns; any length.
+int remezDesignLarge(int bandCount, int length, const double* edges, const double* desired,
+                     const double* deviations, double* coefficients, int gridDensity);
