@@ -1,0 +1,171 @@
+#include "document/design_document.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "document/plot_geometry.h"
+
+namespace {
+
+TEST(DesignDocument, StartValuesOfBothPrograms)
+{
+    auto t = createDocument(Program::Tapsmith);
+    auto p = createDocument(Program::Polesmith);
+    ASSERT_TRUE(t && p);
+    EXPECT_TRUE(t->resultsStale);
+    EXPECT_FALSE(t->designValid);
+    EXPECT_TRUE(t->autoEstimate);
+    EXPECT_FALSE(t->autoCompute);
+    EXPECT_FALSE(t->showPhase);
+    EXPECT_TRUE(p->showPhase);
+    EXPECT_EQ(t->scaling, FixedScaling::UnityGain);
+    EXPECT_EQ(p->scaling, FixedScaling::FullScale);
+    EXPECT_EQ(t->preString, "coeff_t coeff[ ] = {");
+    EXPECT_EQ(p->preString, "coeff_t num[ ] = {");
+    EXPECT_EQ(p->preString2, "coeff_t den[ ] = {");
+    EXPECT_EQ(static_cast<int>(t->precision), 85);
+    EXPECT_EQ(t->spec.samplingRate, 10000.0);
+    EXPECT_EQ(t->view.xMax, 0.5);
+    EXPECT_EQ(t->view.yMin, -50.0);
+    EXPECT_EQ(t->responsePoints, 0);
+    EXPECT_EQ(t->view.xCaption, "Frequency (normalized)");
+    EXPECT_EQ(t->view.yCaption, "d\nB");
+}
+
+TEST(DesignDocument, StartUpLowPassOfTapsmith)
+{
+    auto doc = createDocument(Program::Tapsmith);
+    const auto& b = doc->spec.bands;
+    ASSERT_EQ(doc->spec.bandCount, 2);
+    EXPECT_EQ(b[0].kind, BandKind::Pass);
+    EXPECT_EQ(b[0].lowEdge, 0.0);
+    EXPECT_DOUBLE_EQ(b[0].highEdge, 0.225);
+    EXPECT_EQ(b[0].amplitude, 0.0);
+    EXPECT_NEAR(b[0].deviation, 0.4238, 1e-4);
+    EXPECT_EQ(b[1].kind, BandKind::Stop);
+    EXPECT_DOUBLE_EQ(b[1].lowEdge, 0.275);
+    EXPECT_EQ(b[1].highEdge, 0.5);
+    EXPECT_NEAR(b[1].deviation, -26.02, 1e-2);
+}
+
+struct PresetCase {
+    Program program;
+    FilterClass filterClass;
+    int bandCount;
+    std::vector<double> edges;  // low, high of each band, as fractions of the range
+    std::vector<BandKind> kinds;
+};
+
+class PresetTest : public testing::TestWithParam<PresetCase> {};
+
+TEST_P(PresetTest, BandsLieAtTheirFractionsOfTheRange)
+{
+    const PresetCase& c = GetParam();
+    for (bool hz : {false, true}) {
+        auto doc = createDocument(c.program);
+        if (hz) {
+            doc->spec.frequencyUnits = FrequencyUnits::Hz;
+            doc->spec.samplingRate = 44100.0;
+            resetUnitDependentValues(*doc, false);
+        }
+        doc->spec.filterClass = c.filterClass;
+        doc->spec.bandCount = c.bandCount;
+        doc->spec.bands[0].worstDeviation = 3.0;
+        applyPresetLayout(*doc, false);
+        const double w = doc->spec.frequencyMax;
+        for (int i = 0; i < c.bandCount; ++i) {
+            const BandSpec& b = doc->spec.bands[i];
+            EXPECT_NEAR(b.lowEdge, c.edges[2 * i] * w, 1e-12 * w) << i;
+            EXPECT_NEAR(b.highEdge, c.edges[2 * i + 1] * w, 1e-12 * w) << i;
+            EXPECT_EQ(b.kind, c.kinds[i]) << i;
+            EXPECT_EQ(b.worstDeviation, 0.0);
+            EXPECT_EQ(b.amplitude, 0.0);
+        }
+        EXPECT_EQ(doc->spec.bands[c.bandCount - 1].highEdge, w);
+    }
+}
+
+constexpr BandKind P = BandKind::Pass;
+constexpr BandKind S = BandKind::Stop;
+const double OW = 1.0 / 8.7;  // width of one of eight Other bands
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, PresetTest,
+    testing::Values(
+        PresetCase{Program::Tapsmith, FilterClass::HighPass, 2, {0, 0.45, 0.55, 1}, {S, P}},
+        PresetCase{Program::Tapsmith, FilterClass::BandPass, 3, {0, 0.25, 0.375, 0.625, 0.75, 1}, {S, P, S}},
+        PresetCase{Program::Tapsmith, FilterClass::BandStop, 3, {0, 0.25, 0.375, 0.625, 0.75, 1}, {P, S, P}},
+        PresetCase{Program::Polesmith, FilterClass::LowPass, 2, {0, 0.45, 0.55, 1}, {P, S}},
+        PresetCase{Program::Polesmith, FilterClass::BandPass, 3, {0, 0.25, 0.35, 0.65, 0.75, 1}, {S, P, S}},
+        PresetCase{Program::Polesmith, FilterClass::BandStop, 3, {0, 0.25, 0.35, 0.65, 0.75, 1}, {P, S, P}},
+        PresetCase{Program::Tapsmith, FilterClass::Other, 1, {0, 1}, {P}},
+        PresetCase{Program::Tapsmith, FilterClass::Other, 8,
+                   {0, OW, 1.1 * OW, 2.1 * OW, 2.2 * OW, 3.2 * OW, 3.3 * OW, 4.3 * OW, 4.4 * OW, 5.4 * OW,
+                    5.5 * OW, 6.5 * OW, 6.6 * OW, 7.6 * OW, 7.7 * OW, 1},
+                   {P, S, P, S, P, S, P, S}}));
+
+TEST(DesignDocument, OtherFirstBandFollowsTheChoice)
+{
+    auto doc = createDocument(Program::Tapsmith);
+    doc->spec.filterClass = FilterClass::Other;
+    doc->spec.bandCount = 1;
+    doc->spec.firstBandIsPass = FIRST_BAND_STOP;
+    applyPresetLayout(*doc, true);
+    EXPECT_EQ(doc->spec.bands[0].kind, BandKind::Stop);
+    EXPECT_NEAR(doc->spec.bands[0].deviation, 20 * std::log10(0.05), 1e-12);
+}
+
+TEST(DesignDocument, PresetDeviationsFollowProgramAndUnits)
+{
+    auto t = createDocument(Program::Tapsmith);
+    auto p = createDocument(Program::Polesmith);
+    EXPECT_NEAR(presetPassDeviation(*t), 0.4237859814, 1e-10);
+    EXPECT_NEAR(presetPassDeviation(*p), 0.4455278942, 1e-10);
+    EXPECT_NEAR(presetStopDeviation(*p), -26.02059991, 1e-8);
+    t->spec.magnitudeUnits = MagnitudeUnits::Linear;
+    resetUnitDependentValues(*t, false);
+    applyPresetLayout(*t, true);
+    EXPECT_EQ(t->spec.bands[0].amplitude, 1.0);
+    EXPECT_EQ(t->spec.bands[0].deviation, 0.05);
+    EXPECT_EQ(t->spec.bands[1].amplitude, 0.0);
+    EXPECT_EQ(t->spec.bands[1].deviation, 0.05);
+    EXPECT_EQ(t->view.defaultYMax, 1.2);
+    EXPECT_EQ(t->view.yCaption, "M\na\ng\nn\ni\nt\nu\nd\ne");
+}
+
+TEST(PlotGeometry, ValueToPixelTruncatesAndLimits)
+{
+    EXPECT_EQ(valueToPixel(0.25, 0.0, 0.5, 80, 580), 330);
+    EXPECT_EQ(valueToPixel(0.2509, 0.0, 0.5, 80, 580), 330);
+    EXPECT_EQ(valueToPixel(-20.0, -50.0, 10.0, 400, 112), 256);
+    EXPECT_EQ(valueToPixel(1e9, 0.0, 0.5, 80, 580), 32767);
+    EXPECT_EQ(valueToPixel(-1e9, 0.0, 0.5, 80, 580), -32767);
+    EXPECT_EQ(valueToPixel(std::nan(""), 0.0, 0.5, 80, 580), 80);
+    EXPECT_DOUBLE_EQ(pixelToValue(330, 80, 580, 0.0, 0.5), 0.25);
+}
+
+TEST(PlotGeometry, NarrowBandsAreEightPixelsWideWithinTheRange)
+{
+    auto doc = createDocument(Program::Tapsmith);
+    doc->view.plotRect = {80, 112, 580, 400};
+    doc->spec.filterClass = FilterClass::Other;
+    doc->spec.bandCount = 3;
+    auto& b = doc->spec.bands;
+    b[0] = {BandKind::Pass, 0.0, 0.0, 0.0, 0.4, 0, {}};
+    b[1] = {BandKind::Stop, 0.25, 0.25, 0.0, -40.0, 0, {}};
+    b[2] = {BandKind::Pass, 0.5, 0.5, 0.0, 0.4, 0, {}};
+    placeAllBands(*doc);
+    EXPECT_EQ(b[0].screenRect.left, 80);
+    EXPECT_EQ(b[0].screenRect.right, 88);
+    EXPECT_EQ(b[1].screenRect.left, 326);
+    EXPECT_EQ(b[1].screenRect.right, 334);
+    EXPECT_EQ(b[2].screenRect.left, 572);
+    EXPECT_EQ(b[2].screenRect.right, 580);
+    // A stopband reaches down to the plot bottom in dB; a thin passband is 8 pixels high.
+    EXPECT_EQ(b[1].screenRect.bottom, 400);
+    EXPECT_EQ(b[1].screenRect.top, valueToPixel(-40.0, -50.0, 10.0, 400, 112));
+    EXPECT_EQ(b[0].screenRect.bottom - b[0].screenRect.top, 8);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "document/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct Case {
+    const char* format;
+    double value;
+    const char* expected;
+};
+
+class NumberTextTest : public testing::TestWithParam<Case> {};
+
+TEST_P(NumberTextTest, ExponentHasSignAndThreeDigits)
+{
+    const Case& c = GetParam();
+    EXPECT_EQ(formatText(c.format, {c.value}), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, NumberTextTest,
+    testing::Values(Case{"%.15E", 0.125, "1.250000000000000E-001"}, Case{"%.8E", 0.125, "1.25000000E-001"},
+                    Case{"%.10G", 0.00001, "1E-005"}, Case{"%.10G", 0.4237859814, "0.4237859814"},
+                    Case{"%.10G", -26.020599913279625, "-26.02059991"}, Case{"%.10G", 2250.0, "2250"},
+                    Case{"%.15E", -4.11736287463542e-2, "-4.117362874635420E-002"},
+                    Case{"%.15E", 1.0, "1.000000000000000E+000"}, Case{"%.15E", 0.0, "0.000000000000000E+000"},
+                    Case{"%.15E", 1e300, "1.000000000000000E+300"}, Case{"%.8E", -1e-310, "-1.00000000E-310"},
+                    Case{"%.10G", 1e20, "1E+020"},
+                    // Widths count the widened exponent.
+                    Case{"% -8g", 1e-5, " 1e-005 "}, Case{"% -8g", 0.5, " 0.5    "}, Case{"%12.3e", 1234.5, "  1.234e+003"},
+                    Case{"%-12.3e", -1234.5, "-1.234e+003 "}, Case{"%013.3E", -1234.5, "-001.234E+003"},
+                    Case{"%-6g", 0.05, "0.05  "}, Case{"%f", 1.984375, "1.984375"}, Case{"%-.6f", 0.1, "0.100000"},
+                    Case{"%.15E", std::numeric_limits<double>::infinity(), "INF"}));
+
+TEST(NumberText, MixedConversionsOfTheListing)
+{
+    EXPECT_EQ(formatText("%s %.10G...%.10G %s\r\n", {"", 0.0, 0.1, ""}), " 0...0.1 \r\n");
+    EXPECT_EQ(formatText("%s%i coefficients: %s\r\n", {"% ", 5, ""}), "% 5 coefficients: \r\n");
+    EXPECT_EQ(formatText("No more than %i coefficients allowed in v2.5", {8190}),
+              "No more than 8190 coefficients allowed in v2.5");
+    EXPECT_EQ(formatText("%lu|%5i|%-5i|%05i|%x|%c|%%|%.2s", {42, 7, 7, -7, 255, 'A', "abc"}),
+              "42|    7|7    |-0007|ff|A|%|ab");
+}
+
+TEST(NumberText, WrongOrMissingArgumentsAreWrittenAsTheConversion)
+{
+    EXPECT_EQ(formatText("a %i b %s", {}), "a %i b %s");
+    EXPECT_EQ(formatText("%s", {3.5}), "%s");
+    EXPECT_EQ(formatText("100%", {}), "100%");
+    std::string out = "x=";
+    appendText(out, "%.3f", {2.0});
+    EXPECT_EQ(out, "x=2.000");
+}
+
+}  // namespace
