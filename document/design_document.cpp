@@ -56,6 +56,7 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
         r.fftNegSin.assign(n / 2, 0.0);
         r.fftBitReverse.assign(n, 0);
         if (program == Program::Tapsmith) doc->coefficients.assign(MAX_FIR_COEFFICIENTS, 0.0);
+        doc->listingBuffer.reserve(LISTING_BUFFER_SIZE);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

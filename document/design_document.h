@@ -101,6 +101,7 @@ inline constexpr int MAX_FIR_COEFFICIENTS = 8190;
 inline constexpr int MAX_IIR_COEFFICIENTS = 25;   // order 24
 inline constexpr int RESPONSE_TABLE_SIZE = 8192;  // largest transform
 inline constexpr int RESPONSE_FAST_GRID = 1024;
+inline constexpr int LISTING_BUFFER_SIZE = 65536;
 
 // Response storage, sized once for the largest grid so that an evaluation allocates
 // nothing. Index i of the spectra holds bin i of the N-point transform.
@@ -153,6 +154,7 @@ struct DesignDocument {
     bool designValid = false;
     bool listingDirty = false;
     bool tooManyToShow = false;
+    std::string listingBuffer;  // the listing is assembled here; capacity LISTING_BUFFER_SIZE
 
     std::string filePath, fileTitle;
 

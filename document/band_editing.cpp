@@ -1,0 +1,275 @@
+#include "document/band_editing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/design_cycle.h"
+#include "document/number_text.h"
+#include "document/plot_geometry.h"
+#include "document/text_parse.h"
+
+namespace {
+
+bool showsAmplitudeField(const DesignDocument& doc)
+{
+    return doc.traits().hasOtherClass && doc.spec.filterClass == FilterClass::Other;
+}
+
+void writeField(Platform& ui, BandField field, double value) { ui.setBandFieldText(field, formatText("%f", {value})); }
+
+void writeBandFields(DesignCycle& cycle, const BandSpec& band)
+{
+    Platform& ui = cycle.platform();
+    if (showsAmplitudeField(cycle.document())) writeField(ui, BandField::Amplitude, band.amplitude);
+    writeField(ui, BandField::Deviation, band.deviation);
+    writeField(ui, BandField::Low, band.lowEdge);
+    writeField(ui, BandField::High, band.highEdge);
+}
+
+// Kind of a Tapsmith Other band from its typed amplitude (and, in dB, deviation sign).
+BandKind kindFromAmplitude(bool decibel, double a, double d)
+{
+    if (decibel) {
+        if (a < 0.0) return BandKind::Intermediate;
+        return d < 0.0 ? BandKind::Stop : BandKind::Pass;
+    }
+    if (a == 0.0) return BandKind::Stop;
+    return a == 1.0 ? BandKind::Pass : BandKind::Intermediate;
+}
+
+bool deviationInRange(const DesignDocument& doc, BandKind kind, double a, double d)
+{
+    const bool decibel = doc.spec.magnitudeUnits == MagnitudeUnits::Decibel;
+    bool ok = false;
+    if (!decibel) ok = d >= 1e-10 && d <= 1.0;
+    else if (kind == BandKind::Pass) ok = d >= 1e-10 && d <= 6.0;
+    else if (kind == BandKind::Intermediate) ok = d >= a + 1e-10 && d <= -1e-10;
+    else ok = d >= -10000.0 && d <= -1e-10;
+    // A Tapsmith band's upper limit lies at most 6 dB above its amplitude.
+    if (decibel && doc.program == Program::Tapsmith && !(d <= a + 6.0)) ok = false;
+    return ok;
+}
+
+}  // namespace
+
+void equalizeTransitions(DesignCycle& cycle)
+{
+    DesignDocument& doc = cycle.document();
+    FilterSpec& spec = doc.spec;
+    const int n = spec.bandCount;
+    if (doc.program == Program::Polesmith && n <= 2) return;
+
+    auto& b = spec.bands;
+    double m = spec.samplingRate;  // larger than any transition width in either unit
+    for (int i = 0; i + 1 < n; ++i) m = std::min(m, b[i + 1].lowEdge - b[i].highEdge);
+    for (int i = 0; i + 1 < n; ++i) {
+        const double d = (b[i + 1].lowEdge - b[i].highEdge - m) * 0.5;
+        b[i + 1].lowEdge -= d;
+        b[i].highEdge += d;
+    }
+    for (int i = 0; i < n; ++i) placeBandHorizontally(doc, i);
+
+    if (doc.autoEstimate) cycle.estimate();
+    if (cycle.platform().bandDialogOpen()) refreshBandFields(cycle);
+    doc.resultsStale = true;  // designValid stays: the old coefficients may still be re-evaluated
+    cycle.invalidateResults();
+    cycle.designIfAutoCompute();
+}
+
+void applyBandFields(DesignCycle& cycle)
+{
+    DesignDocument& doc = cycle.document();
+    Platform& ui = cycle.platform();
+    FilterSpec& spec = doc.spec;
+
+    const std::optional<long> number = parseInteger(ui.bandFieldText(BandField::Number));
+    if (!number || *number < 1 || *number > spec.bandCount) {
+        cycle.errorBox("Invalid Band Number");
+        return;
+    }
+    const int b = static_cast<int>(*number) - 1;
+    const BandSpec& band = spec.bands[b];
+    const bool other = showsAmplitudeField(doc);
+    const bool decibel = spec.magnitudeUnits == MagnitudeUnits::Decibel;
+
+    // A field that does not hold a number keeps the band's value.
+    const double a = other ? parseSingle(ui.bandFieldText(BandField::Amplitude)).value_or(band.amplitude)
+                           : band.amplitude;
+    const double d = parseSingle(ui.bandFieldText(BandField::Deviation)).value_or(band.deviation);
+    const double lo = parseSingle(ui.bandFieldText(BandField::Low)).value_or(band.lowEdge);
+    double hi = parseSingle(ui.bandFieldText(BandField::High)).value_or(band.highEdge);
+
+    BandKind kind = band.kind;
+    if (other) {
+        const bool amplitudeOk = decibel ? (a >= -10000.0 && a <= 0.0) : (a >= 0.0 && a <= 1.0);
+        if (!amplitudeOk) {
+            cycle.errorBox("Invalid Amplitude");
+            return;
+        }
+        kind = kindFromAmplitude(decibel, a, d);
+    }
+    if (!deviationInRange(doc, kind, a, d)) {
+        cycle.errorBox("Invalid Deviation");
+        return;
+    }
+
+    const bool first = b == 0;
+    const bool last = b == spec.bandCount - 1;
+    // The typed upper limit went through single precision; where the limit itself has
+    // no exact single-precision value it must still be reachable.
+    if (last && static_cast<float>(hi) == static_cast<float>(spec.frequencyMax)) hi = spec.frequencyMax;
+    const bool edgesOk = lo < hi && lo >= spec.frequencyMin && hi <= spec.frequencyMax &&
+                         (!first || lo == spec.frequencyMin) && (!last || hi == spec.frequencyMax) &&
+                         (last || hi < spec.bands[b + 1].lowEdge) && (first || lo > spec.bands[b - 1].highEdge);
+    if (!edgesOk) {
+        cycle.errorBox("Invalid Frequencies");
+        return;
+    }
+
+    const bool tapsmith = doc.program == Program::Tapsmith;
+    for (int j = 0; j < spec.bandCount; ++j) {
+        if (j != b && !(spec.lockStep && j % 2 == b % 2)) continue;
+        spec.bands[j].deviation = d;
+        if (tapsmith) {
+            spec.bands[j].amplitude = a;
+            spec.bands[j].kind = kind;
+        }
+    }
+    spec.bands[b].lowEdge = lo;
+    spec.bands[b].highEdge = hi;
+    if (spec.lockStep) {
+        placeAllBands(doc);
+    } else {
+        placeBandHorizontally(doc, b);
+        placeBandVertically(doc, b);
+    }
+
+    ui.setBandFieldText(BandField::Number, formatText("%i", {b + 1}));
+    writeBandFields(cycle, spec.bands[b]);
+
+    doc.designValid = false;
+    doc.resultsStale = true;
+    cycle.invalidateResults();
+    ui.repaintNow();
+
+    if (doc.autoEstimate) cycle.estimate();
+    cycle.designIfAutoComputeAndSized();
+}
+
+void refreshBandFields(DesignCycle& cycle)
+{
+    Platform& ui = cycle.platform();
+    if (!ui.bandDialogOpen()) return;
+    const DesignDocument& doc = cycle.document();
+    const std::optional<long> number = parseInteger(ui.bandFieldText(BandField::Number));
+    if (number && *number >= 1 && *number <= doc.spec.bandCount) {
+        writeBandFields(cycle, doc.spec.bands[*number - 1]);
+        return;
+    }
+    if (showsAmplitudeField(doc)) ui.setBandFieldText(BandField::Amplitude, " ");
+    for (BandField f : {BandField::Deviation, BandField::Low, BandField::High}) ui.setBandFieldText(f, " ");
+}
+
+void selectFilterClass(DesignCycle& cycle, FilterClass filterClass, std::optional<OtherClassChoice> other,
+                       bool startup)
+{
+    DesignDocument& doc = cycle.document();
+    FilterSpec& spec = doc.spec;
+    if (filterClass == FilterClass::Other) {
+        if (!doc.traits().hasOtherClass || !other || other->bandCount < 1 || other->bandCount > MAX_BANDS) return;
+        spec.bandCount = other->bandCount;
+        spec.firstBandIsPass = other->firstBandIsPass;
+    } else {
+        spec.bandCount = (filterClass == FilterClass::LowPass || filterClass == FilterClass::HighPass) ? 2 : 3;
+    }
+    spec.filterClass = filterClass;
+
+    applyPresetLayout(doc, startup);
+    doc.responsePoints = 0;  // the old response no longer belongs to these bands
+    spec.lockStep = doc.traits().lockStepAlways || filterClass != FilterClass::Other;
+
+    if (doc.autoEstimate) cycle.estimate();
+    cycle.platform().invalidate(WindowArea::Whole);
+    if (!startup && cycle.platform().bandDialogOpen()) {
+        refreshBandFields(cycle);
+        if (doc.traits().hasOtherClass) cycle.platform().bandDialogLayoutChanged();
+    }
+}
+
+void changeFrequencyUnits(DesignCycle& cycle, FrequencyUnits units)
+{
+    DesignDocument& doc = cycle.document();
+    FilterSpec& spec = doc.spec;
+    const bool wasHz = spec.frequencyUnits == FrequencyUnits::Hz;
+    double f = 1.0;
+    if (units == FrequencyUnits::Normalized) {
+        if (!wasHz) return;
+        f = 1.0 / spec.samplingRate;
+    } else {
+        f = wasHz ? spec.samplingRate / spec.previousSamplingRate : spec.samplingRate;
+    }
+    spec.frequencyUnits = units;
+    resetUnitDependentValues(doc, false);
+
+    PlotView& view = doc.view;
+    view.xMin *= f;
+    view.xMax *= f;
+    for (int i = 0; i < spec.bandCount; ++i) {
+        spec.bands[i].lowEdge *= f;
+        spec.bands[i].highEdge *= f;
+    }
+    // The scaled outer edges can miss the new limits by a rounding; they must lie on them.
+    spec.bands[0].lowEdge = spec.frequencyMin;
+    spec.bands[spec.bandCount - 1].highEdge = spec.frequencyMax;
+    view.xMin = std::clamp(view.xMin, spec.frequencyMin, spec.frequencyMax);
+    view.xMax = std::clamp(view.xMax, spec.frequencyMin, spec.frequencyMax);
+
+    if (doc.responsePoints > 0) {
+        const double step = (units == FrequencyUnits::Hz ? spec.samplingRate : 1.0) / (2.0 * doc.responsePoints);
+        for (int k = 0; k < doc.responsePoints; ++k) doc.response.responseFrequency[k] = k * step;
+    }
+    if (cycle.platform().bandDialogOpen()) refreshBandFields(cycle);
+    cycle.platform().invalidate(WindowArea::Whole);
+}
+
+void changeMagnitudeUnits(DesignCycle& cycle, MagnitudeUnits units)
+{
+    DesignDocument& doc = cycle.document();
+    FilterSpec& spec = doc.spec;
+    if (spec.magnitudeUnits == units) return;
+    spec.magnitudeUnits = units;
+    resetUnitDependentValues(doc, false);
+    doc.view.yMin = doc.view.defaultYMin;
+    doc.view.yMax = doc.view.defaultYMax;
+
+    const bool toDecibel = units == MagnitudeUnits::Decibel;
+    const bool onesided = doc.traits().onesidedPassband;
+    for (int i = 0; i < spec.bandCount; ++i) {
+        BandSpec& b = spec.bands[i];
+        double& a = b.amplitude;
+        double& d = b.deviation;
+        if (b.kind == BandKind::Stop) {
+            d = toDecibel ? 20.0 * std::log10(d) : std::pow(10.0, d / 20.0);
+            a = spec.stopAmplitude;
+        } else if (onesided) {
+            d = toDecibel ? -20.0 * std::log10(a - d) : spec.passAmplitude - std::pow(10.0, -d / 20.0);
+            a = spec.passAmplitude;
+        } else if (toDecibel) {
+            d = 20.0 * std::log10(a + d);
+            a = 20.0 * std::log10(a);
+        } else {
+            a = std::pow(10.0, a / 20.0);
+            d = std::pow(10.0, d / 20.0) - a;
+        }
+        placeBandVertically(doc, i);
+    }
+
+    double* m = doc.response.responseMagnitude.data();
+    for (int k = 0; k < doc.responsePoints; ++k)
+        m[k] = toDecibel ? 20.0 * std::log10(std::max(m[k], 1.0E-9)) : std::pow(10.0, m[k] / 20.0);
+
+    if (cycle.platform().bandDialogOpen()) refreshBandFields(cycle);
+    cycle.platform().invalidate(WindowArea::Whole);
+    cycle.worstDeviation();
+    cycle.platform().invalidate(WindowArea::Whole);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The compute cycle: keeps estimate, coefficients, response, deviations and listing in
+// step with the specification. Every event that changes the specification or a setting
+// that matters goes through here, so that the stale/valid flags, the automatic estimate
+// and the automatic design follow one table of rules. All of it runs synchronously on the
+// caller's thread: a command runs to completion before the caller continues.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/design_document.h"
+#include "document/platform.h"
+
+class DesignCycle;
+
+// What each program plugs into the shared cycle: its design command's checks and design,
+// its size estimate and its design title.
+class DesignEngine {
+public:
+    virtual ~DesignEngine() = default;
+
+    // Reads the size box and runs the program's input checks, reporting each failure
+    // through cycle.errorBox (or a question through cycle.platform()). Returns the size to
+    // design, or nothing when a check ended the pass. May store the size in the document
+    // as the program's rules say.
+    virtual std::optional<int> checkRequest(DesignCycle& cycle) = 0;
+
+    // Designs the filter of the given size into the document's coefficient storage.
+    // Returns nothing on success, else the message to show; on failure the coefficient
+    // storage is left as it was.
+    virtual std::optional<std::string> design(DesignDocument& doc, int size) = 0;
+
+    // The size (number of coefficients or order) the specification needs.
+    virtual int estimate(const DesignDocument& doc) const = 0;
+
+    // The title of a finished design, from the class and targetPrecisionText.
+    virtual std::string designTitle(const DesignDocument& doc) const = 0;
+};
+
+// Builds the coefficient listing of the document into doc.listingBuffer (and sets
+// doc.tooManyToShow). Supplied by the output library.
+using ListingBuilder = void (*)(DesignDocument& doc);
+
+class DesignCycle {
+public:
+    DesignCycle(DesignDocument& doc, Platform& platform, DesignEngine& engine, ListingBuilder buildListing);
+
+    DesignDocument& document() { return doc_; }
+    const DesignDocument& document() const { return doc_; }
+    Platform& platform() { return platform_; }
+
+    // Runs an internal command by its identifier (CmdCompute, CmdEstimate, CmdQuantize,
+    // CmdResponse, CmdWorstDeviation, CmdBuildListing, CmdSizeBoxNotify,
+    // CmdRefreshBandDialog, CmdStartupReset). Returns false for any other identifier.
+    bool send(int command);
+
+    // The internal commands.
+    void compute();              // CmdCompute: one design pass
+    void estimate();             // CmdEstimate: store the estimated size and write the size box
+    void quantize();             // CmdQuantize
+    void response();             // CmdResponse
+    void worstDeviation();       // CmdWorstDeviation
+    void buildListing();         // CmdBuildListing: build and hand to the coefficient window
+    void sizeBoxNotify();        // CmdSizeBoxNotify: any notification from the size box
+    void startupReset();         // the low-pass preset at start, with its estimate
+
+    // Events of the event table.
+    void dragStarted();                  // a press on a band handle
+    void dragStepped();                  // a drag step that changed a band
+    void dragEnded();                    // release after a drag
+    void setAutoCompute(bool on);
+    void setAutoEstimate(bool on);
+    // Plot resolution dialog confirmed with a changed resolution.
+    void changePlotResolution(PlotResolution resolution);
+    // Polesmith: analog prototype chosen.
+    void choosePrototype(AnalogPrototype prototype);
+
+    // The size field of the program: ncoeff (Tapsmith) or order (Polesmith).
+    int storedSize() const;
+    void setStoredSize(int size);
+
+    // Marking results stale: if they are current, clear designValid, set resultsStale
+    // and repaint plot, band labels and title.
+    void markStale();
+    // Repaint plot, band labels and title (after the results changed state).
+    void invalidateResults();
+
+    // Error box: default beep, then a message box with the caption "ERROR", the
+    // exclamation icon and OK, owned by the band-specs dialog while it is open.
+    void errorBox(std::string_view text);
+    MessageOwner errorOwner();
+
+    // The design pass without its own size check (UNIFORM's design) and with it (the
+    // automatic design after an edit, only when the stored size is above 2).
+    void designIfAutoCompute();
+    void designIfAutoComputeAndSized();
+
+private:
+    DesignDocument& doc_;
+    Platform& platform_;
+    DesignEngine& engine_;
+    ListingBuilder buildListing_;
+};

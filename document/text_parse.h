@@ -1,0 +1,17 @@
+#pragma once
+// Reading numbers typed into the size box and the dialog fields. Each reader takes at
+// most the first 19 characters, as the fields hold, accepts leading and trailing blanks,
+// and refuses anything else that is not a number.
+
+#include <optional>
+#include <string_view>
+
+// A whole decimal number 0 ... 4294967295 (larger values saturate there).
+std::optional<unsigned long> parseUnsigned(std::string_view text);
+
+// A decimal integer, possibly signed.
+std::optional<long> parseInteger(std::string_view text);
+
+// A decimal real number read into single precision, then widened: a typed 0.3 is
+// 0.30000001192092896. Values beyond the float range are refused.
+std::optional<double> parseSingle(std::string_view text);

@@ -1,0 +1,93 @@
+#include "fir/fir_driver.h"
+
+#include <cmath>
+
+#include "document/number_text.h"
+#include "document/text_parse.h"
+#include "fir/fir_estimate.h"
+#include "fir/remez.h"
+
+FirBandInputs firBandInputs(const DesignDocument& doc)
+{
+    const FilterSpec& spec = doc.spec;
+    FirBandInputs in{};
+    const double scale = spec.frequencyUnits == FrequencyUnits::Hz ? 1.0 / spec.samplingRate : 1.0;
+    for (int i = 0; i < spec.bandCount; ++i) {
+        const BandSpec& b = spec.bands[i];
+        in.edges[2 * i] = b.lowEdge * scale;
+        in.edges[2 * i + 1] = b.highEdge * scale;
+        if (spec.magnitudeUnits == MagnitudeUnits::Linear) {
+            in.desired[i] = b.amplitude;
+            in.deviations[i] = b.deviation;
+        } else if (b.kind == BandKind::Stop) {
+            in.desired[i] = 0.0;
+            in.deviations[i] = std::pow(10.0, 0.05 * b.deviation);
+        } else {
+            // A passband's deviation field holds its upper limit in dB.
+            in.desired[i] = std::pow(10.0, 0.05 * b.amplitude);
+            in.deviations[i] = std::pow(10.0, 0.05 * b.deviation) - in.desired[i];
+        }
+    }
+    return in;
+}
+
+std::optional<int> TapsmithEngine::checkRequest(DesignCycle& cycle)
+{
+    DesignDocument& doc = cycle.document();
+    Platform& ui = cycle.platform();
+    const std::optional<unsigned long> requested = parseUnsigned(ui.sizeBoxText());
+    if (!requested) {
+        cycle.errorBox("NCOEFF must be a whole number of coefficients, such as 31");
+        return std::nullopt;
+    }
+    if (*requested > static_cast<unsigned long>(MAX_FIR_COEFFICIENTS)) {
+        cycle.errorBox(formatText("No more than %i coefficients allowed in v2.5", {MAX_FIR_COEFFICIENTS}));
+        return std::nullopt;
+    }
+    doc.ncoeff = static_cast<int>(*requested);
+
+    if (doc.ncoeff > FIR_CONFIRM_ABOVE) {
+        ui.beep();
+        const MessageAnswer answer =
+            ui.messageBox(cycle.errorOwner(), formatText("Are you sure?\r\n  %i coefficients may take awhile!", {doc.ncoeff}),
+                          "NOTE", MessageIcon::Exclamation, MessageButtons::OkCancel);
+        if (answer != MessageAnswer::Ok) return std::nullopt;
+    }
+    const FilterSpec& spec = doc.spec;
+    if (spec.bands[spec.bandCount - 1].kind != BandKind::Stop && doc.ncoeff % 2 == 0 && spec.bandCount > 1) {
+        cycle.errorBox("This filter requires an odd number of coefficients\r\n(rightmost band is not a stopband)");
+        return std::nullopt;
+    }
+    if (doc.ncoeff <= 2) {
+        cycle.errorBox("At least 3 coefficients are required");
+        return std::nullopt;
+    }
+    return doc.ncoeff;
+}
+
+std::optional<std::string> TapsmithEngine::design(DesignDocument& doc, int size)
+{
+    const FirBandInputs in = firBandInputs(doc);
+    const bool fixed = size <= FIR_FIXED_VARIANT_MAX;
+    const int result = (fixed ? remezDesignFixed : remezDesignLarge)(doc.spec.bandCount, size, in.edges, in.desired,
+                                                                      in.deviations, doc.coefficients.data(), doc.ngrid);
+    if (result == REMEZ_OK) return std::nullopt;
+    if (result == REMEZ_NO_MEMORY) return std::string("Insufficient memory");
+    if (fixed) return std::string("Sorry, did not converge");
+    return std::string("Sorry, algorithm did not converge\r\nTry changing NCOEFF or other parameters slightly");
+}
+
+int TapsmithEngine::estimate(const DesignDocument& doc) const { return estimateFirSize(doc); }
+
+std::string TapsmithEngine::designTitle(const DesignDocument& doc) const
+{
+    const std::string& precision = doc.targetPrecisionText;
+    switch (doc.spec.filterClass) {
+    case FilterClass::LowPass: return formatText("Low pass filter, %s", {precision});
+    case FilterClass::HighPass: return formatText("High pass filter, %s", {precision});
+    case FilterClass::BandPass: return formatText("Band pass filter, %s", {precision});
+    case FilterClass::BandStop: return formatText("Band stop filter, %s", {precision});
+    case FilterClass::Other: break;
+    }
+    return formatText("%i band filter, %s", {doc.spec.bandCount, precision});
+}

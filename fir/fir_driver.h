@@ -1,0 +1,27 @@
+#pragma once
+// Tapsmith's design command: checks the size typed into the size box, converts the
+// document's bands into normalized edges and linear amplitudes and deviations, and runs
+// the Remez exchange (the fixed-storage variant up to 49 coefficients, the large one
+// from 50).
+
+#include "document/design_cycle.h"
+
+inline constexpr int FIR_CONFIRM_ABOVE = 500;
+inline constexpr int FIR_FIXED_VARIANT_MAX = 49;
+
+// The engine inputs of the document's bands: normalized edges (low, high of each band in
+// turn) and, per band, the linear desired amplitude and allowed deviation.
+struct FirBandInputs {
+    double edges[2 * MAX_BANDS];
+    double desired[MAX_BANDS];
+    double deviations[MAX_BANDS];
+};
+FirBandInputs firBandInputs(const DesignDocument& doc);
+
+class TapsmithEngine : public DesignEngine {
+public:
+    std::optional<int> checkRequest(DesignCycle& cycle) override;
+    std::optional<std::string> design(DesignDocument& doc, int size) override;
+    int estimate(const DesignDocument& doc) const override;
+    std::string designTitle(const DesignDocument& doc) const override;
+};

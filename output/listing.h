@@ -1,0 +1,29 @@
+#pragma once
+// The coefficient listing: a commented header that describes the design, then the
+// coefficients framed by the user's symbols. Every line ends with CR LF.
+//
+// The count line "ncoeff_t ncoeff = N;" stands between the header and the first Pre
+// string line when the software target is C/C++: the Pre string's array has element type
+// coeff_t, and a program that includes the listing gets the count beside it. MATLAB
+// scripts and free-form listings have no such statement, so they get none.
+
+#include <string>
+
+#include "document/design_document.h"
+
+// Above this many coefficients Tapsmith leaves the values out of the listing (they go
+// straight into the saved file): a value line takes at most 28 characters, so the
+// listing stays below the coefficient window's 32000 characters after any header.
+inline constexpr int LISTING_DISPLAY_LIMIT = 1000;
+inline constexpr int LISTING_WINDOW_LIMIT = 32000;
+inline constexpr int LISTING_BLOCK_VALUES = 128;
+
+// Fills doc.listingBuffer with the listing of the last design and sets or clears
+// doc.tooManyToShow.
+void buildCoefficientListing(DesignDocument& doc);
+
+// Opens the existing file `path` without truncating it and writes, at its end, the
+// values and the Post string line that a listing too large to show left out: in blocks
+// of 128 values per write, assembled in doc.listingBuffer, the rest with the Post string
+// line in a final write. Returns false when the file cannot be opened or a write is short.
+bool appendCoefficientValues(DesignDocument& doc, const std::string& path, const double* values, int count);

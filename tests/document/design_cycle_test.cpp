@@ -1,0 +1,296 @@
+#include "document/design_cycle.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "document/band_editing.h"
+#include "document/commands.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+// An engine whose checks, design and estimate the test decides.
+struct ScriptedEngine : DesignEngine {
+    std::optional<int> checkResult = 5;
+    std::optional<std::string> failure;
+    int estimateResult = 21;
+    int designs = 0;
+    std::vector<double> taps{0.1, 0.2, 0.4, 0.2, 0.1};
+
+    std::optional<int> checkRequest(DesignCycle& cycle) override
+    {
+        if (!checkResult) cycle.errorBox("check failed");
+        else cycle.document().ncoeff = *checkResult;
+        return checkResult;
+    }
+    std::optional<std::string> design(DesignDocument& doc, int size) override
+    {
+        ++designs;
+        if (failure) return failure;
+        for (int i = 0; i < size; ++i) doc.coefficients[i] = taps[i % taps.size()];
+        return std::nullopt;
+    }
+    int estimate(const DesignDocument&) const override { return estimateResult; }
+    std::string designTitle(const DesignDocument& doc) const override { return "title " + doc.targetPrecisionText; }
+};
+
+// What the listing saw when it was built: it must come after quantization, response
+// and deviation measurement.
+struct ListingWitness {
+    int builds = 0;
+    double firstCoefficient = 0.0;
+    int responsePoints = 0;
+    double worstDeviation = 0.0;
+};
+ListingWitness witness;
+
+void witnessListing(DesignDocument& doc)
+{
+    ++witness.builds;
+    witness.firstCoefficient = doc.coefficients[0];
+    witness.responsePoints = doc.responsePoints;
+    witness.worstDeviation = doc.spec.bands[0].worstDeviation;
+    doc.listingBuffer = "the listing";
+}
+
+struct CycleTest : testing::Test {
+    std::unique_ptr<DesignDocument> doc = createDocument(Program::Tapsmith);
+    FakePlatform ui;
+    ScriptedEngine engine;
+    DesignCycle cycle{*doc, ui, engine, witnessListing};
+
+    void SetUp() override
+    {
+        witness = {};
+        ui.cycle = &cycle;
+        cycle.send(CmdStartupReset);
+        ui.clear();
+    }
+    void designNow()
+    {
+        cycle.send(CmdCompute);
+        ASSERT_FALSE(doc->resultsStale);
+        ui.clear();
+    }
+};
+
+TEST_F(CycleTest, StartupResetEstimatesAndLeavesResultsStale)
+{
+    EXPECT_EQ(doc->ncoeff, 21);
+    EXPECT_EQ(ui.sizeBox, "21");
+    EXPECT_TRUE(doc->resultsStale);
+    EXPECT_FALSE(doc->designValid);
+    EXPECT_EQ(doc->responsePoints, 0);
+}
+
+TEST_F(CycleTest, DesignPassQuantizesThenMeasuresThenLists)
+{
+    doc->precision = Precision::Fixed8;
+    cycle.send(CmdCompute);
+    EXPECT_TRUE(doc->designValid);
+    EXPECT_FALSE(doc->resultsStale);
+    EXPECT_TRUE(doc->listingDirty);
+    EXPECT_EQ(doc->plotTitle, "title fixed point 8 bits, unnormalized");
+    EXPECT_EQ(ui.listing, "the listing");
+    EXPECT_EQ(witness.builds, 1);
+    EXPECT_EQ(witness.firstCoefficient, 13.0 / 128.0);  // 0.1 rounded to 8 bits before the listing
+    EXPECT_EQ(witness.responsePoints, 512);
+    EXPECT_NE(witness.worstDeviation, 0.0);
+    // The response is that of the rounded taps: its first point is their sum.
+    const double sum = (13.0 + 26.0 + 51.0 + 26.0 + 13.0) / 128.0;
+    EXPECT_NEAR(doc->response.responseMagnitude[0], 20.0 * std::log10(sum), 1e-12);
+    EXPECT_THAT(ui.log, ElementsAre("busy:on", "listing", "invalidate:plot", "invalidate:info", "invalidate:title",
+                                    "busy:off"));
+}
+
+TEST_F(CycleTest, FailedCheckChangesNothingAndShowsNoBusyCursor)
+{
+    designNow();
+    const double before = doc->coefficients[0];
+    engine.checkResult = std::nullopt;
+    ui.typeSizeBox("x");
+    cycle.send(CmdCompute);
+    EXPECT_EQ(engine.designs, 1);
+    EXPECT_TRUE(doc->resultsStale);  // from typing, not from the check
+    EXPECT_EQ(doc->coefficients[0], before);
+    EXPECT_EQ(ui.busyDepth, 0);
+    EXPECT_THAT(ui.log, ElementsAre("invalidate:plot", "invalidate:info", "invalidate:title", "beep", "box:check failed"));
+    EXPECT_EQ(ui.boxes[0].caption, "ERROR");
+    EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(ui.boxes[0].owner, MessageOwner::NoWindow);
+}
+
+TEST_F(CycleTest, FailedDesignClearsValidityAndKeepsTheOldResults)
+{
+    designNow();
+    doc->resultsStale = true;
+    const double magnitude = doc->response.responseMagnitude[3];
+    engine.failure = "Sorry, did not converge";
+    ui.dialogOpen = true;
+    cycle.send(CmdCompute);
+    EXPECT_FALSE(doc->designValid);
+    EXPECT_TRUE(doc->resultsStale);
+    EXPECT_EQ(doc->response.responseMagnitude[3], magnitude);
+    EXPECT_EQ(doc->responsePoints, 512);
+    EXPECT_EQ(witness.builds, 1);
+    EXPECT_THAT(ui.log, ElementsAre("busy:on", "beep", "box:Sorry, did not converge", "busy:off"));
+    EXPECT_EQ(ui.boxes[0].owner, MessageOwner::BandDialog);
+
+    // A failed design leaves nothing for the plot resolution to re-evaluate.
+    ui.clear();
+    cycle.changePlotResolution(PlotResolution::High);
+    EXPECT_EQ(doc->responsePoints, 512);
+    EXPECT_TRUE(ui.log.empty());
+
+    // A design that succeeds after a failed one is valid and current again.
+    engine.failure = std::nullopt;
+    cycle.send(CmdCompute);
+    EXPECT_TRUE(doc->designValid);
+    EXPECT_FALSE(doc->resultsStale);
+}
+
+TEST_F(CycleTest, SizeBoxNotificationsAndDragStartMarkCurrentResultsStale)
+{
+    designNow();
+    ui.typeSizeBox();  // focus gained: no text change needed
+    EXPECT_TRUE(doc->resultsStale);
+    EXPECT_FALSE(doc->designValid);
+    EXPECT_THAT(ui.log, ElementsAre("invalidate:plot", "invalidate:info", "invalidate:title"));
+    ui.clear();
+    ui.typeSizeBox();  // already stale: nothing more
+    EXPECT_TRUE(ui.log.empty());
+
+    designNow();
+    cycle.dragStarted();
+    EXPECT_TRUE(doc->resultsStale);
+    EXPECT_FALSE(doc->designValid);
+}
+
+TEST_F(CycleTest, DragEndDesignsOnlyWithAutoComputeAndASizeAboveTwo)
+{
+    cycle.dragEnded();
+    EXPECT_EQ(engine.designs, 0);
+    doc->autoCompute = true;
+    doc->ncoeff = 2;
+    cycle.dragEnded();
+    EXPECT_EQ(engine.designs, 0);
+    doc->ncoeff = 3;
+    cycle.dragStarted();
+    cycle.dragEnded();
+    EXPECT_EQ(engine.designs, 1);
+    EXPECT_FALSE(doc->resultsStale);
+}
+
+TEST_F(CycleTest, DragStepEstimatesAndRefreshesTheOpenDialog)
+{
+    engine.estimateResult = 33;
+    ui.dialogOpen = true;
+    ui.fields[BandField::Number] = "2";
+    cycle.dragStepped();
+    EXPECT_EQ(ui.sizeBox, "33");
+    EXPECT_EQ(ui.fields[BandField::Low], "0.275000");
+    EXPECT_EQ(ui.log.back(), "invalidate:info");
+    doc->autoEstimate = false;
+    engine.estimateResult = 40;
+    cycle.dragStepped();
+    EXPECT_EQ(ui.sizeBox, "33");
+}
+
+TEST_F(CycleTest, UniformKeepsValidityAndDesignsWithoutASizeTest)
+{
+    designNow();
+    doc->autoEstimate = false;
+    doc->autoCompute = true;
+    doc->ncoeff = 1;  // UNIFORM's design pass does not look at the stored size
+    equalizeTransitions(cycle);
+    EXPECT_EQ(engine.designs, 2);
+
+    doc->autoCompute = false;
+    equalizeTransitions(cycle);
+    EXPECT_TRUE(doc->resultsStale);
+    EXPECT_TRUE(doc->designValid);
+    // The old coefficients are still re-evaluated on a resolution change.
+    ui.clear();
+    cycle.changePlotResolution(PlotResolution::High);
+    EXPECT_EQ(doc->responsePoints, 4096);
+    EXPECT_EQ(witness.builds, 2);  // response only: no new listing
+    EXPECT_THAT(ui.log, ElementsAre("busy:on", "busy:off", "invalidate:whole"));
+}
+
+TEST_F(CycleTest, ClassChangeDropsTheResponse)
+{
+    designNow();
+    doc->autoEstimate = false;
+    doc->spec.bands[0].worstDeviation = 1.0;
+    selectFilterClass(cycle, FilterClass::BandPass, std::nullopt);
+    EXPECT_EQ(doc->responsePoints, 0);
+    EXPECT_EQ(doc->spec.bands[0].worstDeviation, 0.0);
+    EXPECT_FALSE(doc->resultsStale);  // without an estimate the flags stay as they were
+    EXPECT_EQ(ui.sizeBoxNotifications, 0);
+
+    doc->autoEstimate = true;
+    engine.estimateResult = 17;
+    selectFilterClass(cycle, FilterClass::HighPass, std::nullopt);
+    EXPECT_EQ(ui.sizeBox, "17");
+    EXPECT_TRUE(doc->resultsStale);  // the estimate's size-box write marks them
+    EXPECT_EQ(engine.designs, 1);
+}
+
+TEST_F(CycleTest, AutoSwitches)
+{
+    cycle.send(CmdAutoCompute);  // not an internal command of the cycle
+    EXPECT_EQ(engine.designs, 0);
+    cycle.setAutoCompute(true);
+    EXPECT_EQ(engine.designs, 1);
+    cycle.setAutoCompute(false);
+    cycle.setAutoCompute(true);
+    EXPECT_EQ(engine.designs, 2);
+
+    doc->autoEstimate = false;
+    engine.estimateResult = 2;
+    cycle.setAutoEstimate(true);
+    EXPECT_EQ(doc->ncoeff, 2);
+    EXPECT_EQ(engine.designs, 2);  // size 2: no design
+    engine.estimateResult = 9;
+    cycle.setAutoEstimate(false);
+    cycle.setAutoEstimate(true);
+    EXPECT_EQ(ui.sizeBox, "9");
+    EXPECT_EQ(engine.designs, 3);
+}
+
+TEST_F(CycleTest, UnitChangesConvertWithoutTouchingTheFlags)
+{
+    designNow();
+    const double worst = doc->spec.bands[1].worstDeviation;
+    changeMagnitudeUnits(cycle, MagnitudeUnits::Linear);
+    EXPECT_FALSE(doc->resultsStale);
+    EXPECT_TRUE(doc->designValid);
+    EXPECT_NEAR(doc->spec.bands[1].worstDeviation, std::pow(10.0, worst / 20.0), 1e-9);
+    EXPECT_EQ(engine.designs, 1);
+
+    doc->spec.samplingRate = 8000.0;
+    doc->spec.previousSamplingRate = 10000.0;
+    changeFrequencyUnits(cycle, FrequencyUnits::Hz);
+    EXPECT_FALSE(doc->resultsStale);
+    EXPECT_EQ(doc->response.responseFrequency[1], 8000.0 / 1024.0);
+}
+
+TEST_F(CycleTest, PrototypeChangeMarksStaleAndAlwaysEstimates)
+{
+    designNow();
+    doc->autoEstimate = false;
+    engine.estimateResult = 6;
+    cycle.choosePrototype(AnalogPrototype::Chebyshev);
+    EXPECT_EQ(doc->prototype, AnalogPrototype::Chebyshev);
+    EXPECT_TRUE(doc->resultsStale);
+    EXPECT_FALSE(doc->designValid);
+    EXPECT_EQ(doc->ncoeff, 6);
+}
+
+TEST_F(CycleTest, UnknownInternalCommandIsRefused) { EXPECT_FALSE(cycle.send(CmdAbout)); }
+
+}  // namespace

@@ -1,0 +1,101 @@
+#pragma once
+// A recording stand-in for the window system: it keeps what the core shows and asks,
+// answers message boxes from a script, and reports size-box writes back to the cycle as
+// the real size box does.
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "document/commands.h"
+#include "document/design_cycle.h"
+#include "document/platform.h"
+
+struct RecordedBox {
+    MessageOwner owner;
+    std::string text;
+    std::string caption;
+    MessageIcon icon;
+    MessageButtons buttons;
+};
+
+class FakePlatform : public Platform {
+public:
+    DesignCycle* cycle = nullptr;          // receives the size-box notifications
+    std::vector<std::string> log;          // everything in order: "beep", "box:<text>", "busy:1", ...
+    std::vector<RecordedBox> boxes;
+    std::deque<MessageAnswer> answers;     // scripted answers; an empty script presses the first button
+    std::string sizeBox;
+    bool dialogOpen = false;
+    std::map<BandField, std::string> fields;
+    std::string listing;
+    int busyDepth = 0;
+    int sizeBoxNotifications = 0;
+
+    MessageAnswer messageBox(MessageOwner owner, std::string_view text, std::string_view caption, MessageIcon icon,
+                             MessageButtons buttons) override
+    {
+        boxes.push_back({owner, std::string(text), std::string(caption), icon, buttons});
+        log.push_back("box:" + std::string(text));
+        if (!answers.empty()) {
+            const MessageAnswer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return buttons == MessageButtons::YesNoCancel ? MessageAnswer::Yes : MessageAnswer::Ok;
+    }
+    void beep() override { log.push_back("beep"); }
+    void setBusyCursor(bool busy) override
+    {
+        busyDepth += busy ? 1 : -1;
+        log.push_back(busy ? "busy:on" : "busy:off");
+    }
+    std::string sizeBoxText() override { return sizeBox; }
+    void setSizeBoxText(std::string_view text) override
+    {
+        sizeBox = std::string(text);
+        log.push_back("size:" + sizeBox);
+        typeSizeBox();
+    }
+    bool bandDialogOpen() override { return dialogOpen; }
+    std::string bandFieldText(BandField f) override { return fields[f]; }
+    void setBandFieldText(BandField f, std::string_view text) override { fields[f] = std::string(text); }
+    void bandDialogLayoutChanged() override { log.push_back("dialog-layout"); }
+    void invalidate(WindowArea area) override
+    {
+        static const char* names[] = {"plot", "info", "title", "whole"};
+        log.push_back(std::string("invalidate:") + names[static_cast<int>(area)]);
+    }
+    void repaintNow() override { log.push_back("repaint"); }
+    void showListing(std::string_view text) override
+    {
+        listing = std::string(text);
+        log.push_back("listing");
+    }
+
+    // The user types into the size box (or it gains or loses the focus): a notification.
+    void typeSizeBox()
+    {
+        ++sizeBoxNotifications;
+        if (cycle) cycle->send(CmdSizeBoxNotify);
+    }
+    void typeSizeBox(const std::string& text)
+    {
+        sizeBox = text;
+        typeSizeBox();
+    }
+
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> texts;
+        for (const RecordedBox& b : boxes) texts.push_back(b.text);
+        return texts;
+    }
+    void clear()
+    {
+        log.clear();
+        boxes.clear();
+        sizeBoxNotifications = 0;
+    }
+};
