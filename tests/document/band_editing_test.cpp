@@ -1,0 +1,277 @@
+#include "document/band_editing.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "document/commands.h"
+#include "document/number_text.h"
+#include "document/design_cycle.h"
+#include "support/fake_platform.h"
+#include "support/scripted_engine.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+void noListing(DesignDocument& doc) { doc.listingBuffer.clear(); }
+
+struct BandEditing : testing::TestWithParam<Program> {
+    std::unique_ptr<DesignDocument> doc;
+    FakePlatform ui;
+    ScriptedEngine engine;
+    std::unique_ptr<DesignCycle> cycle;
+
+    void start(Program program)
+    {
+        doc = createDocument(program);
+        doc->view.plotRect = {80, 112, 580, 400};
+        cycle = std::make_unique<DesignCycle>(*doc, ui, engine, noListing);
+        ui.cycle = cycle.get();
+        cycle->send(CmdStartupReset);
+        ui.dialogOpen = true;
+        ui.clear();
+    }
+    void SetUp() override { start(Program::Tapsmith); }
+
+    void type(const char* number, const char* deviation, const char* low, const char* high, const char* amplitude = "")
+    {
+        ui.fields[BandField::Number] = number;
+        ui.fields[BandField::Deviation] = deviation;
+        ui.fields[BandField::Low] = low;
+        ui.fields[BandField::High] = high;
+        ui.fields[BandField::Amplitude] = amplitude;
+    }
+    // Applies and returns the message shown, or "" when the values were taken.
+    std::string apply()
+    {
+        ui.clear();
+        applyBandFields(*cycle);
+        return ui.boxes.empty() ? std::string() : ui.boxes.front().text;
+    }
+    void choose(FilterClass c, std::optional<OtherClassChoice> other = std::nullopt)
+    {
+        selectFilterClass(*cycle, c, other);
+    }
+};
+
+TEST_F(BandEditing, UniformOnTheBandPassPresetChangesNothingThenRestoresAWidenedTransition)
+{
+    choose(FilterClass::BandPass);
+    const auto before = doc->spec.bands;
+    equalizeTransitions(*cycle);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(doc->spec.bands[i].lowEdge, before[i].lowEdge);
+        EXPECT_EQ(doc->spec.bands[i].highEdge, before[i].highEdge);
+    }
+    doc->spec.bands[2].lowEdge = 0.4;  // the upper transition widened from 0.0625 to 0.0875
+    equalizeTransitions(*cycle);
+    EXPECT_DOUBLE_EQ(doc->spec.bands[1].highEdge, 0.3125 + 0.0125);
+    EXPECT_DOUBLE_EQ(doc->spec.bands[2].lowEdge, 0.4 - 0.0125);
+    EXPECT_EQ(doc->spec.bands[0].lowEdge, 0.0);
+    EXPECT_EQ(doc->spec.bands[2].highEdge, 0.5);
+    EXPECT_TRUE(doc->resultsStale);
+}
+
+TEST_F(BandEditing, PolesmithUniformIgnoresTwoBands)
+{
+    start(Program::Polesmith);
+    doc->resultsStale = false;
+    doc->autoCompute = true;
+    equalizeTransitions(*cycle);
+    EXPECT_FALSE(doc->resultsStale);
+    EXPECT_TRUE(ui.log.empty());
+    EXPECT_EQ(engine.designs, 0);
+}
+
+TEST_F(BandEditing, ApplyRefusesBadInputWithNothingChanged)
+{
+    struct Case {
+        const char* number;
+        const char* deviation;
+        const char* low;
+        const char* high;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"0", "0.4", "0", "0.2", "Invalid Band Number"},
+        {"3", "0.4", "0", "0.2", "Invalid Band Number"},
+        {"one", "0.4", "0", "0.2", "Invalid Band Number"},
+        {"1", "7", "0", "0.2", "Invalid Deviation"},
+        {"1", "0", "0", "0.2", "Invalid Deviation"},
+        {"2", "-10001", "0.3", "0.5", "Invalid Deviation"},
+        {"2", "-3", "0.3", "0.5", ""},
+        {"1", "0.4", "0.01", "0.2", "Invalid Frequencies"},   // the first band starts at 0
+        {"2", "-30", "0.3", "0.49", "Invalid Frequencies"},   // the last band ends at the limit
+        {"1", "0.4", "0", "0.3", "Invalid Frequencies"},      // touching the next band
+        {"2", "-30", "0.2", "0.5", "Invalid Frequencies"},    // overlapping the previous band
+        {"1", "0.4", "0", "0", "Invalid Frequencies"},
+    };
+    for (const Case& c : cases) {
+        start(Program::Tapsmith);
+        const auto before = doc->spec.bands;
+        type(c.number, c.deviation, c.low, c.high);
+        EXPECT_EQ(apply(), c.message) << c.number << " " << c.deviation << " " << c.low << " " << c.high;
+        if (*c.message == 0) continue;
+        EXPECT_EQ(ui.boxes[0].caption, "ERROR");
+        EXPECT_EQ(ui.boxes[0].owner, MessageOwner::BandDialog);
+        EXPECT_EQ(ui.log.front(), "beep");
+        EXPECT_EQ(ui.fields[BandField::Deviation], c.deviation);  // the typed text stays
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(doc->spec.bands[i].deviation, before[i].deviation);
+            EXPECT_EQ(doc->spec.bands[i].highEdge, before[i].highEdge);
+        }
+    }
+}
+
+TEST_F(BandEditing, ApplyStoresThroughSinglePrecisionAndRunsTheFollowUps)
+{
+    doc->autoCompute = true;
+    engine.estimateResult = 25;
+    doc->resultsStale = false;
+    doc->designValid = true;
+    type("1", "bad", "0", "0.3", "");  // a deviation that is not a number keeps the band's
+    const double deviation = doc->spec.bands[0].deviation;
+    doc->spec.bands[1].lowEdge = 0.35;
+    EXPECT_EQ(apply(), "");
+    EXPECT_EQ(doc->spec.bands[0].highEdge, 0.30000001192092896);
+    EXPECT_EQ(doc->spec.bands[0].deviation, deviation);
+    EXPECT_EQ(ui.fields[BandField::High], "0.300000");
+    EXPECT_EQ(ui.fields[BandField::Deviation], formatText("%f", {deviation}));
+    EXPECT_EQ(ui.sizeBox, "25");
+    EXPECT_EQ(engine.designs, 1);
+    EXPECT_FALSE(doc->resultsStale);  // the automatic design made them current again
+    EXPECT_THAT(std::vector<std::string>(ui.log.begin(), ui.log.begin() + 4),
+                ElementsAre("invalidate:plot", "invalidate:info", "invalidate:title", "repaint"));
+}
+
+TEST_F(BandEditing, LockStepSharesTheDeviationOverBandsOfTheSameParity)
+{
+    changeMagnitudeUnits(*cycle, MagnitudeUnits::Linear);
+    choose(FilterClass::BandPass);
+    type("1", "0.01", "0", "0.125");
+    EXPECT_EQ(apply(), "");
+    EXPECT_EQ(doc->spec.bands[0].deviation, static_cast<double>(0.01f));
+    EXPECT_EQ(doc->spec.bands[2].deviation, static_cast<double>(0.01f));
+    EXPECT_EQ(doc->spec.bands[1].deviation, 0.05);
+}
+
+TEST_F(BandEditing, OtherClassAmplitudeDecidesTheKind)
+{
+    choose(FilterClass::Other, OtherClassChoice{3, FIRST_BAND_PASS});
+    EXPECT_FALSE(doc->spec.lockStep);
+    EXPECT_THAT(ui.log, testing::Contains("dialog-layout"));
+    const double low = doc->spec.bands[1].lowEdge;
+    const double high = doc->spec.bands[1].highEdge;
+    const std::string lo = formatText("%f", {low + 1e-6});
+    const std::string hi = formatText("%f", {high - 1e-6});
+    type("2", "-2", lo.c_str(), hi.c_str(), "-3");
+    EXPECT_EQ(apply(), "");
+    EXPECT_EQ(doc->spec.bands[1].kind, BandKind::Intermediate);
+    EXPECT_EQ(doc->spec.bands[1].amplitude, -3.0);
+    EXPECT_EQ(doc->spec.bands[0].amplitude, 0.0);  // no lock step in the Other class
+
+    type("2", "-4", lo.c_str(), hi.c_str(), "-3");
+    EXPECT_EQ(apply(), "Invalid Deviation");   // below the amplitude
+    type("2", "3.5", lo.c_str(), hi.c_str(), "-3");
+    EXPECT_EQ(apply(), "Invalid Deviation");   // above 0 dB
+    type("2", "-2", lo.c_str(), hi.c_str(), "1");
+    EXPECT_EQ(apply(), "Invalid Amplitude");
+    type("2", "-40", lo.c_str(), hi.c_str(), "0");
+    EXPECT_EQ(apply(), "");
+    EXPECT_EQ(doc->spec.bands[1].kind, BandKind::Stop);
+    type("2", "0.5", lo.c_str(), hi.c_str(), "0");
+    EXPECT_EQ(apply(), "");
+    EXPECT_EQ(doc->spec.bands[1].kind, BandKind::Pass);
+}
+
+// With a sampling rate whose half has no exact single-precision value, the upper limit
+// typed back as shown must still be accepted for the last band.
+TEST_F(BandEditing, LastBandReachesALimitWithoutASinglePrecisionValue)
+{
+    doc->spec.samplingRate = 3.3;
+    changeFrequencyUnits(*cycle, FrequencyUnits::Hz);
+    ASSERT_NE(static_cast<double>(static_cast<float>(doc->spec.frequencyMax)), doc->spec.frequencyMax);
+    ui.fields[BandField::Number] = "2";
+    refreshBandFields(*cycle);
+    EXPECT_EQ(ui.fields[BandField::High], "1.650000");
+    ui.fields[BandField::Deviation] = "-30";
+    EXPECT_EQ(apply(), "");
+    EXPECT_EQ(doc->spec.bands[1].highEdge, doc->spec.frequencyMax);
+    EXPECT_EQ(doc->spec.bands[1].deviation, -30.0);
+}
+
+TEST_F(BandEditing, RefreshWritesTheNamedBandOrBlanks)
+{
+    ui.fields[BandField::Number] = "1";
+    refreshBandFields(*cycle);
+    EXPECT_EQ(ui.fields[BandField::Deviation], "0.423786");
+    EXPECT_EQ(ui.fields[BandField::Low], "0.000000");
+    EXPECT_EQ(ui.fields[BandField::High], "0.225000");
+    EXPECT_EQ(ui.fields.count(BandField::Amplitude), 0u);  // only the Other class shows it
+    ui.fields[BandField::Number] = "7";
+    refreshBandFields(*cycle);
+    EXPECT_EQ(ui.fields[BandField::Deviation], " ");
+    EXPECT_EQ(ui.fields[BandField::High], " ");
+}
+
+TEST_F(BandEditing, FrequencyUnitsScaleEdgesAndView)
+{
+    changeFrequencyUnits(*cycle, FrequencyUnits::Hz);
+    EXPECT_DOUBLE_EQ(doc->spec.bands[0].highEdge, 2250.0);
+    EXPECT_DOUBLE_EQ(doc->spec.bands[1].lowEdge, 2750.0);
+    EXPECT_EQ(doc->view.xMax, 5000.0);
+    EXPECT_EQ(doc->view.xCaption, "Frequency (Hz)");
+    doc->spec.previousSamplingRate = doc->spec.samplingRate;
+    doc->spec.samplingRate = 20000.0;
+    changeFrequencyUnits(*cycle, FrequencyUnits::Hz);
+    EXPECT_DOUBLE_EQ(doc->spec.bands[0].highEdge, 4500.0);
+    EXPECT_DOUBLE_EQ(doc->spec.bands[1].lowEdge, 5500.0);
+    EXPECT_EQ(doc->spec.bands[1].highEdge, 10000.0);
+    changeFrequencyUnits(*cycle, FrequencyUnits::Normalized);
+    EXPECT_DOUBLE_EQ(doc->spec.bands[0].highEdge, 0.225);
+    EXPECT_EQ(doc->spec.bands[1].highEdge, 0.5);
+    EXPECT_EQ(doc->view.xMax, 0.5);
+    ui.clear();
+    changeFrequencyUnits(*cycle, FrequencyUnits::Normalized);  // already normalized
+    EXPECT_TRUE(ui.log.empty());
+}
+
+TEST_P(BandEditing, MagnitudeUnitsRoundTrip)
+{
+    start(GetParam());
+    choose(FilterClass::BandStop);
+    const auto before = doc->spec.bands;
+    changeMagnitudeUnits(*cycle, MagnitudeUnits::Linear);
+    EXPECT_EQ(doc->spec.bands[0].amplitude, 1.0);
+    EXPECT_NEAR(doc->spec.bands[0].deviation, 0.05, 1e-12);
+    EXPECT_EQ(doc->spec.bands[1].amplitude, 0.0);
+    EXPECT_NEAR(doc->spec.bands[1].deviation, 0.05, 1e-12);
+    EXPECT_EQ(doc->view.yMax, 1.2);
+    changeMagnitudeUnits(*cycle, MagnitudeUnits::Decibel);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(doc->spec.bands[i].amplitude, 0.0);
+        EXPECT_NEAR(doc->spec.bands[i].deviation, before[i].deviation, 1e-12);
+    }
+    EXPECT_EQ(doc->view.yMin, -50.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, BandEditing, testing::Values(Program::Tapsmith, Program::Polesmith));
+
+TEST_F(BandEditing, MagnitudeUnitsConvertTheResponseAndMeasureAgain)
+{
+    doc->responsePoints = 2;
+    doc->response.responseMagnitude[0] = -20.0;
+    doc->response.responseMagnitude[1] = -200.0;
+    doc->response.responseFrequency[0] = 0.0;
+    doc->response.responseFrequency[1] = 0.3;
+    changeMagnitudeUnits(*cycle, MagnitudeUnits::Linear);
+    EXPECT_NEAR(doc->response.responseMagnitude[0], 0.1, 1e-15);
+    EXPECT_NEAR(doc->spec.bands[0].worstDeviation, 0.9, 1e-15);
+    EXPECT_NEAR(doc->spec.bands[1].worstDeviation, 1e-10, 1e-20);
+    changeMagnitudeUnits(*cycle, MagnitudeUnits::Decibel);
+    EXPECT_NEAR(doc->response.responseMagnitude[1], -180.0, 1e-12);  // floored at 1e-9
+}
+
+}  // namespace

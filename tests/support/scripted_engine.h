@@ -1,0 +1,33 @@
+#pragma once
+// A design engine whose checks, design and estimate a test decides.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/design_cycle.h"
+
+struct ScriptedEngine : DesignEngine {
+    std::optional<int> checkResult = 5;
+    std::optional<std::string> failure;
+    int estimateResult = 21;
+    int designs = 0;
+    std::vector<double> taps{0.1, 0.2, 0.4, 0.2, 0.1};
+
+    std::optional<int> checkRequest(DesignCycle& cycle) override
+    {
+        if (!checkResult) cycle.errorBox("check failed");
+        else cycle.document().ncoeff = *checkResult;
+        return checkResult;
+    }
+    std::optional<std::string> design(DesignDocument& doc, int size) override
+    {
+        ++designs;
+        if (failure) return failure;
+        for (int i = 0; i < size; ++i) doc.coefficients[i] = taps[i % taps.size()];
+        return std::nullopt;
+    }
+    int estimate(const DesignDocument&) const override { return estimateResult; }
+    std::string designTitle(const DesignDocument& doc) const override { return "title " + doc.targetPrecisionText; }
+};
+
