@@ -1,0 +1,107 @@
+#include "fir/fir_estimate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+std::unique_ptr<DesignDocument> tapsmithWith(FilterClass c, int bands = 0)
+{
+    auto doc = createDocument(Program::Tapsmith);
+    doc->spec.filterClass = c;
+    doc->spec.bandCount = c == FilterClass::Other ? bands : (c < FilterClass::BandPass ? 2 : 3);
+    applyPresetLayout(*doc, true);
+    return doc;
+}
+
+TEST(FirEstimate, PresetsOfTheStandardClasses)
+{
+    EXPECT_EQ(estimateFirSize(*tapsmithWith(FilterClass::LowPass)), 21);   // N = 21.825...
+    EXPECT_EQ(estimateFirSize(*tapsmithWith(FilterClass::HighPass)), 21);  // already odd
+    EXPECT_EQ(estimateFirSize(*tapsmithWith(FilterClass::BandPass)), 17);  // N = 17.04...
+    EXPECT_EQ(estimateFirSize(*tapsmithWith(FilterClass::BandStop)) % 2, 1);
+}
+
+TEST(FirEstimate, TruncatesLowPassesAndForcesHighPassesOdd)
+{
+    // 0.4238 dB and -26.02 dB with a transition of 0.0353 give N = 30.89.
+    const double lp = 20 * std::log10(1.05);
+    const double ls = 20 * std::log10(0.05);
+    const double low[] = {0.0, 0.2353};
+    const double high[] = {0.2, 0.5};
+    const double lowPass[] = {lp, ls};
+    const double highPass[] = {ls, lp};
+    EXPECT_EQ(estimateFirLength(0, low, high, lowPass), 30);
+    EXPECT_EQ(estimateFirLength(1, low, high, highPass), 31);
+    EXPECT_EQ(estimateFirLength(4, low, high, lowPass), 0);
+    EXPECT_EQ(estimateFirLength(-1, low, high, lowPass), 0);
+}
+
+TEST(FirEstimate, UnitsDoNotChangeTheEstimate)
+{
+    auto doc = tapsmithWith(FilterClass::BandPass);
+    const int normalized = estimateFirSize(*doc);
+    doc->spec.frequencyUnits = FrequencyUnits::Hz;
+    for (int i = 0; i < 3; ++i) {
+        doc->spec.bands[i].lowEdge *= doc->spec.samplingRate;
+        doc->spec.bands[i].highEdge *= doc->spec.samplingRate;
+    }
+    EXPECT_EQ(estimateFirSize(*doc), normalized);
+    doc->spec.magnitudeUnits = MagnitudeUnits::Linear;
+    for (int i = 0; i < 3; ++i) {
+        BandSpec& b = doc->spec.bands[i];
+        b.amplitude = b.kind == BandKind::Pass ? 1.0 : 0.0;
+        b.deviation = 0.05;
+    }
+    EXPECT_EQ(estimateFirSize(*doc), normalized);
+}
+
+TEST(FirEstimate, OtherClassTemplates)
+{
+    EXPECT_EQ(estimateFirSize(*tapsmithWith(FilterClass::Other, 1)), 3);
+    for (int16_t first : {FIRST_BAND_PASS, FIRST_BAND_STOP}) {
+        auto doc = createDocument(Program::Tapsmith);
+        doc->spec.filterClass = FilterClass::Other;
+        doc->spec.bandCount = 2;
+        doc->spec.firstBandIsPass = first;
+        applyPresetLayout(*doc, true);
+        const int two = estimateFirSize(*doc);
+        EXPECT_EQ(two % 2, 1) << first;
+        EXPECT_GT(two, 3);
+    }
+    // Eight bands reduce to a band stop template of their narrowest transition.
+    auto eight = tapsmithWith(FilterClass::Other, 8);
+    const int n = estimateFirSize(*eight);
+    EXPECT_EQ(n % 2, 1);
+    eight->spec.bands[3].highEdge -= 0.002;  // one wider transition changes nothing
+    EXPECT_EQ(estimateFirSize(*eight), n);
+    eight->spec.bands[4].lowEdge -= 0.004;   // a narrower one raises the estimate
+    EXPECT_GT(estimateFirSize(*eight), n);
+}
+
+// Specifications the formulas cannot handle give the largest size, which the design
+// driver then refuses, instead of whatever converting a non-number would give.
+TEST(FirEstimate, UnhandledSpecificationsGiveTheLargestSize)
+{
+    const double low[] = {0.0, 0.25};
+    const double high[] = {0.25, 0.5};
+    const double narrowHigh[] = {0.24999, 0.5};
+    const double overlap[] = {0.3, 0.5};
+    const double good[] = {0.4238, -26.02};
+    const double flat[] = {0.0, -26.02};
+    const double below[] = {-1.0, -26.02};
+    const double nan[] = {std::numeric_limits<double>::quiet_NaN(), -26.02};
+    EXPECT_EQ(estimateFirLength(0, low, narrowHigh, good), 32767);  // N above 32767
+    EXPECT_EQ(estimateFirLength(0, low, high, good), 32767);        // zero transition width
+    EXPECT_EQ(estimateFirLength(0, low, overlap, good), 32767);     // negative width
+    EXPECT_EQ(estimateFirLength(1, low, overlap, good), 32767);
+    for (const double* levels : {flat, below, nan}) {
+        const double lowEdges[] = {0.0, 0.275};
+        const double highEdges[] = {0.225, 0.5};
+        EXPECT_EQ(estimateFirLength(0, lowEdges, highEdges, levels), 32767) << levels[0];
+    }
+}
+
+}  // namespace
