@@ -1,0 +1,58 @@
+#pragma once
+// Complex arithmetic on a plain two-double record, and Horner evaluation of a real
+// polynomial.
+//
+// Operand order of the binary routines: the FIRST argument is the right-hand operand,
+// the SECOND the left-hand operand, the third receives the result:
+//     cplus(a, b, out)   out = b + a
+//     cminus(a, b, out)  out = b - a     (a is subtracted from b)
+//     ctimes(a, b, out)  out = b * a
+//     cdiv(a, b, out)    out = b / a     (a is the divisor)
+// The result may be the same object as either operand or both (squaring in place,
+// dividing in place): every routine reads all it needs before it stores.
+
+struct ComplexPair {
+    double real;
+    double imag;
+};
+
+inline constexpr ComplexPair COMPLEX_ONE{1.0, 0.0};
+
+// out = b + a, component by component.
+void cplus(const ComplexPair* a, const ComplexPair* b, ComplexPair* out);
+
+// out = b - a.
+void cminus(const ComplexPair* a, const ComplexPair* b, ComplexPair* out);
+
+// out = b * a = (b.re a.re - b.im a.im, b.re a.im + b.im a.re).
+void ctimes(const ComplexPair* a, const ComplexPair* b, ComplexPair* out);
+
+// out = b / a = (b conj(a)) / |a|^2. When |a|^2 < 1 and the quotient would exceed
+// MATH_HUGE in either part, or a = 0, out = (MATH_HUGE, MATH_HUGE) and an overflow is
+// reported as ("cdiv", MATH_OVERFLOW).
+void cdiv(const ComplexPair* a, const ComplexPair* b, ComplexPair* out);
+
+// b = a.
+void ccopy(const ComplexPair* a, ComplexPair* b);
+
+// |z| = sqrt(re^2 + im^2), scaled by a power of two so that no intermediate square
+// overflows or underflows. A part smaller than the other by more than 2^27 is below the
+// other's precision and the larger part is returned as it is. A magnitude above 2^1024
+// is reported as ("cabs", MATH_OVERFLOW) and MATH_HUGE returned; one below 2^-1024
+// gives 0. An infinite part gives +inf, a NaN part NaN.
+double cabs(const ComplexPair* z);
+
+// w = a square root of z: the one with non-negative imaginary part, and for z on the
+// non-negative real axis the non-negative real root. So croot(3, 4) = (2, 1) and
+// croot(0, -2) = (-1, 1): off the positive real axis it is the principal root when
+// z.imag >= 0 and its negative when z.imag < 0. Which of the two roots is returned does
+// not matter to the engine, which always uses both (c +- sqrt(d)).
+// Computed as q = (y / (2r), r) with r = sqrt((|z| - x) / 2) (for x > 0 and |y| small
+// against x the difference |z| - x is taken from its series, y^2 / (2x), to avoid
+// cancellation), then one Heron step w = (q + z / q) / 2. z is read completely before w
+// is written, so w may be z.
+void croot(const ComplexPair* z, ComplexPair* w);
+
+// coef[0] x^degree + coef[1] x^(degree-1) + ... + coef[degree]: coefficients highest
+// power first, degree >= 0, by Horner's scheme.
+double polyeval(double x, const double* coef, int degree);
