@@ -1,0 +1,402 @@
+#include "iir/iir_design.h"
+
+#include "iir/complex_math.h"
+#include "iir/elliptic.h"
+#include "iir/math_fault.h"
+
+#include <cmath>
+
+namespace {
+
+// 0 < f < fs/2 (false for NaN).
+bool insideBand(double f, double fs)
+{
+    return f > 0.0 && f < 0.5 * fs;
+}
+
+bool isOddShape(int shape)
+{
+    return shape == IIR_LOW_PASS || shape == IIR_HIGH_PASS;
+}
+
+bool isInvertedShape(int shape)
+{
+    return shape == IIR_HIGH_PASS || shape == IIR_BAND_STOP;
+}
+
+// The stop edge lies outside the passband [f1, f2] on the side the shape needs.
+bool stopEdgeFacesPassband(int shape, double f1, double f2, double f3)
+{
+    switch (shape) {
+    case IIR_LOW_PASS: return f3 > f2;
+    case IIR_HIGH_PASS: return f3 < f2;
+    case IIR_BAND_PASS: return f3 < f1 || f3 > f2;
+    default: return f3 > f1 && f3 < f2;  // band stop: the stopband lies between the passbands
+    }
+}
+
+// (x, y) -> (x, y) / (x^2 + y^2), the conjugate of 1 / (x + jy): turns a stored root of
+// a conjugate pair into the stored member of the reciprocal pair (s -> 1/s).
+void invertPair(double* pair)
+{
+    const double d = pair[0] * pair[0] + pair[1] * pair[1];
+    pair[0] /= d;
+    pair[1] /= d;
+}
+
+// Appends z to the z-plane roots; false when the workspace is full.
+bool appendRoot(IirWorkspace& w, int& count, const ComplexPair& z)
+{
+    if (count >= IIR_CAPACITY) return false;
+    w.zRoots[count++] = z;
+    return true;
+}
+
+bool appendWithConjugate(IirWorkspace& w, int& count, const ComplexPair& z)
+{
+    if (!appendRoot(w, count, z)) return false;
+    if (z.imag != 0.0) return appendRoot(w, count, ComplexPair{z.real, -z.imag});
+    return true;
+}
+
+// Maps the stored s-plane roots sRoots[2 first ...] (pairCount of them) to the z-plane,
+// appending every root and its conjugate:
+//   low and high pass: z = (1 + W s) / (1 - W s);
+//   band shapes: the roots of (1 - t) z^2 - 2 c z + (1 + t) = 0, t = W s, that is
+//   z = (2c +- sqrt(4c^2 - 4 (1 - t^2))) / (2 (1 - t)).
+// A real s root gives one z root (low/high pass) or two (band shapes), a complex one
+// with its conjugate two or four. False when the workspace is full.
+bool mapRoots(IirWorkspace& w, int first, int pairCount, int& count)
+{
+    const double W = w.warpedWidth;
+    const double c = w.centerCos;
+    for (int i = first; i < first + pairCount; ++i) {
+        const double x = w.sRoots[2 * i];
+        const double y = w.sRoots[2 * i + 1];
+        if (isOddShape(w.shape)) {
+            const ComplexPair num{1.0 + W * x, W * y};
+            const ComplexPair den{1.0 - W * x, -W * y};
+            ComplexPair z;
+            cdiv(&den, &num, &z);
+            if (!appendWithConjugate(w, count, z)) return false;
+            continue;
+        }
+        const ComplexPair r{x, y};
+        const ComplexPair width{W, 0.0};
+        ComplexPair t;
+        ctimes(&width, &r, &t);
+        ComplexPair a;
+        cminus(&t, &COMPLEX_ONE, &a);  // 1 - t
+        ComplexPair delta;
+        ctimes(&t, &t, &delta);              // t^2
+        cminus(&delta, &COMPLEX_ONE, &delta);  // 1 - t^2
+        delta.real *= 4.0;
+        delta.imag *= 4.0;
+        const ComplexPair fourCSquared{4.0 * c * c, 0.0};  // (-2c)^2
+        cminus(&delta, &fourCSquared, &delta);
+        croot(&delta, &delta);
+        const ComplexPair twoA{2.0 * a.real, 2.0 * a.imag};
+        const ComplexPair twoC{2.0 * c, 0.0};
+        ComplexPair sum;
+        ComplexPair difference;
+        cplus(&delta, &twoC, &sum);
+        cminus(&delta, &twoC, &difference);
+        ComplexPair z1;
+        ComplexPair z2;
+        cdiv(&twoA, &sum, &z1);
+        cdiv(&twoA, &difference, &z2);
+        if (!appendWithConjugate(w, count, z1)) return false;
+        // A real s root with a complex z1 has z2 = conj(z1), already appended.
+        if (y != 0.0 || z1.imag == 0.0)
+            if (!appendWithConjugate(w, count, z2)) return false;
+    }
+    return true;
+}
+
+// Multiplies out prod_j (1 - roots[j] z^-1), j = 0 ... n-1, into p[0 ... n] (index =
+// power of z^-1), the imaginary parts running in im; they cancel for a set closed under
+// conjugation and are discarded.
+void expandRoots(const ComplexPair* roots, int n, double* p, double* im)
+{
+    for (int i = 0; i < IIR_CAPACITY; ++i) {
+        p[i] = 0.0;
+        im[i] = 0.0;
+    }
+    p[0] = 1.0;
+    for (int j = 0; j < n; ++j) {
+        const double a = roots[j].real;
+        const double b = roots[j].imag;
+        for (int h = j; h >= 0; --h) {
+            p[h + 1] = p[h + 1] - a * p[h] + b * im[h];
+            im[h + 1] = im[h + 1] - b * p[h] - a * im[h];
+        }
+    }
+}
+
+bool finiteArray(const double* v, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, double rippleDb, double fs,
+              double passEdge, double otherPassEdge, double stopEdge, int16_t* outZOrder, double* outDen,
+              double* outNum)
+{
+    // Arguments.
+    if (outZOrder == nullptr || outDen == nullptr || outNum == nullptr) return IIR_BAD_ARGUMENT;
+    if (kind < IIR_BUTTERWORTH || kind > IIR_ELLIPTIC || shape < IIR_LOW_PASS || shape > IIR_BAND_STOP)
+        return IIR_BAD_ARGUMENT;
+    if (order < 1) return IIR_BAD_ARGUMENT;
+    const bool oddShape = isOddShape(shape);
+    const bool inverted = isInvertedShape(shape);
+    // Low and high pass need n + 1 pole and zero pairs of sRoots at most and 2n z roots;
+    // band shapes 4n z roots (+2 for the completion of an odd count).
+    if (oddShape ? 2 * (order + 1) > IIR_CAPACITY : 4 * order + 2 > IIR_CAPACITY) return IIR_TOO_MANY_ROOTS;
+    if (!(std::isfinite(fs) && fs > 0.0)) return IIR_BAD_ARGUMENT;
+    if (!insideBand(passEdge, fs)) return IIR_BAD_ARGUMENT;
+    if (!oddShape && (!insideBand(otherPassEdge, fs) || otherPassEdge == passEdge)) return IIR_BAD_ARGUMENT;
+    if (kind != IIR_BUTTERWORTH && !(rippleDb > 0.0)) return IIR_BAD_ARGUMENT;
+
+    w = IirWorkspace{};
+    w.kind = kind;
+    w.shape = shape;
+    w.n = order;
+    w.order = order;
+    w.fs = fs;
+    const int n = order;
+    const bool evenOrder = n % 2 == 0;
+    const unsigned long faultsBefore = mathFaultCount;
+
+    // Edges.
+    w.f2 = passEdge;
+    w.f1 = oddShape ? 0.0 : otherPassEdge;
+    if (w.f1 > w.f2) {
+        const double f = w.f1;
+        w.f1 = w.f2;
+        w.f2 = f;
+    }
+    if (kind == IIR_ELLIPTIC) {
+        if (!insideBand(stopEdge, fs) || !stopEdgeFacesPassband(shape, w.f1, w.f2, stopEdge))
+            return IIR_BAD_ARGUMENT;
+        w.f3 = stopEdge;
+    }
+
+    // Ripple factors: the passband spans 1 / sqrt(1 + eps^2) ... 1, eps^2 = 10^(rippleDb/10) - 1.
+    const double dbPerNeper = 10.0 / std::log(10.0);
+    double rippleFactor = 1.0;
+    if (kind == IIR_CHEBYSHEV) {
+        w.phi = std::exp(0.5 * rippleDb / dbPerNeper);  // 10^(rippleDb/20)
+        w.gainScale = evenOrder ? w.phi : 1.0;
+        rippleFactor = std::sqrt((w.phi - 1.0) * (w.phi + 1.0));
+    } else if (kind == IIR_ELLIPTIC) {
+        const double e = std::exp(rippleDb / dbPerNeper);  // 10^(rippleDb/10)
+        w.gainScale = evenOrder ? std::sqrt(e) : 1.0;
+        w.epsilon = std::sqrt(e - 1.0);
+        rippleFactor = w.epsilon;
+    } else {
+        w.gainScale = 1.0;
+    }
+    if (!(rippleFactor > 0.0 && std::isfinite(rippleFactor) && std::isfinite(w.gainScale))) return IIR_MATH_ERROR;
+
+    // Bilinear pre-warping: the analog passband width W = tan(pi bw / fs).
+    const double bw = shape == IIR_HIGH_PASS ? w.f2 : w.f2 - w.f1;
+    const double theta = MATH_PI * bw / fs;
+    w.warpedWidth = std::sin(theta) / std::cos(theta);
+    if (kind != IIR_ELLIPTIC) w.analogCutoff = w.warpedWidth;
+    if (!oddShape) w.centerCos = std::cos(MATH_PI * (w.f1 + w.f2) / fs) / std::cos(theta);
+
+    if (kind == IIR_ELLIPTIC) {
+        // Stop edge of the lowpass prototype whose passband edge is 1: wr = tan(pi f3 / fs) / W
+        // for low pass, |c - cos w3| / (W sin w3) with w3 = 2 pi f3 / fs for the band
+        // shapes, inverted for high pass and band stop.
+        const double theta3 = MATH_PI * w.f3 / fs;
+        const double s3 = std::sin(theta3);
+        const double c3 = std::cos(theta3);
+        double wr;
+        if (oddShape) {
+            wr = s3 / (c3 * w.warpedWidth);
+        } else {
+            const double cos2 = c3 * c3 - s3 * s3;
+            const double sin2 = 2.0 * c3 * s3;
+            wr = (w.centerCos - cos2) / (sin2 * w.warpedWidth);
+        }
+        if (inverted) wr = 1.0 / wr;
+        wr = std::fabs(wr);
+
+        // Modulus k = 1 / wr, its nome q = exp(-pi n K'/K), and the selectivity k1 of the
+        // ripple, the modulus of that nome (the degree equation n K'(k)/K(k) = K'(k1)/K(k1)).
+        w.analogCutoff = 1.0;
+        w.k = 1.0 / wr;
+        w.m = w.k * w.k;
+        w.completeK = ellpk(1.0 - w.m);
+        w.completeKPrime = ellpk(w.m);
+        w.q = std::exp(-(w.completeKPrime / w.completeK) * n * MATH_PI);
+        const double k1 = nomemodulus(w.q);
+        w.m1 = k1 * k1;
+        const double m1p = 1.0 - w.m1;
+        w.completeK1 = ellpk(m1p);
+        // Displacement of the poles from the imaginary axis: u = (K / (n K1)) F(atan(1/eps) | 1 - m1).
+        w.u = ellik(std::atan(1.0 / w.epsilon), m1p);
+        w.u = w.u * w.completeK / (w.completeK1 * n);
+        if (mathFaultCount != faultsBefore || !std::isfinite(w.u) || !std::isfinite(w.completeK)) return IIR_MATH_ERROR;
+    }
+
+    // s-plane roots of the prototype, passband edge at 1 rad/s (Butterworth: the -3 dB point).
+    w.poleCount = static_cast<int16_t>((n + 1) / 2);
+    w.zeroCount = 0;
+    if (kind == IIR_BUTTERWORTH || kind == IIR_CHEBYSHEV) {
+        // Butterworth: poles on the unit circle at angles alpha from the negative real axis,
+        // alpha = 0 (odd n), pi/n, ... or pi/(2n), 3 pi/(2n), ... (even n). Chebyshev: on
+        // the ellipse with semi-axes A = sinh(v), B = cosh(v), v = asinh(1/eps) / n,
+        // formed from p' = e^v = ((phi + 1) / eps)^(1/n).
+        double radiusReal = 1.0;
+        double radiusImag = 1.0;
+        if (kind == IIR_CHEBYSHEV) {
+            const double rho = (w.phi - 1.0) * (w.phi + 1.0);
+            w.epsilon = std::sqrt(rho);
+            const double p = std::pow((w.phi + 1.0) / w.epsilon, 1.0 / n);
+            radiusImag = (1.0 / p + p) / 2.0;
+            radiusReal = (p - 1.0 / p) / 2.0;
+        }
+        double alpha = evenOrder ? MATH_PI / (2.0 * n) : 0.0;
+        for (int i = 0; i < w.poleCount; ++i) {
+            w.sRoots[2 * i] = -radiusReal * std::cos(alpha);
+            w.sRoots[2 * i + 1] = radiusImag * std::sin(alpha);
+            alpha = alpha + MATH_PI / n;
+        }
+        if (inverted) {
+            for (int i = 0; i < w.poleCount; ++i) invertPair(&w.sRoots[2 * i]);
+            // The zeros of s -> 1/s lie at the origin: their entries stay 0.
+            w.zeroCount = static_cast<int16_t>(w.poleCount + (shape == IIR_BAND_STOP ? n / 2 : 0));
+        }
+    } else {
+        // Elliptic: zeros j at j / (k sn(r K / n | m)), poles i at
+        //   (-cn1 sn1 dn cn + j dn1 sn) / (cn1^2 + (k sn1 sn)^2),  sn, cn, dn of r K / n,
+        // r = n - 1 - 2i, sn1, cn1, dn1 of u for the parameter 1 - m.
+        w.zeroCount = static_cast<int16_t>(n / 2);
+        double ph = 0.0;
+        ellpj(w.u, 1.0 - w.m, &w.sn1, &w.cn1, &w.dn1, &ph);
+        double sn = 0.0;
+        double cn = 0.0;
+        double dn = 0.0;
+        for (int j = 0; j < w.zeroCount; ++j) {
+            const int r = n - 1 - 2 * j;
+            ellpj(w.completeK * r / n, w.m, &sn, &cn, &dn, &ph);
+            const int e = 2 * (w.poleCount + j);
+            w.sRoots[e] = 0.0;
+            w.sRoots[e + 1] = w.analogCutoff / (w.k * sn);
+        }
+        for (int i = 0; i < w.poleCount; ++i) {
+            const int r = n - 1 - 2 * i;
+            ellpj(w.completeK * r / n, w.m, &sn, &cn, &dn, &ph);
+            const double t = w.sn1 * sn * w.k;
+            const double d = w.cn1 * w.cn1 + t * t;
+            w.sRoots[2 * i] = -(w.cn1 / d) * w.sn1 * dn * cn * w.analogCutoff;
+            w.sRoots[2 * i + 1] = (w.dn1 / d) * sn * w.analogCutoff;
+        }
+        if (inverted) {
+            for (int i = 0; i < w.poleCount + w.zeroCount; ++i) invertPair(&w.sRoots[2 * i]);
+            // An odd order has one pole more than zeros; its partner zero goes to the origin.
+            while (w.poleCount > w.zeroCount) ++w.zeroCount;
+        }
+    }
+    if (!finiteArray(w.sRoots, IIR_CAPACITY)) return IIR_MATH_ERROR;
+
+    // z-plane roots: the poles, then the zeros, then the zeros completed at -1 and +1.
+    int count = 0;
+    if (!mapRoots(w, 0, w.poleCount, count)) return IIR_MATH_ERROR;
+    const int zOrder = count;
+    if (zOrder != (oddShape ? n : 2 * n)) return IIR_MATH_ERROR;  // a root lost or doubled by rounding
+    w.zOrder = static_cast<int16_t>(zOrder);
+    if (w.zeroCount > 0 && !mapRoots(w, w.poleCount, w.zeroCount, count)) return IIR_MATH_ERROR;
+    if (count > 2 * zOrder) return IIR_MATH_ERROR;
+    const ComplexPair minusOne{-1.0, 0.0};
+    while (count < 2 * zOrder) {
+        bool fits = true;
+        if (kind == IIR_ELLIPTIC) {
+            fits = appendRoot(w, count, minusOne);
+            if (!oddShape) fits = fits && appendRoot(w, count, COMPLEX_ONE);
+        } else {
+            // Nyquist zeros unless high pass, zeros at 0 Hz for band pass and high pass.
+            if (shape != IIR_HIGH_PASS) fits = appendRoot(w, count, minusOne);
+            if (shape == IIR_BAND_PASS || shape == IIR_HIGH_PASS) fits = fits && appendRoot(w, count, COMPLEX_ONE);
+        }
+        if (!fits) return IIR_MATH_ERROR;
+    }
+
+    // Polynomials in z^-1.
+    expandRoots(&w.zRoots[0], zOrder, w.numerator, w.imagWork);
+    for (int i = 0; i < IIR_CAPACITY; ++i) w.denominator[i] = w.numerator[i];
+    expandRoots(&w.zRoots[zOrder], zOrder, w.numerator, w.imagWork);
+
+    // Numerator and denominator at the reference frequency, and the gain that makes the
+    // response there 1 / gainScale.
+    const double* d = w.denominator;
+    double* p = w.numerator;
+    double pn = 1.0;
+    double an = 1.0;
+    if (shape == IIR_LOW_PASS || shape == IIR_BAND_STOP) {
+        // z = 1 (0 Hz).
+        for (int j = 1; j <= zOrder; ++j) {
+            pn = pn + p[j];
+            an = an + d[j];
+        }
+    } else if (shape == IIR_HIGH_PASS) {
+        // z = -1 (fs/2), both sums multiplied by (-1)^N.
+        for (int j = 1; j <= zOrder; ++j) {
+            pn = -pn + p[j];
+            an = -an + d[j];
+        }
+    } else {
+        // The band centre z = e^(j gamma), cos gamma = c: e^(j mh gamma) times either
+        // polynomial there is real (mh even) or imaginary (mh odd), with mh = N/2; the sums
+        // form that real or imaginary part from the symmetric or antisymmetric pairs.
+        const double gamma = MATH_PI_OVER_2 - std::asin(w.centerCos);
+        const int mh = zOrder / 2;
+        pn = p[mh];
+        an = d[mh];
+        int s = 0;
+        if (mh > (zOrder / 4) * 2) {
+            s = 1;
+            pn = 0.0;
+            an = 0.0;
+        }
+        for (int j = 1; j <= mh; ++j) {
+            const double alpha = j * gamma - s * MATH_PI_OVER_2;
+            const double c = std::cos(alpha);
+            pn = pn + c * (p[mh + j] + (1 - 2 * s) * p[mh - j]);
+            an = an + c * (d[mh + j] + (1 - 2 * s) * d[mh - j]);
+        }
+    }
+    w.gain = an / (pn * w.gainScale);
+    if (kind != IIR_ELLIPTIC && pn == 0.0) w.gain = 1.0;
+    for (int j = 0; j <= zOrder; ++j) p[j] = p[j] * w.gain;
+
+    // Nothing leaves the engine that is not a filter: every value finite, a gain that
+    // keeps the numerator, every pole strictly inside the unit circle, and no fault on
+    // the way.
+    if (!finiteArray(d, zOrder + 1) || !finiteArray(p, zOrder + 1) || !std::isfinite(w.gain) || w.gain == 0.0)
+        return IIR_MATH_ERROR;
+    for (int i = 0; i < zOrder; ++i)
+        if (!(cabs(&w.zRoots[i]) < 1.0)) return IIR_MATH_ERROR;
+    if (mathFaultCount != faultsBefore) return IIR_MATH_ERROR;
+
+    *outZOrder = static_cast<int16_t>(zOrder);
+    for (int j = 0; j <= zOrder; ++j) {
+        outDen[j] = d[j];
+        outNum[j] = p[j];
+    }
+    return IIR_OK;
+}
+
+int iirDesign(int16_t kind, int16_t shape, int16_t order, double rippleDb, double fs, double passEdge,
+              double otherPassEdge, double stopEdge, int16_t* outZOrder, double* outDen, double* outNum)
+{
+    IirWorkspace workspace;
+    return iirDesign(workspace, kind, shape, order, rippleDb, fs, passEdge, otherPassEdge, stopEdge, outZOrder,
+                     outDen, outNum);
+}

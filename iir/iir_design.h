@@ -1,0 +1,140 @@
+#pragma once
+// IIR filter design from an analog prototype (Butterworth, Chebyshev type I or
+// elliptic) mapped to the z-plane by the bilinear transform, for low pass, band pass,
+// high pass and band stop filters. One call designs one filter:
+//   1. ripple factors, the bilinear pre-warping of the passband and, for the elliptic
+//      prototype, the modulus k = 1 / (warped stop/pass ratio), its nome
+//      q = exp(-pi n K'(k) / K(k)) and the ripple selectivity k1 = modulus of q;
+//   2. the s-plane poles and zeros of the prototype, normalized to a passband edge at
+//      1 rad/s, inverted (s -> 1/s) for high pass and band stop;
+//   3. each root mapped to the z-plane: z = (1 + W s) / (1 - W s) for low and high pass,
+//      and the two roots of (1 - W s) z^2 - 2 c z + (1 + W s) = 0 for band pass and band
+//      stop, with W the warped width and c the cosine of the band centre;
+//   4. the zeros completed at z = -1 and z = +1 up to the order of the denominator;
+//   5. both root sets multiplied out into polynomials in z^-1, the numerator scaled so
+//      that the response at the reference frequency (0 Hz for low pass and band stop,
+//      fs/2 for high pass, the band centre for band pass) is exactly 1 for Butterworth
+//      and for odd orders, 10^(-rippleDb / 20) (the bottom of the passband ripple) for
+//      even-order Chebyshev and elliptic designs, whose passband then peaks at 1.
+
+#include "iir/complex_math.h"
+
+#include <cstdint>
+
+// Capacity of every root and work array; it sets the order limits of iirDesign.
+inline constexpr int IIR_CAPACITY = 50;
+
+// Largest z-domain order iirDesign produces (its outputs then hold 25 values).
+inline constexpr int IIR_MAX_Z_ORDER = 24;
+
+// Results of iirDesign. On any result but IIR_OK nothing is written to the outputs.
+inline constexpr int IIR_OK = 0;
+// The roots would not fit the workspace: order > 24 for low and high pass, > 12 for
+// band pass and band stop.
+inline constexpr int IIR_TOO_MANY_ROOTS = -1;
+// An argument outside its range (see iirDesign), or a null output pointer.
+inline constexpr int IIR_BAD_ARGUMENT = -2;
+// The arguments are in range but the design cannot be carried out in double precision:
+// a ripple factor that is infinite or zero (a ripple so large, or so small, that
+// 10^(rippleDb/10) rounds to infinity or to 1), a fault reported by the elliptic or
+// complex routines (mathfault), a non-finite coefficient, or a pole that does not lie
+// strictly inside the unit circle (edges so close to 0, to fs/2 or to each other that
+// the warped frequencies round away).
+inline constexpr int IIR_MATH_ERROR = -3;
+
+// Prototype kinds and filter shapes, as passed to iirDesign.
+inline constexpr int16_t IIR_BUTTERWORTH = 1;
+inline constexpr int16_t IIR_CHEBYSHEV = 2;
+inline constexpr int16_t IIR_ELLIPTIC = 3;
+inline constexpr int16_t IIR_LOW_PASS = 1;
+inline constexpr int16_t IIR_BAND_PASS = 2;
+inline constexpr int16_t IIR_HIGH_PASS = 3;
+inline constexpr int16_t IIR_BAND_STOP = 4;
+
+// The engine's working state; every call fills it afresh and reads nothing of an
+// earlier design. After a successful call it holds the roots of the design.
+struct IirWorkspace {
+    int16_t kind = 0;
+    int16_t shape = 0;
+    int16_t n = 0;        // prototype order
+    double order = 0.0;   // n as a double
+    double fs = 0.0;
+    double f1 = 0.0;      // passband edges, f1 <= f2; f1 = 0 for low and high pass
+    double f2 = 0.0;
+    double f3 = 0.0;      // stopband edge (elliptic)
+    double warpedWidth = 0.0;   // W = tan(pi bw / fs), bw = f2 (high pass) or f2 - f1
+    double centerCos = 0.0;     // band shapes: cos(pi (f1 + f2) / fs) / cos(pi (f2 - f1) / fs)
+    double analogCutoff = 0.0;  // W for Butterworth and Chebyshev, 1 for elliptic
+    double gainScale = 0.0;     // response at the reference frequency is 1 / gainScale
+    double epsilon = 0.0;       // ripple factor sqrt(10^(rippleDb/10) - 1)
+    double phi = 0.0;           // Chebyshev: 10^(rippleDb/20)
+    // Elliptic: modulus k, parameter m = k^2, K = K(m), K' = K(1 - m), nome q, the
+    // parameter m1 = k1^2 of the ripple selectivity k1 and K1 = K(m1), the argument u
+    // of the pole displacement and sn, cn, dn of u for the parameter 1 - m.
+    double k = 0.0, m = 0.0, completeK = 0.0, completeKPrime = 0.0, q = 0.0;
+    double m1 = 0.0, completeK1 = 0.0, u = 0.0, sn1 = 0.0, cn1 = 0.0, dn1 = 0.0;
+    // s-plane roots as (real, imag) pairs, the poles and then the zeros; of a conjugate
+    // pair only the member with imag > 0 is stored.
+    double sRoots[IIR_CAPACITY] = {};
+    int16_t poleCount = 0;  // pairs of sRoots that are poles
+    int16_t zeroCount = 0;  // pairs after them that are zeros
+    // z-plane roots: entries 0 ... zOrder-1 the poles, zOrder ... 2 zOrder-1 the zeros.
+    ComplexPair zRoots[IIR_CAPACITY] = {};
+    int16_t zOrder = 0;
+    double denominator[IIR_CAPACITY] = {};  // index = power of z^-1
+    double numerator[IIR_CAPACITY] = {};
+    double imagWork[IIR_CAPACITY] = {};
+    double gain = 0.0;  // factor applied to the numerator
+};
+
+// Designs the filter
+//     H(z) = (b[0] + b[1] z^-1 + ... + b[N] z^-N) / (a[0] + a[1] z^-1 + ... + a[N] z^-N),
+// a[0] = 1 exactly.
+//
+//   kind           IIR_BUTTERWORTH 1, IIR_CHEBYSHEV 2 (type I, equiripple passband),
+//                  IIR_ELLIPTIC 3 (equiripple passband and stopband)
+//   shape          IIR_LOW_PASS 1, IIR_BAND_PASS 2, IIR_HIGH_PASS 3, IIR_BAND_STOP 4
+//   order          prototype order n: 1 ... 24 for low and high pass (N = n),
+//                  1 ... 12 for band pass and band stop (N = 2n)
+//   rippleDb       passband ripple in dB, > 0 (finite); the passband lies between
+//                  10^(-rippleDb/20) and 1. Ignored for Butterworth, whose passband edge
+//                  is the -3.01 dB (1/sqrt 2) point.
+//   fs             sampling rate, > 0, in the unit of the edges (1 for normalized
+//                  frequency in cycles per sample, or Hz)
+//   passEdge       low and high pass: the passband edge; band shapes: one passband
+//                  edge. 0 < passEdge < fs/2.
+//   otherPassEdge  band shapes: the other passband edge, 0 < otherPassEdge < fs/2,
+//                  different from passEdge (either may be the lower). Ignored for low and
+//                  high pass.
+//   stopEdge       elliptic only (ignored otherwise): the edge of the stopband that faces
+//                  the passband, 0 < stopEdge < fs/2: above the passband edge for low
+//                  pass, below it for high pass, outside the passband for band pass
+//                  (either side; the other stopband edge follows from the band
+//                  transformation), strictly between the two passband edges for band
+//                  stop. The stopband attenuation is not an input: it follows from the
+//                  order, the ripple and the edges.
+//   outZOrder      receives N
+//   outDen         receives a[0 ... N], N + 1 doubles (at most 25), lowest power first
+//   outNum         receives b[0 ... N], likewise
+// Returns IIR_OK, IIR_TOO_MANY_ROOTS, IIR_BAD_ARGUMENT or IIR_MATH_ERROR; on any result
+// but IIR_OK the three outputs are left untouched.
+//
+// The design driver passes, for the band layouts of its classes:
+//   low pass  (pass, stop):        shape 1, order,   passEdge = band 0 high edge,
+//                                  otherPassEdge 0, stopEdge = band 1 low edge
+//   high pass (stop, pass):        shape 3, order,   passEdge = band 1 low edge,
+//                                  otherPassEdge 0, stopEdge = band 0 high edge
+//   band pass (stop, pass, stop):  shape 2, order/2, passEdge = band 1 high edge,
+//                                  otherPassEdge = band 1 low edge, stopEdge = band 0 high edge
+//   band stop (pass, stop, pass):  shape 4, order/2, passEdge = band 2 low edge,
+//                                  otherPassEdge = band 0 high edge, stopEdge = band 1 low edge
+// with rippleDb the passband deviation in dB (low pass and band stop: band 0; high pass
+// and band pass: band 1) and fs = 1 for normalized units or the sampling rate for Hz.
+int iirDesign(int16_t kind, int16_t shape, int16_t order, double rippleDb, double fs, double passEdge,
+              double otherPassEdge, double stopEdge, int16_t* outZOrder, double* outDen, double* outNum);
+
+// The same design with the working state in the caller's workspace, which then shows
+// the prototype parameters and the s- and z-plane roots of the design.
+int iirDesign(IirWorkspace& workspace, int16_t kind, int16_t shape, int16_t order, double rippleDb, double fs,
+              double passEdge, double otherPassEdge, double stopEdge, int16_t* outZOrder, double* outDen,
+              double* outNum);
