@@ -113,58 +113,174 @@ std::string describe(const ReferenceDesign& r)
     return s.str();
 }
 
-// Largest |x - y| over both coefficient sets, relative to the largest |y| of each set.
-double coefficientError(const Designed& d, const ReferenceDesign& r)
+// Largest |x - y| / max |y| of one coefficient set.
+double relativeError(const double* ours, const std::vector<double>& theirs)
 {
+    double scale = 0.0;
+    for (double v : theirs) scale = std::max(scale, std::fabs(v));
     double worst = 0.0;
-    for (int set = 0; set < 2; ++set) {
-        const double* ours = set == 0 ? d.num : d.den;
-        const std::vector<double>& theirs = set == 0 ? r.b : r.a;
-        double scale = 0.0;
-        for (double v : theirs) scale = std::max(scale, std::fabs(v));
-        for (int i = 0; i <= r.zOrder; ++i) worst = std::max(worst, std::fabs(ours[i] - theirs[i]) / scale);
-    }
+    for (size_t i = 0; i < theirs.size(); ++i) worst = std::max(worst, std::fabs(ours[i] - theirs[i]) / scale);
     return worst;
 }
 
-TEST(IirReference, DataCoverEveryKindAndShape)
+// Both designs scale the numerator by A(z0) / B(z0) at the reference frequency z0 (1 for
+// low pass and band stop, -1 for high pass). A(z0) is a sum of large terms of both
+// signs when the poles crowd towards z0 (narrow passbands, high orders), and its
+// rounding is then sum |a_j| / |A(z0)| ulps: the numerators can agree no better than
+// that, while the denominators agree to rounding. Computed from scipy's denominator.
+double gainConditioning(const ReferenceDesign& r)
 {
-    int seen[4][5] = {};
-    for (const ReferenceDesign& r : designs()) ++seen[r.kind][r.shape];
+    if (r.shape == IIR_BAND_PASS) return 1.0;
+    const double z0 = r.shape == IIR_HIGH_PASS ? -1.0 : 1.0;
+    double sum = 0.0;
+    double magnitudes = 0.0;
+    double power = 1.0;
+    for (double v : r.a) {
+        sum += v * power;
+        magnitudes += std::fabs(v);
+        power *= z0;
+    }
+    return magnitudes / std::fabs(sum);
+}
+
+constexpr double EPS = 2.220446049250313e-16;
+
+struct Worst {
+    double denominator = 0.0;
+    double numerator = 0.0;
+    double numeratorOverBound = 0.0;  // numerator error / (conditioning * eps), where above 1e-9
+};
+
+void compareCoefficients(const ReferenceDesign& r, Worst& worst)
+{
+    const Designed d = design(r);
+    ASSERT_EQ(d.result, IIR_OK) << describe(r);
+    ASSERT_EQ(d.zOrder, r.zOrder) << describe(r);
+    EXPECT_EQ(d.den[0], 1.0) << describe(r);
+    const double denError = relativeError(d.den, r.a);
+    const double numError = relativeError(d.num, r.b);
+    const double numBound = std::max(1e-9, gainConditioning(r) * EPS);
+    EXPECT_LE(denError, 1e-9) << describe(r);
+    EXPECT_LE(numError, numBound) << describe(r);
+    worst.denominator = std::max(worst.denominator, denError);
+    if (numBound == 1e-9)
+        worst.numerator = std::max(worst.numerator, numError);
+    else
+        worst.numeratorOverBound = std::max(worst.numeratorOverBound, numError / numBound);
+}
+
+TEST(IirReference, DataCoverEveryKindShapeAndOrder)
+{
+    int seen[4][5][13] = {};
+    for (const ReferenceDesign& r : designs()) ++seen[r.kind][r.shape][r.order];
     for (int kind = 1; kind <= 3; ++kind)
-        for (int shape = 1; shape <= 4; ++shape) EXPECT_GT(seen[kind][shape], 0) << kind << " " << shape;
+        for (int shape = 1; shape <= 4; ++shape)
+            for (int order = 1; order <= (shape == 1 || shape == 3 ? 12 : 6); ++order)
+                EXPECT_GT(seen[kind][shape][order], 0) << kind << " " << shape << " " << order;
 }
 
 TEST(IirReference, ButterworthAndChebyshevCoefficientsAgreeWithScipy)
 {
-    double worst = 0.0;
-    for (const ReferenceDesign& r : designs()) {
-        if (r.kind == 3) continue;
-        const Designed d = design(r);
-        ASSERT_EQ(d.result, IIR_OK) << describe(r);
-        ASSERT_EQ(d.zOrder, r.zOrder) << describe(r);
-        EXPECT_EQ(d.den[0], 1.0) << describe(r);
-        const double error = coefficientError(d, r);
-        EXPECT_LE(error, 1e-9) << describe(r);
-        worst = std::max(worst, error);
-    }
-    std::printf("worst coefficient error, Butterworth and Chebyshev: %.3g\n", worst);
+    Worst worst;
+    for (const ReferenceDesign& r : designs())
+        if (r.kind != IIR_ELLIPTIC) compareCoefficients(r, worst);
+    std::printf("Butterworth, Chebyshev: worst denominator error %.3g, numerator %.3g (where within 1e-9), "
+                "%.3g of the conditioning bound (elsewhere)\n",
+                worst.denominator, worst.numerator, worst.numeratorOverBound);
 }
 
 TEST(IirReference, EllipticCoefficientsAgreeWithScipy)
 {
-    double worst = 0.0;
+    Worst worst;
+    for (const ReferenceDesign& r : designs())
+        if (r.kind == IIR_ELLIPTIC) compareCoefficients(r, worst);
+    std::printf("elliptic: worst denominator error %.3g, numerator %.3g (where within 1e-9), "
+                "%.3g of the conditioning bound (elsewhere)\n",
+                worst.denominator, worst.numerator, worst.numeratorOverBound);
+}
+
+// 20 log10(1 + x) ~ DB_PER_RELATIVE x for small x.
+constexpr double DB_PER_RELATIVE = 8.685889638065035;
+
+// Relative condition number of H = B / A at f with respect to relative perturbations of
+// the coefficients: sum |b_j| / |B| + sum |a_j| / |A| (scipy's coefficients). Near the
+// passband edges of narrow high-order designs the poles crowd the unit circle and this
+// reaches 1e8: coefficient sets that agree to rounding then give responses that differ
+// by 1e-7 dB.
+double responseConditioning(const ReferenceDesign& r, double f)
+{
+    const std::complex<double> zInv = std::polar(1.0, -2.0 * M_PI * f / r.fs);
+    std::complex<double> num = 0.0;
+    std::complex<double> den = 0.0;
+    double sumB = 0.0;
+    double sumA = 0.0;
+    for (int i = r.zOrder; i >= 0; --i) {
+        num = num * zInv + r.b[i];
+        den = den * zInv + r.a[i];
+        sumB += std::fabs(r.b[i]);
+        sumA += std::fabs(r.a[i]);
+    }
+    return sumB / std::abs(num) + sumA / std::abs(den);
+}
+
+// scipy was given the stopband attenuation rs that follows from this design's ripple
+// selectivity, so its stopband starts on ours: the two responses coincide, within
+// 1e-7 dB in the passbands and, in the stopbands, within 1e-4 dB of the stopband level
+// 10^(-rs/20) (pointwise dB is meaningless at the transmission zeros).
+TEST(IirReference, EllipticResponsesAgreeWithScipy)
+{
+    double worstPass = 0.0;
+    double worstStop = 0.0;
+    double worstStopPeak = 0.0;
     for (const ReferenceDesign& r : designs()) {
-        if (r.kind != 3) continue;
+        if (r.kind != IIR_ELLIPTIC) continue;
         const Designed d = design(r);
         ASSERT_EQ(d.result, IIR_OK) << describe(r);
-        ASSERT_EQ(d.zOrder, r.zOrder) << describe(r);
-        EXPECT_EQ(d.den[0], 1.0) << describe(r);
-        const double error = coefficientError(d, r);
-        EXPECT_LE(error, 1e-9) << describe(r);
-        worst = std::max(worst, error);
+        ASSERT_FALSE(r.stopbands.empty()) << describe(r);
+        const double f1 = r.shape == IIR_LOW_PASS || r.shape == IIR_HIGH_PASS ? 0.0 : std::min(r.passEdge, r.otherPassEdge);
+        const double f2 = r.shape == IIR_LOW_PASS || r.shape == IIR_HIGH_PASS ? r.passEdge : std::max(r.passEdge, r.otherPassEdge);
+        auto inPassband = [&](double f) {
+            switch (r.shape) {
+            case IIR_LOW_PASS: return f <= f2;
+            case IIR_HIGH_PASS: return f >= f2;
+            case IIR_BAND_PASS: return f >= f1 && f <= f2;
+            default: return f <= f1 || f >= f2;
+            }
+        };
+        const double stopLevel = std::pow(10.0, -r.rs / 20.0);
+        const double stopTolerance = stopLevel * (std::pow(10.0, 1e-4 / 20.0) - 1.0);
+        double peakOurs = 0.0;
+        double peakTheirs = 0.0;
+        const int points = 4000;
+        for (int i = 0; i <= points; ++i) {
+            const double f = 0.5 * r.fs * i / points;
+            const std::complex<double> ours = response(d.num, d.den, r.zOrder, f, r.fs);
+            const std::complex<double> theirs = response(r.b.data(), r.a.data(), r.zOrder, f, r.fs);
+            if (inPassband(f)) {
+                const double error = std::fabs(20.0 * std::log10(std::abs(ours) / std::abs(theirs)));
+                const double kappa = responseConditioning(r, f);
+                const double bound = std::max(1e-7, DB_PER_RELATIVE * kappa * EPS);
+                EXPECT_LE(error, bound) << describe(r) << " at " << f;
+                worstPass = std::max(worstPass, error / bound);
+            }
+            for (const Interval& s : r.stopbands) {
+                if (f < s.lo || f > s.hi) continue;
+                const double error = std::abs(ours - theirs);
+                EXPECT_LE(error, stopTolerance) << describe(r) << " at " << f;
+                worstStop = std::max(worstStop, error / stopLevel);
+                peakOurs = std::max(peakOurs, std::abs(ours));
+                peakTheirs = std::max(peakTheirs, std::abs(theirs));
+            }
+        }
+        const double peakError = std::fabs(20.0 * std::log10(peakOurs / peakTheirs));
+        EXPECT_LE(peakError, 1e-4) << describe(r);
+        // Our stopband peak sits at the level the selectivity promises.
+        EXPECT_LE(peakOurs, stopLevel * (1.0 + 1e-6)) << describe(r);
+        worstStopPeak = std::max(worstStopPeak, peakError);
     }
-    std::printf("worst coefficient error, elliptic: %.3g\n", worst);
+    std::printf("elliptic responses: worst passband difference %.3g of max(1e-7 dB, conditioning), stopband |dH| %.3g of the stopband "
+                "level, stopband peak %.3g dB\n",
+                worstPass, worstStop, worstStopPeak);
 }
 
 }  // namespace

@@ -61,13 +61,12 @@ def prototype_frequency(shape, f, fs, f1, f2):
 
 def selectivity(n, k):
     """Ripple selectivity k1 of an order-n elliptic filter of modulus k, from the degree
-    equation k1 = k^n prod sn^4(K (2i - 1 + r) / n | k^2), n = 2L + r."""
+    equation k1 = k^n prod_{i=1..floor(n/2)} sn^4((2i - 1) K / n | k^2)."""
     m = k * k
     big_k = special.ellipk(m)
-    r = n % 2
     prod = 1.0
     for i in range(1, n // 2 + 1):
-        sn = special.ellipj(big_k * (2 * i - 1 + r) / n, m)[0]
+        sn = special.ellipj(big_k * (2 * i - 1) / n, m)[0]
         prod *= sn ** 4
     return k ** n * prod
 
