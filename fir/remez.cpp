@@ -1,0 +1,935 @@
+// Equiripple linear-phase FIR design by the Remez exchange (Parks-McClellan form).
+//
+// The best approximation A(f) = sum_{k=0}^{r-1} a(k) cos(2 pi k f) to the desired response
+// D(f) in the weighted Chebyshev sense, over the union of the bands, is found on a dense grid
+// of frequencies. The exchange keeps a set of n = r + 1 extremal frequencies on which the
+// weighted error alternates in sign with equal magnitude delta; each iteration interpolates
+// through those points, searches the grid for the local extrema of the weighted error, and
+// moves the set onto them, until the set no longer moves.
+//
+// Both entry points run one algorithm on one code path; they differ only in where the working
+// arrays live (process-wide storage sized for 49 taps, or storage obtained for the call).
+//
+// Speed without changing a decision: the weighted error E(l) of grid point l depends only on
+// the abscissas, weights and ordinates fixed at the start of an iteration, so it is computed
+// ahead of the search, REMEZ_BLOCK points at a time by a vectorised kernel that keeps each
+// point's own order of summation (the same bits as a scalar evaluation). On one thread a block
+// is computed when the search first touches it; with worker threads the whole grid is computed
+// in parallel before the search. cos(2 pi f(l)) is computed once per design. The inverse
+// transform of the coefficient step reads a table of cosines.
+
+#include "fir/remez.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <type_traits>
+
+#include "fir/remez_kernels.h"
+#include "fir/remez_pool.h"
+
+namespace {
+
+constexpr double TWO_PI = 6.28318530717958647692528676655900577;
+constexpr double PI = 3.14159265358979323846264338327950288;
+constexpr int ITERATION_LIMIT = 25;
+constexpr int FIXED_LENGTH_LIMIT = 49;
+constexpr int FIXED_DENSITY_LIMIT = 64;
+constexpr std::size_t ALIGNMENT = 64;
+
+// Work below this many (grid point, extremal point) pairs per iteration stays on the calling
+// thread: starting and waking threads would cost more than they save.
+constexpr double PARALLEL_PAIRS = 2.0e6;
+// Grid blocks per chunk handed to a thread.
+constexpr int BLOCKS_PER_CHUNK = 32;
+
+std::atomic<int> requestedThreads{0};
+std::atomic<bool> failNextAllocation{false};
+RemezDesignInfo lastInfo;
+
+// Sizes of one design's working arrays. All arrays are indexed from 1 (slot 0 unused), which
+// keeps the index arithmetic of the algorithm as it is usually written.
+struct Sizes {
+  int r = 0;             // cosine functions
+  int n = 0;             // extremal points, r + 1
+  int gridCapacity = 0;  // largest G the arrays hold: g * (floor((L + 3) / 2) + 2)
+};
+
+constexpr Sizes sizesFor(int length, int density)
+{
+  Sizes s;
+  s.r = length / 2 + (length % 2);
+  s.n = s.r + 1;
+  s.gridCapacity = density * ((length + 3) / 2 + 2);
+  return s;
+}
+
+constexpr std::size_t roundUp(std::size_t bytes) { return (bytes + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT; }
+
+// The working arrays of one design, carved out of one block of storage.
+struct RemezWorkspace {
+  double* grid = nullptr;        // f(1..G), plus the overshoot slot G + 1
+  double* desired = nullptr;     // D(l)
+  double* weights = nullptr;     // W(l)
+  double* gridCosine = nullptr;  // cos(2 pi f(l)), computed once per design
+  double* error = nullptr;       // E(l) of the current iteration
+  int* pointIteration = nullptr; // iteration whose error E(l) holds (0: none)
+  int* pending = nullptr;        // grid points whose errors are computed before the search
+  int* extremal = nullptr;       // e(1..n+1)
+  double* abscissas = nullptr;   // x(1..n+1)
+  double* lagrange = nullptr;    // lambda(1..n)
+  double* ordinates = nullptr;   // y(1..n)
+  double* alpha = nullptr;       // alpha(1..r+2)
+  double* samples = nullptr;     // A(1..r), also scratch of the change of variable
+  double* p = nullptr;           // p(1..r+1)
+  double* q = nullptr;           // q(1..r+1)
+  double* half = nullptr;        // H(1..r)
+  double* cosineTable = nullptr; // cos(2 pi m / (2r - 1)), m = 0 .. 2r - 2
+  double* sampleCosine = nullptr;  // abscissas of the samples to interpolate (step 4)
+  int* sampleIndex = nullptr;      // which sample each of them is
+};
+
+// Lays the arrays out from base (or only measures when base is null); returns the bytes used.
+std::size_t layOut(const Sizes& s, unsigned char* base, RemezWorkspace* ws)
+{
+  std::size_t offset = 0;
+  auto take = [&](auto*& pointer, std::size_t count) {
+    using T = std::remove_reference_t<decltype(*pointer)>;
+    if (base)
+      pointer = reinterpret_cast<T*>(base + offset);
+    offset += roundUp(count * sizeof(T));
+  };
+  RemezWorkspace dummy;
+  RemezWorkspace& w = ws ? *ws : dummy;
+  const std::size_t gridSlots = static_cast<std::size_t>(s.gridCapacity) + 2;
+  const std::size_t nSlots = static_cast<std::size_t>(s.n) + 2;
+  const std::size_t rSlots = static_cast<std::size_t>(s.r) + 3;
+  take(w.grid, gridSlots);
+  take(w.desired, gridSlots);
+  take(w.weights, gridSlots);
+  take(w.gridCosine, gridSlots);
+  take(w.error, gridSlots);
+  take(w.pointIteration, gridSlots);
+  take(w.pending, 2 * nSlots);
+  take(w.extremal, nSlots);
+  take(w.abscissas, nSlots);
+  take(w.lagrange, nSlots);
+  take(w.ordinates, nSlots);
+  take(w.alpha, rSlots);
+  take(w.samples, rSlots);
+  take(w.p, rSlots);
+  take(w.q, rSlots);
+  take(w.half, rSlots);
+  take(w.cosineTable, 2 * static_cast<std::size_t>(s.r));
+  take(w.sampleCosine, rSlots + REMEZ_BLOCK);
+  take(w.sampleIndex, rSlots);
+  return offset;
+}
+
+std::size_t bytesFor(const Sizes& s) { return layOut(s, nullptr, nullptr); }
+
+// The fixed variant's storage: one block for the process, sized for 49 taps at density 64.
+std::size_t fixedCapacity()
+{
+  static const std::size_t bytes = bytesFor(sizesFor(FIXED_LENGTH_LIMIT, FIXED_DENSITY_LIMIT));
+  return bytes;
+}
+
+unsigned char* fixedStorage()
+{
+  static unsigned char* storage =
+      static_cast<unsigned char*>(::operator new(fixedCapacity(), std::align_val_t(ALIGNMENT), std::nothrow));
+  return storage;
+}
+
+unsigned char* obtainStorage(std::size_t bytes)
+{
+  if (failNextAllocation.exchange(false))
+    return nullptr;
+  return static_cast<unsigned char*>(::operator new(bytes, std::align_val_t(ALIGNMENT), std::nothrow));
+}
+
+void releaseStorage(unsigned char* storage)
+{
+  ::operator delete(storage, std::align_val_t(ALIGNMENT), std::nothrow);
+}
+
+// One design in progress: its inputs, derived sizes and workspace.
+struct Design {
+  RemezWorkspace w;
+  int bandCount = 0;
+  int length = 0;
+  int density = 0;
+  int r = 0;
+  int n = 0;
+  int G = 0;
+  int m = 0;  // stride of the interleaved Lagrange products
+  int iteration = 0;
+  int floorCount = 0;
+  RemezWorkerPool* pool = nullptr;
+};
+
+// Number of dense-grid points the construction of step 2 produces, found by running its loop
+// without storing anything. Returns -1 when the count would exceed capacity (which valid
+// inputs never reach: the bands cover at most half a cycle, g * r grid steps).
+int countGridPoints(int bandCount, const double* edges, double step, int capacity)
+{
+  long j = 1;
+  double f = edges[0];
+  for (int b = 0; b < bandCount; ++b) {
+    if (b > 0)
+      f = edges[2 * b];
+    const double upper = edges[2 * b + 1];
+    do {
+      ++j;
+      if (j > static_cast<long>(capacity) + 1)
+        return -1;
+      f = f + step;
+    } while (!(f > upper));
+  }
+  return static_cast<int>(j - 1);
+}
+
+// Step 2: the dense grid, desired values and weights, and the initial extremal set.
+void buildGrid(Design& d, const double* edges, const double* desiredIn, const double* deviations,
+               double smallestWeight)
+{
+  auto weightOf = [&](int b) { return 1.0 / deviations[b] / smallestWeight; };
+  double* f = d.w.grid;
+  double* D = d.w.desired;
+  double* W = d.w.weights;
+  const double step = 0.5 / (static_cast<double>(d.density) * d.r);
+  f[1] = edges[0];
+  int j = 1;
+  for (int b = 0; b < d.bandCount; ++b) {
+    if (b > 0)
+      f[j] = edges[2 * b];
+    const double upper = edges[2 * b + 1];
+    do {
+      D[j] = desiredIn[b];
+      W[j] = weightOf(b);
+      ++j;
+      f[j] = f[j - 1] + step;
+    } while (!(f[j] > upper));
+    f[j - 1] = upper;
+    D[j - 1] = desiredIn[b];
+    W[j - 1] = weightOf(b);
+  }
+  int G = j - 1;
+  const bool even = d.length % 2 == 0;
+  if (even && f[G] > 0.5 - step)
+    --G;
+  if (even) {
+    for (int l = 1; l <= G; ++l) {
+      const double gamma = std::cos(PI * f[l]);
+      D[l] = D[l] / gamma;
+      W[l] = W[l] * gamma;
+    }
+  }
+  d.G = G;
+  if (G < 1)
+    return;
+  for (int l = 1; l <= G; ++l)
+    d.w.gridCosine[l] = std::cos(TWO_PI * f[l]);
+  const double t = static_cast<double>(G - 1) / static_cast<double>(d.r);
+  int* e = d.w.extremal;
+  for (int k = 1; k <= d.r; ++k)
+    e[k] = static_cast<int>((k - 1) * t) + 1;
+  e[d.n] = G;
+}
+
+// ---- Weighted error of the grid -------------------------------------------------------
+
+// E(l) = (A(f(l)) - D(l)) * W(l) at grid point l, from the response A(f(l)).
+inline void storeError(const Design& d, int l, double response)
+{
+  d.w.error[l] = (response - d.w.desired[l]) * d.w.weights[l];
+  d.w.pointIteration[l] = d.iteration;
+}
+
+// E(l) for l = first .. last (at most REMEZ_BLOCK points), in one block when the span is full.
+void computeErrorSpan(const Design& d, int first, int last)
+{
+  double response[REMEZ_BLOCK];
+  const double* x = d.w.abscissas;
+  const double* lambda = d.w.lagrange;
+  const double* y = d.w.ordinates;
+  const int count = last - first + 1;
+  if (count == REMEZ_BLOCK) {
+    interpolatedResponseBlock(d.w.gridCosine + first, x, lambda, y, d.n, response);
+  } else if (count == 4) {
+    interpolatedResponseQuad(d.w.gridCosine + first, x, lambda, y, d.n, response);
+  } else {
+    for (int l = first; l <= last; ++l)
+      response[l - first] = interpolatedResponse(d.w.gridCosine[l], x, lambda, y, d.n);
+  }
+  for (int l = first; l <= last; ++l)
+    storeError(d, l, response[l - first]);
+}
+
+int blockCount(const Design& d) { return (d.G + REMEZ_BLOCK - 1) / REMEZ_BLOCK; }
+
+// The whole grid, for the worker threads: chunk c covers BLOCKS_PER_CHUNK blocks.
+void errorChunkTask(void* context, int chunk)
+{
+  const Design& d = *static_cast<const Design*>(context);
+  const int end = std::min(blockCount(d), (chunk + 1) * BLOCKS_PER_CHUNK);
+  for (int b = chunk * BLOCKS_PER_CHUNK; b < end; ++b) {
+    const int first = 1 + b * REMEZ_BLOCK;
+    computeErrorSpan(d, first, std::min(d.G, first + REMEZ_BLOCK - 1));
+  }
+}
+
+// On one thread, errors are computed as the search needs them. Every search visits the two
+// neighbours e(j) - 1 and e(j) + 1 of each extremal point, so those are computed first, eight
+// scattered points per block; the rest is computed four neighbouring points at a time, from the
+// point asked for onward in the direction the search is walking.
+void computeNeighbourErrors(const Design& d)
+{
+  int count = 0;
+  int* pending = d.w.pending;
+  for (int j = 1; j <= d.n; ++j) {
+    for (int l = d.w.extremal[j] - 1; l <= d.w.extremal[j] + 1; l += 2) {
+      if (l >= 1 && l <= d.G && d.w.pointIteration[l] != d.iteration) {
+        d.w.pointIteration[l] = d.iteration;
+        pending[count++] = l;
+      }
+    }
+  }
+  double at[REMEZ_BLOCK];
+  double response[REMEZ_BLOCK];
+  int i = 0;
+  for (; i + REMEZ_BLOCK <= count; i += REMEZ_BLOCK) {
+    for (int b = 0; b < REMEZ_BLOCK; ++b)
+      at[b] = d.w.gridCosine[pending[i + b]];
+    interpolatedResponseBlock(at, d.w.abscissas, d.w.lagrange, d.w.ordinates, d.n, response);
+    for (int b = 0; b < REMEZ_BLOCK; ++b)
+      storeError(d, pending[i + b], response[b]);
+  }
+  for (; i < count; ++i)
+    storeError(d, pending[i],
+               interpolatedResponse(d.w.gridCosine[pending[i]], d.w.abscissas, d.w.lagrange,
+                                    d.w.ordinates, d.n));
+}
+
+constexpr int RUN = 4;
+
+void computeErrorRun(const Design& d, int l, int direction)
+{
+  if (d.G < RUN) {
+    computeErrorSpan(d, l, l);
+    return;
+  }
+  int first = direction > 0 ? l : l - (RUN - 1);
+  first = std::max(1, std::min(first, d.G - (RUN - 1)));
+  computeErrorSpan(d, first, first + RUN - 1);
+}
+
+// E(l) of the current iteration; direction (+1 up, -1 down) is where the search goes next.
+inline double weightedError(const Design& d, int l, int direction)
+{
+  if (d.w.pointIteration[l] != d.iteration)
+    computeErrorRun(d, l, direction);
+  return d.w.error[l];
+}
+
+// ---- Barycentric weights ----------------------------------------------------------------
+
+struct LagrangeChunk {
+  Design* design;
+  std::atomic<int> floors{0};
+};
+
+constexpr int LAGRANGE_BLOCKS_PER_CHUNK = 4;
+
+void lagrangeBlocks(Design& d, int firstBlock, int endBlock, int* floors)
+{
+  const int fullBlocks = d.n / REMEZ_BLOCK;
+  for (int b = firstBlock; b < endBlock; ++b) {
+    const int k0 = 1 + b * REMEZ_BLOCK;
+    if (b < fullBlocks) {
+      lagrangeCoefficientBlock(d.w.abscissas, k0, d.n, d.m, d.w.lagrange, floors);
+    } else {
+      for (int k = k0; k <= d.n; ++k)
+        d.w.lagrange[k] = lagrangeCoefficient(d.w.abscissas, k, d.n, d.m, floors);
+    }
+  }
+}
+
+void lagrangeChunkTask(void* context, int chunk)
+{
+  LagrangeChunk& c = *static_cast<LagrangeChunk*>(context);
+  Design& d = *c.design;
+  const int blocks = (d.n + REMEZ_BLOCK - 1) / REMEZ_BLOCK;
+  const int first = chunk * LAGRANGE_BLOCKS_PER_CHUNK;
+  int floors = 0;
+  lagrangeBlocks(d, first, std::min(blocks, first + LAGRANGE_BLOCKS_PER_CHUNK), &floors);
+  if (floors)
+    c.floors.fetch_add(floors, std::memory_order_relaxed);
+}
+
+// lambda(k) for k = 1..n (step 3.2).
+void computeLagrange(Design& d)
+{
+  const int blocks = (d.n + REMEZ_BLOCK - 1) / REMEZ_BLOCK;
+  if (d.pool) {
+    LagrangeChunk c{&d};
+    const int chunks = (blocks + LAGRANGE_BLOCKS_PER_CHUNK - 1) / LAGRANGE_BLOCKS_PER_CHUNK;
+    d.pool->run(&lagrangeChunkTask, &c, chunks);
+    d.floorCount += c.floors.load();
+  } else {
+    lagrangeBlocks(d, 0, blocks, &d.floorCount);
+  }
+}
+
+// ---- Step 3: the exchange ---------------------------------------------------------------
+
+// Runs the exchange iterations on the set in e(1..n). Returns REMEZ_OK when the set is final
+// (no change in an iteration, or 25 iterations done) and REMEZ_NO_CONVERGENCE when the
+// deviation of an iteration falls below that of the one before.
+int remezExchange(Design& d)
+{
+  const int n = d.n;
+  const int r = d.r;
+  const int G = d.G;
+  int* e = d.w.extremal;
+  double* x = d.w.abscissas;
+  double* lambda = d.w.lagrange;
+  double* y = d.w.ordinates;
+  const double* D = d.w.desired;
+  const double* W = d.w.weights;
+
+  d.m = (r - 1) / 15 + 1;
+  double deltaPrevious = -1.0;
+  int iterationCount = 0;
+  const int blocks = blockCount(d);
+  for (int l = 0; l <= G + 1; ++l)
+    d.w.pointIteration[l] = 0;
+
+  for (;;) {
+    // 3.1
+    e[n + 1] = G + 1;
+    ++iterationCount;
+    if (iterationCount > ITERATION_LIMIT)
+      return REMEZ_OK;
+    d.iteration = iterationCount;
+
+    // 3.2
+    for (int j = 1; j <= n; ++j)
+      x[j] = d.w.gridCosine[e[j]];
+    computeLagrange(d);
+
+    // 3.3 - 3.5
+    double numerator = 0.0;
+    double denominator = 0.0;
+    double sign = 1.0;
+    for (int j = 1; j <= n; ++j) {
+      const int l = e[j];
+      numerator += lambda[j] * D[l];
+      denominator += sign * lambda[j] / W[l];
+      sign = -sign;
+    }
+    double delta = numerator / denominator;
+    double nu = 1.0;
+    if (delta > 0.0)
+      nu = -1.0;
+    delta = -nu * delta;
+    sign = nu;
+    for (int j = 1; j <= n; ++j) {
+      const int l = e[j];
+      y[j] = D[l] + sign * delta / W[l];
+      sign = -sign;
+    }
+
+    // 3.6
+    if (delta < deltaPrevious)
+      return REMEZ_NO_CONVERGENCE;
+    deltaPrevious = delta;
+
+    // 3.7: with worker threads the whole grid is computed now; otherwise block by block as
+    // the search reaches it.
+    if (d.pool) {
+      const int chunks = (blocks + BLOCKS_PER_CHUNK - 1) / BLOCKS_PER_CHUNK;
+      d.pool->run(&errorChunkTask, &d, chunks);
+    } else {
+      computeNeighbourErrors(d);
+    }
+
+    // 3.8: search for the new extremal set.
+    int j = 1;
+    int klow = 0;
+    int changes = 0;
+    int kup = 0;
+    int l = 0;
+    int luck = 0;
+    int k1 = e[1];
+    int kn = e[n];
+    double sigma = -nu;
+    double sigma1 = 0.0;
+    double v = 0.0;
+    double y1 = 0.0;
+    double ynz = 0.0;
+    // A point improves the level v under the sign sigma when sigma * E(l) > v; taking it
+    // raises v to sigma * E(l).
+    auto improves = [&](int point, int direction) {
+      const double level = sigma * weightedError(d, point, direction);
+      if (level > v) {
+        v = level;
+        return true;
+      }
+      return false;
+    };
+
+  S1:
+    if (j == n + 1)
+      ynz = v;
+    if (j == n + 1)
+      goto S8;
+    if (j > n + 1)
+      goto S9;
+    // S2
+    kup = e[j + 1];
+    l = e[j] + 1;
+    sigma = -sigma;
+    if (j == 2)
+      y1 = v;
+    v = delta;
+    if (l < kup && improves(l, 1))
+      goto S3;
+    goto S4;
+  S3:  // climb upward
+    for (++l; l < kup && improves(l, 1); ++l) {
+    }
+    e[j] = l - 1;
+    klow = l - 1;
+    ++j;
+    ++changes;
+    goto S1;
+  S4:
+    l = e[j] - 1;
+    for (;;) {
+      if (l <= klow)
+        goto S6;
+      if (improves(l, -1))
+        goto S5;
+      if (changes > 0)
+        goto S7;
+      --l;
+    }
+  S5:  // climb downward
+    for (--l; l > klow && improves(l, -1); --l) {
+    }
+    klow = e[j];
+    e[j] = l + 1;
+    ++j;
+    ++changes;
+    goto S1;
+  S6:
+    if (changes > 0) {
+      klow = e[j];
+      ++j;
+      ++changes;
+      goto S1;
+    }
+    for (l = e[j] + 2; l < kup; ++l)
+      if (improves(l, 1))
+        goto S3;
+    goto S7;
+  S7:  // no move
+    klow = e[j];
+    ++j;
+    goto S1;
+  S8:  // after the last extremal point: look below the first one
+    k1 = std::min(k1, e[1]);
+    kn = std::max(kn, e[n]);
+    sigma1 = sigma;
+    sigma = -nu;
+    kup = k1;
+    v = ynz * 1.00001;
+    luck = 1;
+    for (l = 1; l < kup; ++l) {
+      if (improves(l, 1)) {
+        j = n + 1;
+        goto S3;
+      }
+    }
+    luck = 6;
+    goto S10;
+  S9:
+    if (luck > 9)
+      goto S12;
+    if (v > y1)
+      y1 = v;
+    k1 = e[n + 1];
+  S10:  // look above the last extremal point
+    klow = kn;
+    sigma = -sigma1;
+    v = y1 * 1.00001;
+    for (l = G; l > klow; --l) {
+      if (improves(l, -1)) {
+        j = n + 1;
+        luck += 10;
+        goto S5;
+      }
+    }
+    if (luck == 6)
+      goto S11;
+    // a candidate below the first extremal point: shift the set up and put it first
+    for (int i = r; i >= 1; --i)
+      e[i + 1] = e[i];
+    e[1] = k1;
+    continue;
+  S11:
+    if (changes > 0)
+      continue;
+    d.iteration = iterationCount;
+    return REMEZ_OK;
+  S12:  // a candidate above the last extremal point: shift the set down and put it last
+    kn = e[n + 1];
+    for (int i = 1; i <= r; ++i)
+      e[i] = e[i + 1];
+    e[n] = kn;
+  }
+}
+
+// ---- Step 4: cosine coefficients ----------------------------------------------------------
+
+struct TransformContext {
+  Design* design;
+  int chunkSize;
+};
+
+// alpha(j) = A(1) + 2 sum_{k=1}^{r-1} A(k+1) cos(k phi_j), phi_j = 2 pi (j - 1) / cn, with
+// cos(k phi_j) read from the table as cos(2 pi m / cn), m = k (j - 1) reduced modulo cn.
+void transformRows(Design& d, int firstRow, int endRow)
+{
+  const int r = d.r;
+  const int cn = 2 * r - 1;
+  const double* A = d.w.samples;
+  const double* table = d.w.cosineTable;
+  for (int j = firstRow; j < endRow; ++j) {
+    const int stepIndex = j - 1;
+    int m = 0;
+    double sum = 0.0;
+    for (int k = 1; k <= r - 1; ++k) {
+      m += stepIndex;
+      if (m >= cn)
+        m -= cn;
+      sum += A[k + 1] * table[m];
+    }
+    d.w.alpha[j] = A[1] + 2.0 * sum;
+  }
+}
+
+void transformChunkTask(void* context, int chunk)
+{
+  TransformContext& c = *static_cast<TransformContext*>(context);
+  const int first = 1 + chunk * c.chunkSize;
+  transformRows(*c.design, first, std::min(c.design->r + 1, first + c.chunkSize));
+}
+
+struct SampleContext {
+  Design* design;
+  int count;
+};
+
+constexpr int SAMPLE_BLOCKS_PER_CHUNK = 8;
+
+void sampleChunkTask(void* context, int chunk)
+{
+  SampleContext& c = *static_cast<SampleContext*>(context);
+  const Design& d = *c.design;
+  double response[REMEZ_BLOCK];
+  const int first = chunk * SAMPLE_BLOCKS_PER_CHUNK * REMEZ_BLOCK;
+  const int end = std::min(c.count, first + SAMPLE_BLOCKS_PER_CHUNK * REMEZ_BLOCK);
+  for (int s = first; s < end; s += REMEZ_BLOCK) {
+    if (s + REMEZ_BLOCK <= c.count) {
+      interpolatedResponseBlock(d.w.sampleCosine + s, d.w.abscissas, d.w.lagrange, d.w.ordinates,
+                                d.n, response);
+      for (int b = 0; b < REMEZ_BLOCK; ++b)
+        d.w.samples[d.w.sampleIndex[s + b]] = response[b];
+    } else {
+      for (int i = s; i < c.count; ++i)
+        d.w.samples[d.w.sampleIndex[i]] = interpolatedResponse(
+            d.w.sampleCosine[i], d.w.abscissas, d.w.lagrange, d.w.ordinates, d.n);
+    }
+  }
+}
+
+void computeCoefficients(Design& d)
+{
+  const int r = d.r;
+  const int n = d.n;
+  const int G = d.G;
+  const double* f = d.w.grid;
+  double* x = d.w.abscissas;
+  const double* y = d.w.ordinates;
+  double* alpha = d.w.alpha;
+  double* A = d.w.samples;
+  double* p = d.w.p;
+  double* q = d.w.q;
+
+  // 4.1 - 4.3
+  x[n + 1] = -2.0;
+  const int cn = 2 * r - 1;
+  const double delta = 1.0 / cn;
+  const bool skip = (f[1] < 0.01 && f[G] > 0.5) || r <= 3;
+  double aa = 0.0;
+  double bb = 0.0;
+  if (!skip) {
+    const double c1 = d.w.gridCosine[1];
+    const double c2 = d.w.gridCosine[G];
+    aa = 2.0 / (c1 - c2);
+    bb = -(c1 + c2) / (c1 - c2);
+  }
+
+  // 4.4: walk along the abscissas; a sample either equals an ordinate or is interpolated at
+  // ft, the frequency whose (transformed) abscissa is xt. The walk depends only on xt and the
+  // abscissas, so the interpolations are collected and evaluated afterwards, in blocks.
+  int sampleCount = 0;
+  int l = 1;
+  for (int j = 1; j <= r; ++j) {
+    double ft = (j - 1) * delta;
+    double xt = std::cos(TWO_PI * ft);
+    if (!skip) {
+      xt = (xt - bb) / aa;
+      // Rounding can put xt a unit or so outside [-1, 1]; arccos is taken at the bound.
+      ft = std::acos(std::clamp(xt, -1.0, 1.0)) / TWO_PI;
+    }
+    for (;;) {
+      const double xe = x[l];
+      // l = n + 1 holds the stop value -2; it also ends the walk for an xt that is not a number.
+      if (xt > xe || l == n + 1) {
+        if (xt - xe < 1.0e-6) {
+          A[j] = y[l];
+        } else {
+          d.w.sampleIndex[sampleCount] = j;
+          d.w.sampleCosine[sampleCount] = std::cos(TWO_PI * ft);
+          ++sampleCount;
+        }
+        break;
+      }
+      if (xe - xt < 1.0e-6) {
+        A[j] = y[l];
+        break;
+      }
+      ++l;
+    }
+    if (l > 1)
+      --l;
+  }
+  SampleContext sc{&d, sampleCount};
+  const int sampleChunks =
+      (sampleCount + SAMPLE_BLOCKS_PER_CHUNK * REMEZ_BLOCK - 1) / (SAMPLE_BLOCKS_PER_CHUNK * REMEZ_BLOCK);
+  if (d.pool)
+    d.pool->run(&sampleChunkTask, &sc, sampleChunks);
+  else
+    for (int c = 0; c < sampleChunks; ++c)
+      sampleChunkTask(&sc, c);
+
+  // 4.6 - 4.7
+  for (int m = 0; m < cn; ++m)
+    d.w.cosineTable[m] = std::cos(static_cast<double>(m) * TWO_PI / cn);
+  if (d.pool) {
+    TransformContext tc{&d, 16};
+    d.pool->run(&transformChunkTask, &tc, (r + tc.chunkSize - 1) / tc.chunkSize);
+  } else {
+    transformRows(d, 1, r + 1);
+  }
+  for (int j = 2; j <= r; ++j)
+    alpha[j] = 2.0 * alpha[j] / cn;
+  alpha[1] = alpha[1] / cn;
+
+  // 4.8: back from the variable of the change to x = cos(2 pi f).
+  if (!skip) {
+    p[1] = 2.0 * alpha[r] * bb + alpha[r - 1];
+    p[2] = 2.0 * aa * alpha[r];
+    q[1] = alpha[r - 2] - alpha[r];
+    for (int j = 2; j <= r - 1; ++j) {
+      if (j == r - 1) {
+        aa = 0.5 * aa;
+        bb = 0.5 * bb;
+      }
+      p[j + 1] = 0.0;
+      for (int k = 1; k <= j; ++k) {
+        A[k] = p[k];
+        p[k] = 2.0 * bb * A[k];
+      }
+      p[2] = p[2] + 2.0 * aa * A[1];
+      for (int k = 1; k <= j - 1; ++k)
+        p[k] = p[k] + q[k] + aa * A[k + 1];
+      for (int k = 3; k <= j + 1; ++k)
+        p[k] = p[k] + aa * A[k - 1];
+      if (j != r - 1) {
+        for (int k = 1; k <= j; ++k)
+          q[k] = -A[k];
+        q[1] = q[1] + alpha[r - 1 - j];
+      }
+    }
+    for (int j = 1; j <= r; ++j)
+      alpha[j] = p[j];
+  }
+  // 4.9
+  if (r <= 3) {
+    alpha[r + 1] = 0.0;
+    alpha[r + 2] = 0.0;
+  }
+}
+
+// ---- Step 5 and the entry points ----------------------------------------------------------
+
+// Half of the impulse response from the cosine coefficients; false if any value is not finite.
+bool computeHalfResponse(Design& d)
+{
+  const int r = d.r;
+  const double* alpha = d.w.alpha;
+  double* H = d.w.half;
+  if (d.length % 2 == 1) {
+    for (int j = 1; j <= r - 1; ++j)
+      H[j] = 0.5 * alpha[r + 1 - j];
+    H[r] = alpha[1];
+  } else {
+    H[1] = 0.25 * alpha[r];
+    for (int j = 2; j <= r - 1; ++j)
+      H[j] = 0.25 * (alpha[r + 1 - j] + alpha[r + 2 - j]);
+    H[r] = 0.5 * alpha[1] + 0.25 * alpha[2];
+  }
+  for (int j = 1; j <= r; ++j)
+    if (!std::isfinite(H[j]))
+      return false;
+  return true;
+}
+
+// Threads for a design of the given work per iteration. On one thread the search computes
+// only the errors it visits (about half the grid); threads compute all of it, so they pay
+// from about four threads on, each with at least half a million pairs per iteration.
+int threadsFor(double pairsPerIteration)
+{
+  int threads = requestedThreads.load();
+  if (threads <= 0)
+    threads = static_cast<int>(std::thread::hardware_concurrency());
+  if (threads <= 1 || pairsPerIteration < PARALLEL_PAIRS)
+    return 1;
+  const int useful = static_cast<int>(pairsPerIteration / 0.5e6);
+  threads = std::min({threads, useful, RemezWorkerPool::MAX_THREADS});
+  return threads >= 4 ? threads : 1;
+}
+
+enum class Storage { Fixed, Large };
+
+bool inputsUsable(int bandCount, int length, const double* edges, const double* desired,
+                  const double* deviations, const double* coefficients, int gridDensity)
+{
+  if (bandCount < 1 || length < 3 || gridDensity < 1 || !edges || !desired || !deviations || !coefficients)
+    return false;
+  for (int b = 0; b < bandCount; ++b) {
+    if (!std::isfinite(edges[2 * b]) || !std::isfinite(edges[2 * b + 1]) || !std::isfinite(desired[b]) ||
+        !std::isfinite(deviations[b]) || !(deviations[b] > 0.0))
+      return false;
+  }
+  return true;
+}
+
+int design(Storage storage, int bandCount, int length, const double* edges, const double* desired,
+           const double* deviations, double* coefficients, int gridDensity)
+{
+  lastInfo = RemezDesignInfo{};
+  if (!inputsUsable(bandCount, length, edges, desired, deviations, coefficients, gridDensity))
+    return REMEZ_NO_CONVERGENCE;
+  if (storage == Storage::Fixed && (length > FIXED_LENGTH_LIMIT || gridDensity > FIXED_DENSITY_LIMIT))
+    return REMEZ_NO_MEMORY;
+  // Keep every grid index within a 32-bit integer.
+  if (static_cast<double>(gridDensity) * ((length + 3) / 2 + 2) > 1.0e9)
+    return REMEZ_NO_MEMORY;
+
+  Design d;
+  d.bandCount = bandCount;
+  d.length = length;
+  d.density = gridDensity;
+  const Sizes sizes = sizesFor(length, gridDensity);
+  d.r = sizes.r;
+  d.n = sizes.n;
+
+  // Step 1: band weights, (largest deviation) / (own deviation) when all weights are below 1.0E10.
+  double smallest = 1.0e10;
+  for (int b = 0; b < bandCount; ++b) {
+    const double weight = 1.0 / deviations[b];
+    if (weight < smallest)
+      smallest = weight;
+  }
+  const double step = 0.5 / (static_cast<double>(gridDensity) * d.r);
+  if (countGridPoints(bandCount, edges, step, sizes.gridCapacity) < 0)
+    return REMEZ_NO_MEMORY;
+
+  const std::size_t bytes = bytesFor(sizes);
+  unsigned char* base = nullptr;
+  if (storage == Storage::Fixed) {
+    base = fixedStorage();
+    if (!base || bytes > fixedCapacity())
+      return REMEZ_NO_MEMORY;
+  } else {
+    base = obtainStorage(bytes);
+    if (!base)
+      return REMEZ_NO_MEMORY;
+  }
+  layOut(sizes, base, &d.w);
+  buildGrid(d, edges, desired, deviations, smallest);
+  lastInfo.gridPoints = d.G;
+  lastInfo.extremalPoints = d.n;
+  lastInfo.workspaceBytes = static_cast<long long>(storage == Storage::Fixed ? fixedCapacity() : bytes);
+
+  int result = REMEZ_NO_CONVERGENCE;
+  if (d.G >= 1) {
+    RemezWorkerPool pool;
+    const int threads = storage == Storage::Large
+                            ? threadsFor(static_cast<double>(d.G) * d.n)
+                            : 1;
+    if (threads > 1 && pool.start(threads) > 1)
+      d.pool = &pool;
+    lastInfo.threads = d.pool ? pool.threadCount() : 1;
+    result = remezExchange(d);
+    lastInfo.iterations = std::min(d.iteration, ITERATION_LIMIT);
+    if (result == REMEZ_OK) {
+      computeCoefficients(d);
+      if (computeHalfResponse(d)) {
+        for (int k = 1; k <= d.r; ++k) {
+          coefficients[k - 1] = d.w.half[k];
+          coefficients[length - k] = d.w.half[k];
+        }
+      } else {
+        result = REMEZ_NO_CONVERGENCE;
+      }
+    }
+    pool.stop();
+  }
+  lastInfo.floorCount = d.floorCount;
+  if (storage == Storage::Large)
+    releaseStorage(base);
+  return result;
+}
+
+}  // namespace
+
+int remezDesignFixed(int bandCount, int length, const double* edges, const double* desired,
+                     const double* deviations, double* coefficients, int gridDensity)
+{
+  return design(Storage::Fixed, bandCount, length, edges, desired, deviations, coefficients, gridDensity);
+}
+
+int remezDesignLarge(int bandCount, int length, const double* edges, const double* desired,
+                     const double* deviations, double* coefficients, int gridDensity)
+{
+  return design(Storage::Large, bandCount, length, edges, desired, deviations, coefficients, gridDensity);
+}
+
+void remezSetThreadCount(int count) { requestedThreads.store(count < 0 ? 0 : count); }
+
+RemezDesignInfo remezLastDesignInfo() { return lastInfo; }
+
+void remezFailNextAllocation() { failNextAllocation.store(true); }
