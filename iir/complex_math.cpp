@@ -78,7 +78,7 @@ double cabs(const ComplexPair* z)
         mathfault("cabs", MATH_OVERFLOW);
         return MATH_HUGE;
     }
-    if (e + eb < -1024) return 0.0;
+    // Below 2^-1022 ldexp rounds to the subnormal magnitude (or to 0 below 2^-1074).
     return std::ldexp(b, e);
 }
 

@@ -27,7 +27,8 @@ void cminus(const ComplexPair* a, const ComplexPair* b, ComplexPair* out);
 // out = b * a = (b.re a.re - b.im a.im, b.re a.im + b.im a.re).
 void ctimes(const ComplexPair* a, const ComplexPair* b, ComplexPair* out);
 
-// out = b / a = (b conj(a)) / |a|^2. When |a|^2 < 1 and the quotient would exceed
+// out = b / a = (b conj(a)) / |a|^2, for parts whose products stay below the largest
+// double. When |a|^2 < 1 and the quotient would exceed
 // MATH_HUGE in either part, or a = 0, out = (MATH_HUGE, MATH_HUGE) and an overflow is
 // reported as ("cdiv", MATH_OVERFLOW).
 void cdiv(const ComplexPair* a, const ComplexPair* b, ComplexPair* out);
@@ -42,7 +43,8 @@ void ccopy(const ComplexPair* a, ComplexPair* b);
 // gives 0. An infinite part gives +inf, a NaN part NaN.
 double cabs(const ComplexPair* z);
 
-// w = a square root of z: the one with non-negative imaginary part, and for z on the
+// w = a square root of z, |z| below about 1e154 (the Heron step divides z by the root,
+// and that division forms products of their parts): the one with non-negative imaginary part, and for z on the
 // non-negative real axis the non-negative real root. So croot(3, 4) = (2, 1) and
 // croot(0, -2) = (-1, 1): off the positive real axis it is the principal root when
 // z.imag >= 0 and its negative when z.imag < 0. Which of the two roots is returned does
