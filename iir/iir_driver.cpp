@@ -1,0 +1,168 @@
+#include "iir/iir_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/number_text.h"
+#include "document/text_parse.h"
+#include "iir/iir_design.h"
+
+namespace {
+
+bool isBandShape(FilterClass c) { return c == FilterClass::BandPass || c == FilterClass::BandStop; }
+
+// A band's deviation in dB: a passband's attenuation (positive), a stopband's level.
+double deviationDb(const DesignDocument& doc, const BandSpec& b)
+{
+    if (doc.spec.magnitudeUnits == MagnitudeUnits::Decibel) return b.deviation;
+    return b.kind == BandKind::Stop ? 20.0 * std::log10(b.deviation) : -20.0 * std::log10(b.amplitude - b.deviation);
+}
+
+int16_t engineKind(AnalogPrototype p)
+{
+    switch (p) {
+    case AnalogPrototype::Butterworth: return IIR_BUTTERWORTH;
+    case AnalogPrototype::Chebyshev: return IIR_CHEBYSHEV;
+    case AnalogPrototype::Elliptic: break;
+    }
+    return IIR_ELLIPTIC;
+}
+
+// The order formulas give a real number; it becomes an order by truncation. Where a
+// formula has no finite value, the answer is still defined: no value (the stopband asks
+// for no more attenuation than the passband allows) gives the smallest filter, an
+// unbounded one the largest.
+int truncateOrder(double x)
+{
+    if (std::isnan(x)) return 1;
+    if (x >= IIR_MAX_ORDER + 1.0) return IIR_MAX_ORDER + 1;
+    if (x <= -1.0) return -1;
+    return static_cast<int>(x);
+}
+
+}  // namespace
+
+IirDesignInputs iirDesignInputs(const DesignDocument& doc, int order)
+{
+    const FilterSpec& spec = doc.spec;
+    const auto& b = spec.bands;
+    IirDesignInputs in{};
+    in.kind = engineKind(doc.prototype);
+    in.order = static_cast<int16_t>(isBandShape(spec.filterClass) ? order / 2 : order);
+    in.fs = spec.frequencyUnits == FrequencyUnits::Hz ? spec.samplingRate : 1.0;
+    int rippleBand = 0;
+    switch (spec.filterClass) {
+    case FilterClass::HighPass:
+        in.shape = IIR_HIGH_PASS;
+        in.passEdge = b[1].lowEdge;
+        in.stopEdge = b[0].highEdge;
+        rippleBand = 1;
+        break;
+    case FilterClass::BandPass:
+        in.shape = IIR_BAND_PASS;
+        in.passEdge = b[1].highEdge;
+        in.otherPassEdge = b[1].lowEdge;
+        in.stopEdge = b[0].highEdge;
+        rippleBand = 1;
+        break;
+    case FilterClass::BandStop:
+        in.shape = IIR_BAND_STOP;
+        in.passEdge = b[2].lowEdge;
+        in.otherPassEdge = b[0].highEdge;
+        in.stopEdge = b[1].lowEdge;
+        break;
+    default:
+        in.shape = IIR_LOW_PASS;
+        in.passEdge = b[0].highEdge;
+        in.stopEdge = b[1].lowEdge;
+        break;
+    }
+    in.rippleDb = deviationDb(doc, b[rippleBand]);
+    return in;
+}
+
+int estimateIirOrder(const DesignDocument& doc)
+{
+    const auto& bands = doc.spec.bands;
+    const bool passFirst = bands[0].kind == BandKind::Pass;
+    const double pass = deviationDb(doc, bands[passFirst ? 0 : 1]);
+    const double stop = deviationDb(doc, bands[passFirst ? 1 : 0]);
+    const double e1 = bands[0].highEdge;
+    const double e2 = bands[1].lowEdge;
+    const double s = std::pow(10.0, 0.05 * stop);
+
+    int estimate = 0;
+    switch (doc.prototype) {
+    case AnalogPrototype::Elliptic: {
+        const double p = std::pow(10.0, 0.05 * pass);
+        const double r = (e2 - e1) / e2;
+        estimate = truncateOrder(std::sqrt(1.0 / (std::sqrt(r) * std::sqrt(s) * p))) + 1;
+        break;
+    }
+    case AnalogPrototype::Butterworth: {
+        const double x = 0.5 * (std::log10(1.0 / s - 1.0) / std::log10(e2 / e1) + 1.0);
+        estimate = truncateOrder(std::min(x, 32767.0)) + 1;
+        break;
+    }
+    case AnalogPrototype::Chebyshev: {
+        const double a0 = std::sqrt(1.0 / (s * s) - 1.0);
+        const double d = passFirst ? std::pow(10.0, 0.05 * (pass - 1.0)) : std::pow(10.0, 0.05 * pass) - 1.0;
+        const double a = a0 / d;
+        auto acosh = [](double x) { return std::log(x + std::sqrt(x * x - 1.0)); };
+        // Below A = 1 the stopband needs no more than the passband gives: order 1.
+        estimate = a < 1.0 ? 1 : truncateOrder(acosh(a) / acosh(e2 / e1) + 0.5);
+        break;
+    }
+    }
+    if (doc.spec.bandCount > 2) estimate *= 2;
+    return std::clamp(estimate, 0, IIR_MAX_ORDER);
+}
+
+std::optional<int> PolesmithEngine::checkRequest(DesignCycle& cycle)
+{
+    const DesignDocument& doc = cycle.document();
+    const std::optional<unsigned long> requested = parseUnsigned(cycle.platform().sizeBoxText());
+    if (!requested) {
+        cycle.errorBox("ORDER must be a whole number, such as 4");
+        return std::nullopt;
+    }
+    if (*requested == 0) return std::nullopt;
+    if (isBandShape(doc.spec.filterClass) && *requested % 2 == 1) {
+        cycle.errorBox("Use an even order for this filter\r\n");
+        return std::nullopt;
+    }
+    if (*requested > static_cast<unsigned long>(IIR_MAX_ORDER)) {
+        cycle.errorBox(formatText("Order no higher than %i allowed in v1.5", {IIR_MAX_ORDER}));
+        return std::nullopt;
+    }
+    return static_cast<int>(*requested);
+}
+
+std::optional<std::string> PolesmithEngine::design(DesignDocument& doc, int size)
+{
+    const IirDesignInputs in = iirDesignInputs(doc, size);
+    int16_t zOrder = 0;
+    const int result = iirDesign(in.kind, in.shape, in.order, in.rippleDb, in.fs, in.passEdge, in.otherPassEdge,
+                                 in.stopEdge, &zOrder, doc.denominator.data(), doc.numerator.data());
+    if (result != IIR_OK)
+        return std::string("Sorry, a floating point error occured.\r\nTry another filter, perhaps less demanding.");
+    doc.coefficientCount = zOrder + 1;
+    return std::nullopt;
+}
+
+int PolesmithEngine::estimate(const DesignDocument& doc) const { return estimateIirOrder(doc); }
+
+std::string PolesmithEngine::designTitle(const DesignDocument& doc) const
+{
+    const char* format = "Elliptical %s filter, %s";
+    if (doc.prototype == AnalogPrototype::Butterworth) format = "Butterworth %s filter, %s";
+    if (doc.prototype == AnalogPrototype::Chebyshev) format = "Chebychev %s filter, %s";
+    const char* word = "lowpass";
+    switch (doc.spec.filterClass) {
+    case FilterClass::HighPass: word = "highpass"; break;
+    case FilterClass::BandPass: word = "bandpass"; break;
+    case FilterClass::BandStop: word = "bandstop"; break;
+    default: break;
+    }
+    return formatText(format, {word, doc.targetPrecisionText});
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Polesmith's design command and order estimate: checks the order typed into the size
+// box, turns the document's bands into the parameters of iirDesign, and estimates the
+// order a specification needs for the chosen analog prototype.
+
+#include "document/design_cycle.h"
+
+inline constexpr int IIR_MAX_ORDER = 24;
+
+// The parameters of iirDesign for the document's class, prototype and units.
+struct IirDesignInputs {
+    int16_t kind;
+    int16_t shape;
+    int16_t order;        // prototype order: the requested order, halved for band shapes
+    double rippleDb;      // passband attenuation in dB
+    double fs;            // 1 in normalized units, the sampling rate in Hz
+    double passEdge, otherPassEdge, stopEdge;
+};
+IirDesignInputs iirDesignInputs(const DesignDocument& doc, int order);
+
+// The order estimate, 0 to 24.
+int estimateIirOrder(const DesignDocument& doc);
+
+class PolesmithEngine : public DesignEngine {
+public:
+    std::optional<int> checkRequest(DesignCycle& cycle) override;
+    std::optional<std::string> design(DesignDocument& doc, int size) override;
+    int estimate(const DesignDocument& doc) const override;
+    std::string designTitle(const DesignDocument& doc) const override;
+};

@@ -1,0 +1,262 @@
+// Polesmith's whole design cycle without a window: checks and messages of the design
+// command, the order estimate, the engine inputs, and the listing of a design.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "document/band_editing.h"
+#include "document/commands.h"
+#include "document/design_cycle.h"
+#include "iir/iir_driver.h"
+#include "output/listing.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+struct Polesmith : testing::Test {
+    std::unique_ptr<DesignDocument> doc = createDocument(Program::Polesmith);
+    FakePlatform ui;
+    PolesmithEngine engine;
+    DesignCycle cycle{*doc, ui, engine, buildCoefficientListing};
+
+    void SetUp() override
+    {
+        ui.cycle = &cycle;
+        cycle.send(CmdStartupReset);
+        ui.clear();
+    }
+    std::vector<std::string> compute(const std::string& size)
+    {
+        ui.typeSizeBox(size);
+        ui.clear();
+        cycle.send(CmdCompute);
+        return ui.messages();
+    }
+    void useClass(FilterClass c) { selectFilterClass(cycle, c, std::nullopt); }
+    int estimateFor(FilterClass c, AnalogPrototype p)
+    {
+        useClass(c);
+        doc->prototype = p;
+        return estimateIirOrder(*doc);
+    }
+};
+
+TEST_F(Polesmith, StartUpEllipticLowPassDesignsAtOrderFour)
+{
+    EXPECT_EQ(ui.sizeBox, "4");
+    EXPECT_EQ(doc->order, 4);
+    EXPECT_THAT(compute("4"), IsEmpty());
+    ASSERT_TRUE(doc->designValid);
+    EXPECT_EQ(doc->coefficientCount, 5);
+    EXPECT_EQ(doc->denominator[0], 1.0);
+    EXPECT_EQ(doc->plotTitle, "Elliptical lowpass filter, IEEE 754 64 bits");
+
+    // The listing's worst deviations are those the response shows in each band.
+    double passFall = -1e9;
+    double stopLevel = -1e9;
+    for (int k = 0; k < doc->responsePoints; ++k) {
+        const double f = doc->response.responseFrequency[k];
+        const double m = doc->response.responseMagnitude[k];
+        if (f <= doc->spec.bands[0].highEdge) passFall = std::max(passFall, 0.0 - m);
+        if (f >= doc->spec.bands[1].lowEdge) stopLevel = std::max(stopLevel, m);
+    }
+    const std::string& listing = ui.listing;
+    const auto at = listing.find("Worst deviations (dB): \r\n");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream line(listing.substr(at + 25));
+    double listed0 = 0, listed1 = 0;
+    line >> listed0 >> listed1;
+    EXPECT_NEAR(listed0, passFall, 1e-9);
+    EXPECT_NEAR(listed1, stopLevel, 1e-8);
+    // An elliptic design of the estimated order meets the start-up specification.
+    EXPECT_LE(listed0, doc->spec.bands[0].deviation + 1e-9);
+    EXPECT_LE(listed1, doc->spec.bands[1].deviation);
+    EXPECT_NE(listing.find("Order: 4\r\n"), std::string::npos);
+    EXPECT_NE(listing.find("5 numerator, 5 denominator coefficients: \r\n"), std::string::npos);
+}
+
+TEST_F(Polesmith, OrderChecksInTheirOrder)
+{
+    struct Case {
+        FilterClass filterClass;
+        const char* order;
+        std::vector<std::string> messages;
+        bool designs;
+    };
+    const Case cases[] = {
+        {FilterClass::BandPass, "5", {"Use an even order for this filter\r\n"}, false},
+        {FilterClass::BandPass, "25", {"Use an even order for this filter\r\n"}, false},
+        {FilterClass::LowPass, "25", {"Order no higher than 24 allowed in v1.5"}, false},
+        {FilterClass::BandStop, "26", {"Order no higher than 24 allowed in v1.5"}, false},
+        {FilterClass::LowPass, "0", {}, false},
+        {FilterClass::LowPass, "x", {"ORDER must be a whole number, such as 4"}, false},
+        {FilterClass::HighPass, "7", {}, true},
+        {FilterClass::BandStop, "24", {}, true},
+    };
+    for (const Case& c : cases) {
+        useClass(c.filterClass);
+        const int estimate = doc->order;
+        EXPECT_EQ(compute(c.order), c.messages) << c.order;
+        EXPECT_EQ(doc->designValid, c.designs) << c.order;
+        EXPECT_EQ(doc->order, estimate);  // the estimate stays; the design has its own order
+        if (!c.designs) EXPECT_EQ(ui.busyDepth, 0);
+    }
+    EXPECT_EQ(doc->coefficientCount, 25);  // band stop of order 24
+}
+
+TEST_F(Polesmith, EstimatesOfThePresets)
+{
+    EXPECT_EQ(estimateFor(FilterClass::LowPass, AnalogPrototype::Elliptic), 4);
+    EXPECT_EQ(estimateFor(FilterClass::LowPass, AnalogPrototype::Butterworth), 8);
+    EXPECT_EQ(estimateFor(FilterClass::LowPass, AnalogPrototype::Chebyshev), 6);
+    EXPECT_EQ(estimateFor(FilterClass::HighPass, AnalogPrototype::Chebyshev), 10);
+    EXPECT_EQ(estimateFor(FilterClass::BandPass, AnalogPrototype::Butterworth), 10);
+
+    useClass(FilterClass::LowPass);
+    doc->spec.bands[1].lowEdge = 0.2250001;  // a very narrow transition
+    for (AnalogPrototype p : {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
+        doc->prototype = p;
+        EXPECT_EQ(estimateIirOrder(*doc), 24);
+    }
+}
+
+TEST_F(Polesmith, EstimatesDoNotDependOnTheMagnitudeUnits)
+{
+    for (FilterClass c : {FilterClass::LowPass, FilterClass::HighPass, FilterClass::BandPass, FilterClass::BandStop}) {
+        for (AnalogPrototype p : {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
+            const int decibel = estimateFor(c, p);
+            changeMagnitudeUnits(cycle, MagnitudeUnits::Linear);
+            EXPECT_EQ(estimateIirOrder(*doc), decibel) << static_cast<int>(c) << " " << static_cast<int>(p);
+            changeMagnitudeUnits(cycle, MagnitudeUnits::Decibel);
+        }
+    }
+}
+
+// Specifications the formulas cannot handle still give an order within 0 ... 24, and a
+// design that cannot be carried out reports the floating-point message instead of
+// handing on coefficients that are not numbers.
+TEST_F(Polesmith, UnhandledSpecificationsGiveDefinedResults)
+{
+    changeMagnitudeUnits(cycle, MagnitudeUnits::Linear);
+    doc->spec.bands[0].deviation = 1.0;  // a passband reaching down to 0: infinite ripple
+    for (AnalogPrototype p : {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
+        doc->prototype = p;
+        const int estimate = estimateIirOrder(*doc);
+        EXPECT_GE(estimate, 0);
+        EXPECT_LE(estimate, 24);
+        if (p == AnalogPrototype::Butterworth) {
+            EXPECT_THAT(compute("4"), IsEmpty());  // its passband edge is the 3 dB point: no ripple needed
+            continue;
+        }
+        const double before = doc->numerator[0];
+        EXPECT_THAT(compute("4"), ElementsAre("Sorry, a floating point error occured.\r\nTry another filter, perhaps "
+                                              "less demanding."))
+            << static_cast<int>(p);
+        EXPECT_FALSE(doc->designValid);
+        EXPECT_EQ(doc->numerator[0], before);
+    }
+
+    changeMagnitudeUnits(cycle, MagnitudeUnits::Decibel);
+    doc->spec.bands[0].deviation = 0.4455;
+    doc->spec.bands[1].deviation = -0.1;  // a stopband that needs almost no attenuation
+    doc->prototype = AnalogPrototype::Chebyshev;
+    EXPECT_EQ(estimateIirOrder(*doc), 1);
+    doc->spec.bands[1].deviation = 0.0;
+    for (AnalogPrototype p : {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
+        doc->prototype = p;
+        const int estimate = estimateIirOrder(*doc);
+        EXPECT_GE(estimate, 0) << static_cast<int>(p);
+        EXPECT_LE(estimate, 24) << static_cast<int>(p);
+    }
+}
+
+TEST_F(Polesmith, BandsBecomeEngineInputs)
+{
+    useClass(FilterClass::HighPass);
+    IirDesignInputs in = iirDesignInputs(*doc, 6);
+    EXPECT_EQ(in.shape, 3);
+    EXPECT_EQ(in.kind, 3);
+    EXPECT_EQ(in.order, 6);
+    EXPECT_EQ(in.passEdge, doc->spec.bands[1].lowEdge);
+    EXPECT_EQ(in.stopEdge, doc->spec.bands[0].highEdge);
+    EXPECT_EQ(in.rippleDb, doc->spec.bands[1].deviation);
+    EXPECT_EQ(in.fs, 1.0);
+
+    useClass(FilterClass::BandStop);
+    changeFrequencyUnits(cycle, FrequencyUnits::Hz);
+    doc->prototype = AnalogPrototype::Butterworth;
+    in = iirDesignInputs(*doc, 24);
+    EXPECT_EQ(in.kind, 1);
+    EXPECT_EQ(in.shape, 4);
+    EXPECT_EQ(in.order, 12);
+    EXPECT_EQ(in.fs, 10000.0);
+    EXPECT_DOUBLE_EQ(in.passEdge, 3750.0);
+    EXPECT_DOUBLE_EQ(in.otherPassEdge, 1250.0);
+    EXPECT_DOUBLE_EQ(in.stopEdge, 1750.0);
+
+    useClass(FilterClass::BandPass);
+    changeMagnitudeUnits(cycle, MagnitudeUnits::Linear);
+    doc->prototype = AnalogPrototype::Chebyshev;
+    in = iirDesignInputs(*doc, 10);
+    EXPECT_EQ(in.kind, 2);
+    EXPECT_EQ(in.shape, 2);
+    EXPECT_EQ(in.order, 5);
+    EXPECT_NEAR(in.rippleDb, -20.0 * std::log10(0.95), 1e-12);
+    EXPECT_DOUBLE_EQ(in.passEdge, 3250.0);
+    EXPECT_DOUBLE_EQ(in.otherPassEdge, 1750.0);
+    EXPECT_DOUBLE_EQ(in.stopEdge, 1250.0);
+}
+
+TEST_F(Polesmith, TitlesNameThePrototypeAndTheClass)
+{
+    doc->targetPrecisionText = "IEEE 754 64 bits";
+    struct Case {
+        AnalogPrototype prototype;
+        FilterClass filterClass;
+        const char* title;
+    };
+    for (const Case& c : {Case{AnalogPrototype::Butterworth, FilterClass::LowPass, "Butterworth lowpass filter, IEEE 754 64 bits"},
+                          Case{AnalogPrototype::Butterworth, FilterClass::HighPass, "Butterworth highpass filter, IEEE 754 64 bits"},
+                          Case{AnalogPrototype::Chebyshev, FilterClass::BandPass, "Chebychev bandpass filter, IEEE 754 64 bits"},
+                          Case{AnalogPrototype::Elliptic, FilterClass::BandStop, "Elliptical bandstop filter, IEEE 754 64 bits"}}) {
+        doc->prototype = c.prototype;
+        doc->spec.filterClass = c.filterClass;
+        EXPECT_EQ(engine.designTitle(*doc), c.title);
+    }
+}
+
+TEST_F(Polesmith, PrototypeChangeEstimatesAgain)
+{
+    EXPECT_THAT(compute("4"), IsEmpty());
+    doc->autoEstimate = false;
+    cycle.choosePrototype(AnalogPrototype::Butterworth);
+    EXPECT_EQ(ui.sizeBox, "8");
+    EXPECT_TRUE(doc->resultsStale);
+    EXPECT_FALSE(doc->designValid);
+}
+
+TEST_F(Polesmith, FixedPointRoundsBothArraysToFullScale)
+{
+    doc->precision = Precision::Fixed16;
+    EXPECT_THAT(compute("4"), IsEmpty());
+    EXPECT_EQ(doc->plotTitle, "Elliptical lowpass filter, fixed point 16 bits");
+    const double g = doc->fullScaleGain;
+    double largest = 0.0;
+    for (int i = 0; i < 5; ++i) {
+        for (double v : {doc->numerator[i], doc->denominator[i]}) {
+            const double scaled = std::ldexp(v * g, 15);
+            EXPECT_NEAR(scaled, std::round(scaled), 1e-6);
+            largest = std::max(largest, std::fabs(scaled));
+        }
+    }
+    EXPECT_NEAR(largest, 32767.0, 1e-6);
+}
+
+}  // namespace
