@@ -156,7 +156,9 @@ def main():
             sn, cn, dn, ph = special.ellipj(u, m)
             out.write("ellpj %s %s %s %s %s %s\n" % (fmt(u), fmt(m), fmt(sn), fmt(cn), fmt(dn), fmt(ph)))
         for k in [1e-6, 0.01, 0.2, 0.5, 0.8, 0.95, 0.999, 0.9999999]:
-            q = math.exp(-math.pi * special.ellipk(1.0 - k * k) / special.ellipk(k * k))
+            # K(k^2) and K(1 - k^2) both from the complementary form, accurate at either end.
+            complement = (1.0 - k) * (1.0 + k)
+            q = math.exp(-math.pi * special.ellipkm1(k * k) / special.ellipkm1(complement))
             out.write("nome %s %s\n" % (fmt(q), fmt(k)))
 
         for kind, design in [(1, signal.butter), (2, signal.cheby1)]:

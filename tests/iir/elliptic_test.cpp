@@ -1,0 +1,254 @@
+// Elliptic integrals and functions against scipy.special (values written by
+// tests/reference/iir_reference.py), their special values and their fault reports.
+
+#include "iir/elliptic.h"
+#include "iir/math_fault.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The lines of the reference file that start with `tag`, as numbers.
+std::vector<std::vector<double>> referenceRows(const std::string& tag)
+{
+    std::vector<std::vector<double>> rows;
+    std::ifstream in(std::string(REFERENCE_DIR) + "/iir_cases.txt");
+    std::string text;
+    while (std::getline(in, text)) {
+        std::istringstream fields(text);
+        std::string first;
+        fields >> first;
+        if (first != tag) continue;
+        std::vector<double> row;
+        double v = 0.0;
+        while (fields >> v) row.push_back(v);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+double relative(double got, double want)
+{
+    return std::fabs(got - want) / std::max(std::fabs(want), 1e-300);
+}
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+// Counts the reports that one call makes and the last code.
+struct Reports {
+    unsigned long before = mathFaultCount;
+    Reports() { lastMathError = MATH_UNKNOWN; }
+    unsigned long count() const { return mathFaultCount - before; }
+};
+
+TEST(EllipticReference, CompleteIntegralMatchesScipy)
+{
+    const auto rows = referenceRows("ellpk");
+    ASSERT_GE(rows.size(), 8u);
+    double worst = 0.0;
+    for (const auto& r : rows) {
+        Reports reports;
+        const double got = ellpk(r[0]);
+        EXPECT_LE(relative(got, r[1]), 4.5e-16) << "m1 = " << r[0];
+        EXPECT_EQ(reports.count(), 0u);
+        worst = std::max(worst, relative(got, r[1]));
+    }
+    std::printf("ellpk: worst relative error %.3g\n", worst);
+}
+
+TEST(EllipticReference, IncompleteIntegralMatchesScipy)
+{
+    const auto rows = referenceRows("ellik");
+    ASSERT_GE(rows.size(), 10u);
+    double worst = 0.0;
+    for (const auto& r : rows) {
+        const double got = ellik(r[0], r[1]);
+        EXPECT_LE(relative(got, r[2]), 1e-15) << "phi = " << r[0] << ", m = " << r[1];
+        worst = std::max(worst, relative(got, r[2]));
+    }
+    std::printf("ellik: worst relative error %.3g\n", worst);
+}
+
+TEST(EllipticReference, JacobiFunctionsMatchScipy)
+{
+    const auto rows = referenceRows("ellpj");
+    ASSERT_GE(rows.size(), 10u);
+    double worst = 0.0;
+    for (const auto& r : rows) {
+        double sn = 0.0, cn = 0.0, dn = 0.0, ph = 0.0;
+        EXPECT_EQ(ellpj(r[0], r[1], &sn, &cn, &dn, &ph), 0);
+        const double got[4] = {sn, cn, dn, ph};
+        for (int i = 0; i < 4; ++i) {
+            // Absolute for the bounded sn, cn, dn (cn passes through 0), relative for ph.
+            const double error = i < 3 ? std::fabs(got[i] - r[2 + i]) : relative(got[i], r[2 + i]);
+            EXPECT_LE(error, 2e-15) << "u = " << r[0] << ", m = " << r[1] << ", output " << i;
+            worst = std::max(worst, error);
+        }
+    }
+    std::printf("ellpj: worst error %.3g\n", worst);
+}
+
+TEST(EllipticReference, ModulusFromNomeMatchesScipy)
+{
+    const auto rows = referenceRows("nome");
+    ASSERT_GE(rows.size(), 6u);
+    double worst = 0.0;
+    for (const auto& r : rows) {
+        const double got = nomemodulus(r[0]);
+        EXPECT_LE(relative(got, r[1]), 2e-15) << "q = " << r[0];
+        worst = std::max(worst, relative(got, r[1]));
+    }
+    std::printf("nomemodulus: worst relative error %.3g\n", worst);
+}
+
+struct SpecialValue {
+    const char* what;
+    double got;
+    double want;
+    double tolerance;  // relative
+};
+
+class EllipticSpecialValues : public testing::TestWithParam<SpecialValue> {};
+
+TEST_P(EllipticSpecialValues, Hold)
+{
+    const SpecialValue& c = GetParam();
+    EXPECT_LE(relative(c.got, c.want), c.tolerance) << c.what << ": " << c.got << " vs " << c.want;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EllipticSpecialValues,
+    testing::Values(SpecialValue{"K(0) = pi/2", ellpk(1.0), M_PI / 2, 2.3e-16},
+                    SpecialValue{"K(1/2)", ellpk(0.5), 1.8540746773013719, 2.3e-16},
+                    SpecialValue{"F(pi/3 | 1/2)", ellik(M_PI / 3, 0.5), 1.1424290580458, 1e-13},
+                    SpecialValue{"F(phi | 0) = phi", ellik(0.8, 0.0), 0.8, 0.0},
+                    SpecialValue{"F(phi | 0) = phi, large phi", ellik(-123.25, 0.0), -123.25, 0.0},
+                    SpecialValue{"F(pi/2 | m) = K(m)", ellik(M_PI / 2, 0.7), ellpk(0.3), 1e-15},
+                    SpecialValue{"F(pi | m) = 2 K(m)", ellik(M_PI, 0.7), 2.0 * ellpk(0.3), 1e-15},
+                    SpecialValue{"F(-phi) = -F(phi)", ellik(-1.1, 0.45), -ellik(1.1, 0.45), 0.0},
+                    SpecialValue{"F(-phi) = -F(phi), beyond pi/2", ellik(-2.9, 0.45), -ellik(2.9, 0.45), 1e-15},
+                    SpecialValue{"F(phi | 1) = ln tan(pi/4 + phi/2)", ellik(0.6, 1.0),
+                                 std::log(std::tan(M_PI / 4 + 0.3)), 1e-15},
+                    SpecialValue{"nome 0.01", nomemodulus(0.01), 0.38454439476296, 1e-13},
+                    SpecialValue{"small nome: 4 sqrt(q)", nomemodulus(1e-20), 4e-10, 1e-15},
+                    SpecialValue{"nome 0", nomemodulus(0.0), 0.0, 0.0}));
+
+TEST(Elliptic, AmplitudeOfTheIntegralIsTheInverse)
+{
+    for (double m : {0.6, 0.1, 0.95, 0.999999}) {
+        for (double phi : {0.3, 1.0, 1.45}) {
+            double sn = 0.0, cn = 0.0, dn = 0.0, ph = 0.0;
+            ASSERT_EQ(ellpj(ellik(phi, m), m, &sn, &cn, &dn, &ph), 0);
+            EXPECT_NEAR(sn, std::sin(phi), 2e-15) << m << " " << phi;
+            EXPECT_NEAR(cn, std::cos(phi), 2e-15) << m << " " << phi;
+            EXPECT_NEAR(dn, std::sqrt(1.0 - m * std::sin(phi) * std::sin(phi)), 2e-15) << m << " " << phi;
+            EXPECT_NEAR(ph, phi, 2e-15) << m << " " << phi;
+        }
+    }
+}
+
+TEST(Elliptic, JacobiFunctionsOfParameterZeroAreCircular)
+{
+    for (double u : {0.0, 0.4, -2.5, 7.0}) {
+        double sn = 0.0, cn = 0.0, dn = 0.0, ph = 0.0;
+        EXPECT_EQ(ellpj(u, 0.0, &sn, &cn, &dn, &ph), 0);
+        EXPECT_EQ(sn, std::sin(u));
+        EXPECT_EQ(cn, std::cos(u));
+        EXPECT_EQ(dn, 1.0);
+        EXPECT_EQ(ph, u);
+    }
+}
+
+struct FaultCase {
+    const char* what;
+    double (*call)();
+    double fallback;
+    int16_t code;
+};
+
+class EllipticFaults : public testing::TestWithParam<FaultCase> {};
+
+// Each fault is one report with its code, and the documented fallback comes back.
+TEST_P(EllipticFaults, ReportOnceAndReturnTheFallback)
+{
+    const FaultCase& c = GetParam();
+    Reports reports;
+    const double got = c.call();
+    EXPECT_EQ(got, c.fallback) << c.what;
+    EXPECT_EQ(reports.count(), 1u) << c.what;
+    EXPECT_EQ(lastMathError, c.code) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EllipticFaults,
+    testing::Values(FaultCase{"ellpk(0): K(1) is infinite", [] { return ellpk(0.0); }, MATH_HUGE, MATH_SINGULARITY},
+                    FaultCase{"ellpk(-0.1)", [] { return ellpk(-0.1); }, 0.0, MATH_DOMAIN},
+                    FaultCase{"ellpk(1.5)", [] { return ellpk(1.5); }, 0.0, MATH_DOMAIN},
+                    FaultCase{"ellpk(NaN)", [] { return ellpk(nan); }, 0.0, MATH_DOMAIN},
+                    FaultCase{"ellik(pi/2, 1)", [] { return ellik(M_PI / 2, 1.0); }, MATH_HUGE, MATH_SINGULARITY},
+                    FaultCase{"ellik(-2, 1)", [] { return ellik(-2.0, 1.0); }, MATH_HUGE, MATH_SINGULARITY},
+                    FaultCase{"ellik(1, -0.5)", [] { return ellik(1.0, -0.5); }, 0.0, MATH_DOMAIN},
+                    FaultCase{"ellik(1, 1.5)", [] { return ellik(1.0, 1.5); }, 0.0, MATH_DOMAIN},
+                    FaultCase{"ellik(1, NaN)", [] { return ellik(1.0, nan); }, 0.0, MATH_DOMAIN},
+                    // q = 1 has no modulus: the series would run for ever.
+                    FaultCase{"nomemodulus(1)", [] { return nomemodulus(1.0); }, 0.0, MATH_DOMAIN},
+                    FaultCase{"nomemodulus(1.5)", [] { return nomemodulus(1.5); }, 0.0, MATH_DOMAIN},
+                    FaultCase{"nomemodulus(-0.1)", [] { return nomemodulus(-0.1); }, 0.0, MATH_DOMAIN},
+                    FaultCase{"nomemodulus(NaN)", [] { return nomemodulus(nan); }, 0.0, MATH_DOMAIN}));
+
+TEST(EllipticFaults, JacobiFunctionsOutsideTheDomainGiveZerosAndMinusOne)
+{
+    for (double m : {-0.1, 1.0000001, nan}) {
+        Reports reports;
+        double sn = 5.0, cn = 5.0, dn = 5.0, ph = 5.0;
+        EXPECT_EQ(ellpj(0.5, m, &sn, &cn, &dn, &ph), -1) << m;
+        EXPECT_EQ(sn, 0.0);
+        EXPECT_EQ(cn, 0.0);
+        EXPECT_EQ(dn, 0.0);
+        EXPECT_EQ(ph, 0.0);
+        EXPECT_EQ(reports.count(), 1u);
+        EXPECT_EQ(lastMathError, MATH_DOMAIN);
+    }
+}
+
+TEST(EllipticFaults, InsideTheDomainNothingIsReported)
+{
+    Reports reports;
+    double sn = 0.0, cn = 0.0, dn = 0.0, ph = 0.0;
+    ellpk(1e-20);
+    ellik(1.0, 1.0);
+    ellik(40.0, 0.999);
+    ellpj(3.0, 0.9999999999, &sn, &cn, &dn, &ph);
+    ellpj(3.0, 0.99999999989, &sn, &cn, &dn, &ph);  // the most halvings the mean needs
+    ellpj(-3.0, 1e-9, &sn, &cn, &dn, &ph);
+    nomemodulus(0.999);
+    EXPECT_EQ(reports.count(), 0u);
+}
+
+TEST(MathFault, RecordsTheCodeAndCounts)
+{
+    const unsigned long before = mathFaultCount;
+    mathfault("test", MATH_OVERFLOW);
+    EXPECT_EQ(lastMathError, MATH_OVERFLOW);
+    mathfault("test", MATH_DOMAIN);
+    EXPECT_EQ(lastMathError, MATH_DOMAIN);
+    EXPECT_EQ(mathFaultCount - before, 2u);
+}
+
+TEST(MathFault, TextsOfTheCodes)
+{
+    const char* const texts[] = {"unknown",  "domain",    "singularity",           "overflow",
+                                 "underflow", "total loss of precision", "partial loss of precision"};
+    for (int code = 0; code <= 6; ++code) EXPECT_STREQ(mathErrorText(code), texts[code]);
+    EXPECT_STREQ(mathErrorText(7), "unknown");
+    EXPECT_STREQ(mathErrorText(-1), "unknown");
+}
+
+}  // namespace
