@@ -1,0 +1,117 @@
+// The interactive paths of the design cycle: what one drag step costs (the size
+// estimate and the band-field refresh), a whole design pass of each program's start-up
+// filter, and Polesmith's largest design with its response.
+
+#include <benchmark/benchmark.h>
+
+#include "document/band_editing.h"
+#include "document/commands.h"
+#include "document/design_cycle.h"
+#include "document/response.h"
+#include "fir/fir_driver.h"
+#include "iir/iir_design.h"
+#include "iir/iir_driver.h"
+#include "output/listing.h"
+
+namespace {
+
+// A window that is always there and never asks anything.
+class SilentPlatform : public Platform {
+public:
+    std::string size;
+    std::string fields[5] = {"1", "", "", "", ""};
+    MessageAnswer messageBox(MessageOwner, std::string_view, std::string_view, MessageIcon, MessageButtons) override
+    {
+        return MessageAnswer::Ok;
+    }
+    void beep() override {}
+    void setBusyCursor(bool) override {}
+    std::string sizeBoxText() override { return size; }
+    void setSizeBoxText(std::string_view text) override { size.assign(text); }
+    bool bandDialogOpen() override { return true; }
+    std::string bandFieldText(BandField f) override { return fields[static_cast<int>(f)]; }
+    void setBandFieldText(BandField f, std::string_view text) override { fields[static_cast<int>(f)].assign(text); }
+    void bandDialogLayoutChanged() override {}
+    void invalidate(WindowArea) override {}
+    void repaintNow() override {}
+    void showListing(std::string_view) override {}
+};
+
+template <class Engine>
+struct Session {
+    std::unique_ptr<DesignDocument> doc;
+    SilentPlatform ui;
+    Engine engine;
+    std::unique_ptr<DesignCycle> cycle;
+    explicit Session(Program program) : doc(createDocument(program))
+    {
+        cycle = std::make_unique<DesignCycle>(*doc, ui, engine, buildCoefficientListing);
+        cycle->send(CmdStartupReset);
+    }
+};
+
+void BM_TapsmithDragStep(benchmark::State& state)
+{
+    Session<TapsmithEngine> s(Program::Tapsmith);
+    for (auto _ : state) {
+        s.cycle->dragStepped();
+        benchmark::DoNotOptimize(s.doc->ncoeff);
+    }
+}
+BENCHMARK(BM_TapsmithDragStep);
+
+void BM_TapsmithDesignPassStartUp(benchmark::State& state)
+{
+    Session<TapsmithEngine> s(Program::Tapsmith);
+    for (auto _ : state) {
+        s.cycle->compute();
+        benchmark::DoNotOptimize(s.doc->coefficients[0]);
+    }
+}
+BENCHMARK(BM_TapsmithDesignPassStartUp)->Unit(benchmark::kMicrosecond);
+
+void BM_PolesmithDragStep(benchmark::State& state)
+{
+    Session<PolesmithEngine> s(Program::Polesmith);
+    for (auto _ : state) {
+        s.cycle->dragStepped();
+        benchmark::DoNotOptimize(s.doc->order);
+    }
+}
+BENCHMARK(BM_PolesmithDragStep);
+
+void BM_PolesmithDesignPassStartUp(benchmark::State& state)
+{
+    Session<PolesmithEngine> s(Program::Polesmith);
+    s.ui.size = "4";
+    for (auto _ : state) {
+        s.cycle->compute();
+        benchmark::DoNotOptimize(s.doc->numerator[0]);
+    }
+}
+BENCHMARK(BM_PolesmithDesignPassStartUp)->Unit(benchmark::kMicrosecond);
+
+// Order 24 band stop (prototype order 12) and its response on the 8192-point grid.
+void BM_PolesmithBandStop24WithResponse(benchmark::State& state)
+{
+    Session<PolesmithEngine> s(Program::Polesmith);
+    selectFilterClass(*s.cycle, FilterClass::BandStop, std::nullopt);
+    s.doc->prototype = static_cast<AnalogPrototype>(state.range(0));
+    s.doc->plotResolution = PlotResolution::High;
+    const IirDesignInputs in = iirDesignInputs(*s.doc, 24);
+    for (auto _ : state) {
+        int16_t zOrder = 0;
+        iirDesign(in.kind, in.shape, in.order, in.rippleDb, in.fs, in.passEdge, in.otherPassEdge, in.stopEdge, &zOrder,
+                  s.doc->denominator.data(), s.doc->numerator.data());
+        s.doc->coefficientCount = zOrder + 1;
+        computeResponse(*s.doc);
+        benchmark::DoNotOptimize(s.doc->response.responseMagnitude[100]);
+    }
+}
+BENCHMARK(BM_PolesmithBandStop24WithResponse)
+    ->Arg(static_cast<int>(AnalogPrototype::Elliptic))
+    ->Arg(static_cast<int>(AnalogPrototype::Butterworth))
+    ->Arg(static_cast<int>(AnalogPrototype::Chebyshev))
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
