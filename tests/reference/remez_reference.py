@@ -1,0 +1,132 @@
+#!/usr/bin/python3
+"""Reference coefficients of equiripple FIR designs, computed with scipy.signal.remez.
+
+Writes remez_cases.txt beside this script. Run with a python3 that has scipy, e.g.
+    /usr/bin/python3 tests/reference/remez_reference.py
+
+Every design is a multiband 'bandpass' design at fs = 1.0 with the band edges, the desired
+amplitude of each band, and the weight of each band equal to (1 / deviation) divided by the
+smallest such value (the band with the largest deviation gets weight 1), at the grid density
+of the case.
+
+Format of the data file, one design per line, fields separated by single spaces:
+    name length density bandCount edges[2 * bandCount] desired[bandCount]
+    deviations[bandCount] coefficients[length]
+Lines starting with '#' are comments. Numbers carry 17 significant digits.
+"""
+
+import os
+import sys
+
+import scipy
+from scipy.signal import remez
+
+# name, length, density, edges, desired, deviations
+CASES = [
+    ("lowpass_3", 3, 16, [0.0, 0.1, 0.3, 0.5], [1.0, 0.0], [0.1, 0.1]),
+    ("lowpass_4", 4, 16, [0.0, 0.1, 0.3, 0.5], [1.0, 0.0], [0.1, 0.1]),
+    ("lowpass_5_d64", 5, 64, [0.0, 0.15, 0.3, 0.5], [1.0, 0.0], [0.05, 0.01]),
+    ("lowpass_24_d32", 24, 32, [0.0, 0.2, 0.25, 0.5], [1.0, 0.0], [0.01, 0.001]),
+    ("lowpass_31", 31, 16, [0.0, 0.2, 0.25, 0.5], [1.0, 0.0], [0.01, 0.001]),
+    ("lowpass_32", 32, 16, [0.0, 0.2, 0.25, 0.5], [1.0, 0.0], [0.01, 0.001]),
+    ("lowpass_49_d64", 49, 64, [0.0, 0.2, 0.25, 0.5], [1.0, 0.0], [0.01, 0.001]),
+    ("lowpass_50_d64", 50, 64, [0.0, 0.2, 0.25, 0.5], [1.0, 0.0], [0.01, 0.001]),
+    ("lowpass_101", 101, 16, [0.0, 0.2, 0.25, 0.5], [1.0, 0.0], [0.01, 0.01]),
+    ("lowpass_256_d32", 256, 32, [0.0, 0.1, 0.12, 0.5], [1.0, 0.0], [0.02, 0.001]),
+    ("lowpass_1001", 1001, 16, [0.0, 0.2, 0.2 + 5.0 / 1001, 0.5], [1.0, 0.0], [0.01, 0.01]),
+    ("lowpass_2001", 2001, 16, [0.0, 0.2, 0.2025, 0.5], [1.0, 0.0], [0.01, 0.01]),
+    ("lowpass_2000", 2000, 16, [0.0, 0.2, 0.2025, 0.5], [1.0, 0.0], [0.01, 0.01]),
+    ("highpass_7", 7, 16, [0.0, 0.2, 0.35, 0.5], [0.0, 1.0], [0.01, 0.05]),
+    ("highpass_45_d64", 45, 64, [0.0, 0.25, 0.3, 0.5], [0.0, 1.0], [0.001, 0.01]),
+    ("highpass_151_d32", 151, 32, [0.0, 0.3, 0.32, 0.5], [0.0, 1.0], [0.001, 0.01]),
+    ("bandpass_33", 33, 16, [0.0, 0.1, 0.2, 0.3, 0.4, 0.5], [0.0, 1.0, 0.0], [0.01, 0.05, 0.01]),
+    ("bandpass_88_d32", 88, 32, [0.0, 0.1, 0.15, 0.3, 0.35, 0.5], [0.0, 1.0, 0.0],
+     [0.001, 0.01, 0.001]),
+    ("bandpass_601", 601, 16, [0.0, 0.1, 0.11, 0.3, 0.31, 0.5], [0.0, 1.0, 0.0],
+     [0.01, 0.05, 0.001]),
+    ("bandstop_35", 35, 16, [0.0, 0.15, 0.2, 0.3, 0.35, 0.5], [1.0, 0.0, 1.0],
+     [0.01, 0.001, 0.01]),
+    ("bandstop_121_d64", 121, 64, [0.0, 0.1, 0.13, 0.3, 0.33, 0.5], [1.0, 0.0, 1.0],
+     [0.005, 0.0005, 0.01]),
+    ("fourband_63", 63, 16, [0.0, 0.08, 0.13, 0.2, 0.26, 0.33, 0.4, 0.5],
+     [0.0, 1.0, 0.5, 0.0], [0.01, 0.02, 0.02, 0.005]),
+    ("fiveband_81_d32", 81, 32, [0.0, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.45, 0.5],
+     [1.0, 0.0, 0.7, 0.0, 1.0], [0.02, 0.005, 0.02, 0.005, 0.02]),
+    ("sixband_96", 96, 16,
+     [0.0, 0.04, 0.08, 0.12, 0.16, 0.2, 0.24, 0.3, 0.34, 0.4, 0.44, 0.5],
+     [0.0, 1.0, 0.0, 1.0, 0.0, 0.0], [0.01, 0.05, 0.01, 0.05, 0.01, 0.001]),
+    ("eightband_127_d64", 127, 64,
+     [0.0, 0.03, 0.06, 0.09, 0.12, 0.15, 0.18, 0.22, 0.25, 0.3, 0.33, 0.37, 0.4, 0.45,
+      0.47, 0.5],
+     [1.0, 0.0, 0.5, 0.0, 1.0, 0.0, 0.8, 0.0], [0.05, 0.01, 0.05, 0.01, 0.05, 0.01, 0.05, 0.002]),
+    ("eightband_64_d32", 64, 32,
+     [0.0, 0.02, 0.07, 0.1, 0.15, 0.18, 0.23, 0.26, 0.31, 0.34, 0.39, 0.42, 0.47, 0.48,
+      0.49, 0.5],
+     [0.0, 1.0, 0.0, 1.0, 0.0, 1.0, 0.0, 0.0], [0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1]),
+    ("single_band_3", 3, 16, [0.0, 0.5], [1.0], [0.01]),
+    ("stopband_to_half_301", 301, 16, [0.0, 0.05, 0.08, 0.5], [1.0, 0.0], [0.05, 0.0001]),
+]
+
+
+def weights(deviations):
+    w = [1.0 / d for d in deviations]
+    smallest = min(w)
+    return [x / smallest for x in w]
+
+
+def scipy_edges(length, density, edges):
+    """Band edges to give scipy so that it works on the grid of the engine under test.
+
+    For an even length the engine drops the top grid point when it lies above 0.5 - df
+    (df = 0.5 / (density * r), r = length / 2): there the weights are multiplied by
+    cos(pi f), which vanishes at 0.5. scipy keeps that point. Its grid is otherwise built in
+    the same way (f(j) = f(j - 1) + df from each lower edge until the upper edge is passed, the
+    last point moved onto the edge), so ending the last band at the last point the engine
+    keeps gives scipy exactly the engine's grid.
+    """
+    if length % 2 == 1:
+        return list(edges)
+    r = length // 2
+    step = 0.5 / (density * r)
+    points = []
+    for b in range(len(edges) // 2):
+        f = edges[2 * b]
+        upper = edges[2 * b + 1]
+        band = []
+        while True:
+            band.append(f)
+            f = f + step
+            if f > upper:
+                break
+        band[-1] = upper
+        points += band
+    if points[-1] <= 0.5 - step:
+        return list(edges)
+    kept = points[-2]
+    if kept < edges[-2]:
+        raise ValueError("the dropped point is the whole last band; choose another case")
+    return list(edges[:-1]) + [kept]
+
+
+def main():
+    out_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "remez_cases.txt")
+    lines = [
+        "# Written by remez_reference.py with scipy %s; do not edit by hand." % scipy.__version__,
+        "# name length density bandCount edges desired deviations coefficients",
+    ]
+    for name, length, density, edges, desired, deviations in CASES:
+        h = remez(length, scipy_edges(length, density, edges), desired,
+                  weight=weights(deviations), fs=1.0, grid_density=density, type="bandpass")
+        fields = [name, str(length), str(density), str(len(desired))]
+        fields += ["%.17g" % x for x in edges]
+        fields += ["%.17g" % x for x in desired]
+        fields += ["%.17g" % x for x in deviations]
+        fields += ["%.17g" % x for x in h]
+        lines.append(" ".join(fields))
+    with open(out_path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    print("wrote %d designs to %s" % (len(CASES), out_path), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
