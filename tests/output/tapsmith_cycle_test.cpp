@@ -11,6 +11,7 @@
 #include "document/commands.h"
 #include "document/design_cycle.h"
 #include "fir/fir_driver.h"
+#include "fir/remez.h"
 #include "output/listing.h"
 #include "support/fake_platform.h"
 
@@ -158,6 +159,32 @@ TEST_F(Tapsmith, LongDesignsAskFirst)
     EXPECT_THAT(compute("601"), ElementsAre("Are you sure?\r\n  601 coefficients may take awhile!"));
     EXPECT_TRUE(doc->designValid);
     EXPECT_EQ(doc->responsePoints, 4096);
+}
+
+TEST_F(Tapsmith, EngineFailuresHaveTheMessagesOfTheirVariant)
+{
+    // A transition of 0.3 is too easy: the ripple of a few dozen taps falls below what
+    // double precision resolves and the exchange stops converging.
+    doc->spec.bands[0].highEdge = 0.1;
+    doc->spec.bands[1].lowEdge = 0.4;
+    EXPECT_THAT(compute("45"), ElementsAre("Sorry, did not converge"));
+    EXPECT_FALSE(doc->designValid);
+    EXPECT_TRUE(doc->resultsStale);
+    EXPECT_EQ(ui.busyDepth, 0);
+    EXPECT_THAT(compute("61"),
+                ElementsAre("Sorry, algorithm did not converge\r\nTry changing NCOEFF or other parameters slightly"));
+
+    // Only the large variant obtains storage: 49 taps design whatever the memory.
+    doc->spec.bands[0].highEdge = 0.225;
+    doc->spec.bands[1].lowEdge = 0.275;
+    remezFailNextAllocation();
+    EXPECT_THAT(compute("49"), IsEmpty());
+    const double tap = doc->coefficients[0];
+    EXPECT_THAT(compute("51"), ElementsAre("Insufficient memory"));
+    EXPECT_FALSE(doc->designValid);
+    EXPECT_EQ(doc->coefficients[0], tap);
+    EXPECT_THAT(compute("51"), IsEmpty());
+    EXPECT_TRUE(doc->designValid);
 }
 
 TEST_F(Tapsmith, BandsBecomeNormalizedLinearEngineInputs)
