@@ -1,0 +1,569 @@
+// The IIR engine: the response properties it promises, the structure of the roots of
+// each prototype and shape, stability of every order on the preset specifications, and
+// the refusal of arguments it cannot design for, with the outputs left untouched.
+
+#include "iir/iir_design.h"
+#include "iir/math_fault.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Cx = std::complex<double>;
+
+const double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+struct Spec {
+    int16_t kind;
+    int16_t shape;
+    int16_t order;
+    double rippleDb;
+    double fs;
+    double passEdge;
+    double otherPassEdge;
+    double stopEdge;
+};
+
+struct Filter {
+    int result = 0;
+    int16_t zOrder = -7;
+    std::vector<double> den = std::vector<double>(25, 0.0);
+    std::vector<double> num = std::vector<double>(25, 0.0);
+};
+
+Filter design(const Spec& s)
+{
+    Filter f;
+    f.result = iirDesign(s.kind, s.shape, s.order, s.rippleDb, s.fs, s.passEdge, s.otherPassEdge, s.stopEdge,
+                         &f.zOrder, f.den.data(), f.num.data());
+    return f;
+}
+
+std::string describe(const Spec& s)
+{
+    return "kind " + std::to_string(s.kind) + " shape " + std::to_string(s.shape) + " order " +
+           std::to_string(s.order) + " ripple " + std::to_string(s.rippleDb) + " fs " + std::to_string(s.fs) +
+           " edges " + std::to_string(s.passEdge) + ", " + std::to_string(s.otherPassEdge) + ", " +
+           std::to_string(s.stopEdge);
+}
+
+// |H(e^(j 2 pi f / fs))|, coefficients lowest power of z^-1 first.
+double magnitude(const Filter& h, double f, double fs)
+{
+    const Cx zInv = std::polar(1.0, -2.0 * M_PI * f / fs);
+    Cx num = 0.0;
+    Cx den = 0.0;
+    for (int i = h.zOrder; i >= 0; --i) {
+        num = num * zInv + h.num[i];
+        den = den * zInv + h.den[i];
+    }
+    return std::abs(num / den);
+}
+
+// Schur-Cohn step-down in long double: every root of a[0] + a[1] z^-1 + ... + a[n] z^-n
+// lies strictly inside the unit circle iff every reflection coefficient has magnitude < 1.
+bool rootsInsideUnitCircle(const double* a, int n)
+{
+    std::vector<long double> p(a, a + n + 1);
+    for (int m = n; m >= 1; --m) {
+        const long double k = p[m] / p[0];
+        if (!(std::fabs(k) < 1.0L)) return false;
+        std::vector<long double> q(m);
+        for (int i = 0; i < m; ++i) q[i] = (p[i] / p[0] - k * p[m - i] / p[0]) / (1.0L - k * k);
+        p = q;
+    }
+    return true;
+}
+
+// Frequency of the band centre, where the bilinear band transformation puts the
+// prototype's 0 rad/s: tan^2(pi f0 / fs) = tan(pi f1 / fs) tan(pi f2 / fs).
+double bandCentre(double f1, double f2, double fs)
+{
+    return fs / M_PI * std::atan(std::sqrt(std::tan(M_PI * f1 / fs) * std::tan(M_PI * f2 / fs)));
+}
+
+// The presets of the four classes, as the driver passes them (ripple 0.4455 dB, fs = 1).
+Spec preset(int16_t kind, int16_t shape, int16_t order)
+{
+    switch (shape) {
+    case IIR_LOW_PASS: return {kind, shape, order, 0.4455, 1.0, 0.225, 0.0, 0.275};
+    case IIR_HIGH_PASS: return {kind, shape, order, 0.4455, 1.0, 0.275, 0.0, 0.225};
+    case IIR_BAND_PASS: return {kind, shape, order, 0.4455, 1.0, 0.325, 0.175, 0.125};
+    default: return {kind, shape, order, 0.4455, 1.0, 0.375, 0.125, 0.175};
+    }
+}
+
+int maxOrder(int shape)
+{
+    return shape == IIR_LOW_PASS || shape == IIR_HIGH_PASS ? 24 : 12;
+}
+
+// The stability test itself must tell stable from unstable.
+struct PolynomialCase {
+    std::vector<double> a;
+    bool inside;
+};
+
+class SchurCohn : public testing::TestWithParam<PolynomialCase> {};
+
+TEST_P(SchurCohn, TellsStableFromUnstable)
+{
+    const PolynomialCase& c = GetParam();
+    EXPECT_EQ(rootsInsideUnitCircle(c.a.data(), static_cast<int>(c.a.size()) - 1), c.inside);
+}
+
+// (1 - r e^(j t) z^-1)(1 - r e^(-j t) z^-1) = 1 - 2 r cos t z^-1 + r^2 z^-2.
+std::vector<double> pair(double r, double t)
+{
+    return {1.0, -2.0 * r * std::cos(t), r * r};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KnownRoots, SchurCohn,
+    testing::Values(PolynomialCase{{1.0, -0.5}, true}, PolynomialCase{{1.0, -1.1}, false},
+                    PolynomialCase{{1.0, 1.0}, false}, PolynomialCase{{1.0, -1.4, 0.45}, true},  // 0.5, 0.9
+                    PolynomialCase{{1.0, -1.6, 0.55}, false},                                    // 0.5, 1.1
+                    PolynomialCase{pair(0.999, 0.3), true}, PolynomialCase{pair(1.001, 0.3), false},
+                    PolynomialCase{{1.0, 0.0, 0.0, 0.0, -0.9}, true},
+                    PolynomialCase{{1.0, 0.0, 0.0, 0.0, -1.0001}, false}));
+
+// Every order the driver can ask for, on the four presets, for each prototype: a
+// denominator that starts with exactly 1, every pole strictly inside the unit circle,
+// and the response at the reference frequency (0 Hz for low pass and band stop, fs/2
+// for high pass, the band centre for band pass) 1 for Butterworth and odd orders and
+// 10^(-ripple/20) for even-order Chebyshev and elliptic designs.
+class EveryOrderOnThePresets : public testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(EveryOrderOnThePresets, StableWithTheReferenceGain)
+{
+    const auto [kind, shape] = GetParam();
+    for (int order = 1; order <= maxOrder(shape); ++order) {
+        const Spec s = preset(static_cast<int16_t>(kind), static_cast<int16_t>(shape), static_cast<int16_t>(order));
+        const Filter h = design(s);
+        ASSERT_EQ(h.result, IIR_OK) << describe(s);
+        ASSERT_EQ(h.zOrder, shape == IIR_LOW_PASS || shape == IIR_HIGH_PASS ? order : 2 * order) << describe(s);
+        EXPECT_EQ(h.den[0], 1.0) << describe(s);
+        EXPECT_TRUE(rootsInsideUnitCircle(h.den.data(), h.zOrder)) << describe(s);
+
+        double reference = 0.0;
+        if (shape == IIR_HIGH_PASS) reference = 0.5 * s.fs;
+        if (shape == IIR_BAND_PASS) reference = bandCentre(s.otherPassEdge, s.passEdge, s.fs);
+        const double want = kind != IIR_BUTTERWORTH && order % 2 == 0 ? std::pow(10.0, -s.rippleDb / 20.0) : 1.0;
+        EXPECT_NEAR(magnitude(h, reference, s.fs), want, 1e-9) << describe(s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKindsAndShapes, EveryOrderOnThePresets,
+                         testing::Combine(testing::Values(1, 2, 3), testing::Values(1, 2, 3, 4)));
+
+// At the passband edges Butterworth is 1/sqrt 2 down, Chebyshev and elliptic at the
+// bottom of the ripple; inside the passband Chebyshev and elliptic stay within
+// [10^(-ripple/20), 1] and touch 1.
+class PassbandEdges : public testing::TestWithParam<std::tuple<int, int, int>> {};
+
+TEST_P(PassbandEdges, LevelAtTheEdgesAndRippleInside)
+{
+    const auto [kind, shape, order] = GetParam();
+    const Spec s = preset(static_cast<int16_t>(kind), static_cast<int16_t>(shape), static_cast<int16_t>(order));
+    const Filter h = design(s);
+    ASSERT_EQ(h.result, IIR_OK) << describe(s);
+    const double bottom = kind == IIR_BUTTERWORTH ? std::sqrt(0.5) : std::pow(10.0, -s.rippleDb / 20.0);
+    std::vector<double> edges{s.passEdge};
+    if (shape == IIR_BAND_PASS || shape == IIR_BAND_STOP) edges.push_back(s.otherPassEdge);
+    for (double f : edges) EXPECT_NEAR(magnitude(h, f, s.fs), bottom, 1e-9) << describe(s) << " at " << f;
+    if (kind == IIR_BUTTERWORTH) return;
+
+    const double f1 = std::min(s.passEdge, s.otherPassEdge);
+    const double f2 = std::max(s.passEdge, s.otherPassEdge);
+    double highest = 0.0;
+    for (int i = 0; i <= 2000; ++i) {
+        const double f = 0.5 * i / 2000.0;
+        bool pass = false;
+        switch (shape) {
+        case IIR_LOW_PASS: pass = f <= s.passEdge; break;
+        case IIR_HIGH_PASS: pass = f >= s.passEdge; break;
+        case IIR_BAND_PASS: pass = f >= f1 && f <= f2; break;
+        default: pass = f <= f1 || f >= f2; break;
+        }
+        if (!pass) continue;
+        const double m = magnitude(h, f, s.fs);
+        EXPECT_LE(m, 1.0 + 1e-9) << describe(s) << " at " << f;
+        EXPECT_GE(m, bottom - 1e-9) << describe(s) << " at " << f;
+        highest = std::max(highest, m);
+    }
+    EXPECT_GT(highest, 1.0 - 1e-4) << describe(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, PassbandEdges,
+                         testing::Combine(testing::Values(1, 2, 3), testing::Values(1, 2, 3, 4),
+                                          testing::Values(1, 4, 7, 10)));
+
+struct ResponsePoint {
+    const char* what;
+    Spec spec;
+    double f;
+    double low;   // expected magnitude range
+    double high;
+};
+
+void PrintTo(const ResponsePoint& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class SpecifiedResponses : public testing::TestWithParam<ResponsePoint> {};
+
+TEST_P(SpecifiedResponses, MagnitudeAt)
+{
+    const ResponsePoint& c = GetParam();
+    const Filter h = design(c.spec);
+    ASSERT_EQ(h.result, IIR_OK) << c.what;
+    const double m = magnitude(h, c.f, c.spec.fs);
+    EXPECT_GE(m, c.low) << c.what;
+    EXPECT_LE(m, c.high) << c.what;
+}
+
+const double halfPower = std::sqrt(0.5);
+const double ripple05 = 0.94406087628592339;  // 10^(-0.5/20)
+const double ellipticFloor = 0.0125893;      // -38 dB
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpecifiedResponses,
+    testing::Values(
+        ResponsePoint{"Butterworth low pass 4, 0 Hz", {1, 1, 4, 0.0, 1.0, 0.1, 0.0, 0.0}, 0.0, 1 - 1e-12, 1 + 1e-12},
+        ResponsePoint{"Butterworth low pass 4, edge", {1, 1, 4, 0.0, 1.0, 0.1, 0.0, 0.0}, 0.1, halfPower - 1e-12,
+                      halfPower + 1e-12},
+        ResponsePoint{"Butterworth band pass 4, lower edge", {1, 2, 4, 0.0, 1.0, 0.25, 0.15, 0.0}, 0.15,
+                      halfPower - 1e-12, halfPower + 1e-12},
+        ResponsePoint{"Butterworth band pass 4, upper edge", {1, 2, 4, 0.0, 1.0, 0.25, 0.15, 0.0}, 0.25,
+                      halfPower - 1e-12, halfPower + 1e-12},
+        ResponsePoint{"Butterworth band pass 4, centre", {1, 2, 4, 0.0, 1.0, 0.25, 0.15, 0.0},
+                      bandCentre(0.15, 0.25, 1.0), 1 - 1e-12, 1 + 1e-12},
+        ResponsePoint{"Butterworth band stop 3, centre", {1, 4, 3, 0.0, 1.0, 0.3, 0.1, 0.0},
+                      bandCentre(0.1, 0.3, 1.0), 0.0, 1e-9},
+        ResponsePoint{"Chebyshev low pass 4, 0 Hz", {2, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.0}, 0.0, ripple05 - 1e-12,
+                      ripple05 + 1e-12},
+        ResponsePoint{"Chebyshev low pass 4, edge", {2, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.0}, 0.1, ripple05 - 1e-12,
+                      ripple05 + 1e-12},
+        ResponsePoint{"Elliptic low pass 4, 0 Hz", {3, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.15}, 0.0, ripple05 - 1e-12,
+                      ripple05 + 1e-12},
+        ResponsePoint{"Elliptic low pass 4, edge", {3, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.15}, 0.1, ripple05 - 1e-12,
+                      ripple05 + 1e-12},
+        ResponsePoint{"Elliptic low pass 4, stop edge", {3, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.15}, 0.15, 0.0,
+                      ellipticFloor},
+        ResponsePoint{"Elliptic low pass 4, in the stopband", {3, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.15}, 0.31, 0.0,
+                      ellipticFloor},
+        ResponsePoint{"Elliptic low pass 4, Nyquist", {3, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.15}, 0.5, 0.0, ellipticFloor},
+        ResponsePoint{"Elliptic low pass 4 in Hz, edge", {3, 1, 4, 0.5, 10000.0, 1000.0, 0.0, 1500.0}, 1000.0,
+                      ripple05 - 1e-12, ripple05 + 1e-12},
+        ResponsePoint{"Elliptic low pass 4 in Hz, stop edge", {3, 1, 4, 0.5, 10000.0, 1000.0, 0.0, 1500.0}, 1500.0,
+                      0.0, ellipticFloor}));
+
+TEST(IirDesign, ButterworthNumeratorsAreBinomialTimesTheGain)
+{
+    struct Case {
+        int16_t shape;
+        std::vector<double> pattern;  // numerator / numerator[0]
+    };
+    const Case cases[] = {{IIR_LOW_PASS, {1, 4, 6, 4, 1}},
+                          {IIR_HIGH_PASS, {1, -4, 6, -4, 1}},
+                          // zeros -1, +1, -1, +1: (1 - z^-2)^2, every odd coefficient 0.
+                          {IIR_BAND_PASS, {1, 0, -2, 0, 1}}};
+    for (const Case& c : cases) {
+        const Filter h = design({IIR_BUTTERWORTH, c.shape, static_cast<int16_t>(c.shape == IIR_BAND_PASS ? 2 : 4),
+                                 0.0, 1.0, 0.1, 0.3, 0.0});
+        ASSERT_EQ(h.result, IIR_OK);
+        ASSERT_EQ(h.zOrder, 4);
+        for (int i = 0; i <= 4; ++i) EXPECT_NEAR(h.num[i] / h.num[0], c.pattern[i], 1e-12) << c.shape << " " << i;
+    }
+    const Filter bandPass = design({IIR_BUTTERWORTH, IIR_BAND_PASS, 4, 0.0, 1.0, 0.25, 0.15, 0.0});
+    ASSERT_EQ(bandPass.zOrder, 8);
+    for (int i = 1; i <= 7; i += 2) EXPECT_EQ(bandPass.num[i], 0.0) << i;
+}
+
+TEST(IirDesign, ZerosOfEachPrototypeAndShape)
+{
+    // Zeros in the z-plane after the completion: on the unit circle everywhere; at -1
+    // (Nyquist) and +1 (0 Hz) as the shape needs.
+    struct Case {
+        int16_t kind;
+        int16_t shape;
+        int16_t order;
+        int atMinusOne;
+        int atPlusOne;
+    };
+    const Case cases[] = {
+        {IIR_BUTTERWORTH, IIR_LOW_PASS, 5, 5, 0}, {IIR_CHEBYSHEV, IIR_HIGH_PASS, 5, 0, 5},
+        {IIR_BUTTERWORTH, IIR_BAND_PASS, 3, 3, 3}, {IIR_CHEBYSHEV, IIR_BAND_STOP, 3, 0, 0},
+        // Elliptic odd orders: n - 1 zeros from the s-plane, one completed at -1 (low
+        // pass); the high pass takes its real zero from the s-plane origin, at +1.
+        {IIR_ELLIPTIC, IIR_LOW_PASS, 5, 1, 0}, {IIR_ELLIPTIC, IIR_LOW_PASS, 6, 0, 0},
+        {IIR_ELLIPTIC, IIR_HIGH_PASS, 5, 0, 1}, {IIR_ELLIPTIC, IIR_BAND_PASS, 3, 1, 1},
+        {IIR_ELLIPTIC, IIR_BAND_STOP, 3, 0, 0}};
+    for (const Case& c : cases) {
+        IirWorkspace w;
+        int16_t zOrder = 0;
+        double den[25], num[25];
+        Spec s = preset(c.kind, c.shape, c.order);
+        ASSERT_EQ(iirDesign(w, s.kind, s.shape, s.order, s.rippleDb, s.fs, s.passEdge, s.otherPassEdge, s.stopEdge,
+                            &zOrder, den, num),
+                  IIR_OK);
+        int minusOne = 0;
+        int plusOne = 0;
+        for (int i = zOrder; i < 2 * zOrder; ++i) {
+            const ComplexPair z = w.zRoots[i];
+            EXPECT_NEAR(std::hypot(z.real, z.imag), 1.0, 1e-12) << describe(s) << " zero " << i;
+            if (z.real == -1.0 && z.imag == 0.0) ++minusOne;
+            if (z.real == 1.0 && z.imag == 0.0) ++plusOne;
+        }
+        EXPECT_EQ(minusOne, c.atMinusOne) << describe(s);
+        EXPECT_EQ(plusOne, c.atPlusOne) << describe(s);
+    }
+}
+
+TEST(IirDesign, OddOrdersHaveOneRealPole)
+{
+    for (int16_t kind : {IIR_BUTTERWORTH, IIR_CHEBYSHEV, IIR_ELLIPTIC}) {
+        for (int16_t order : {1, 3, 7}) {
+            IirWorkspace w;
+            int16_t zOrder = 0;
+            double den[25], num[25];
+            const Spec s = preset(kind, IIR_LOW_PASS, order);
+            ASSERT_EQ(iirDesign(w, s.kind, s.shape, s.order, s.rippleDb, s.fs, s.passEdge, s.otherPassEdge,
+                                s.stopEdge, &zOrder, den, num),
+                      IIR_OK);
+            int real = 0;
+            for (int i = 0; i < zOrder; ++i)
+                if (w.zRoots[i].imag == 0.0) {
+                    ++real;
+                    EXPECT_GT(w.zRoots[i].real, -1.0);
+                }
+            EXPECT_EQ(real, 1) << describe(s);
+        }
+    }
+}
+
+TEST(IirDesign, HighestOrdersFitTheOutputs)
+{
+    for (int16_t kind : {IIR_BUTTERWORTH, IIR_CHEBYSHEV, IIR_ELLIPTIC})
+        for (int16_t shape : {IIR_LOW_PASS, IIR_BAND_PASS, IIR_HIGH_PASS, IIR_BAND_STOP}) {
+            const Spec s = preset(kind, shape, static_cast<int16_t>(maxOrder(shape)));
+            const Filter h = design(s);
+            EXPECT_EQ(h.result, IIR_OK) << describe(s);
+            EXPECT_EQ(h.zOrder, 24) << describe(s);
+        }
+}
+
+TEST(IirDesign, SameFilterInHzAndNormalized)
+{
+    for (int16_t kind : {IIR_BUTTERWORTH, IIR_CHEBYSHEV, IIR_ELLIPTIC})
+        for (int16_t shape : {IIR_LOW_PASS, IIR_BAND_PASS, IIR_HIGH_PASS, IIR_BAND_STOP}) {
+            const Spec normalized = preset(kind, shape, 5);
+            const double fs = 44100.0;
+            const Spec hz{kind, shape, 5, normalized.rippleDb, fs, normalized.passEdge * fs,
+                          normalized.otherPassEdge * fs, normalized.stopEdge * fs};
+            const Filter a = design(normalized);
+            const Filter b = design(hz);
+            ASSERT_EQ(a.result, IIR_OK);
+            ASSERT_EQ(b.result, IIR_OK);
+            ASSERT_EQ(a.zOrder, b.zOrder);
+            for (int i = 0; i <= a.zOrder; ++i) {
+                EXPECT_NEAR(a.den[i], b.den[i], 1e-12) << describe(hz) << " " << i;
+                EXPECT_NEAR(a.num[i], b.num[i], 1e-12) << describe(hz) << " " << i;
+            }
+        }
+}
+
+TEST(IirDesign, PassEdgesMayComeInEitherOrder)
+{
+    for (int16_t kind : {IIR_BUTTERWORTH, IIR_ELLIPTIC}) {
+        const Spec s = preset(kind, IIR_BAND_STOP, 4);
+        Spec swapped = s;
+        std::swap(swapped.passEdge, swapped.otherPassEdge);
+        const Filter a = design(s);
+        const Filter b = design(swapped);
+        ASSERT_EQ(a.result, IIR_OK);
+        ASSERT_EQ(b.result, IIR_OK);
+        for (int i = 0; i <= a.zOrder; ++i) {
+            EXPECT_EQ(a.den[i], b.den[i]);
+            EXPECT_EQ(a.num[i], b.num[i]);
+        }
+    }
+}
+
+TEST(IirDesign, NothingOfAnEarlierDesignIsRead)
+{
+    const Spec later = preset(IIR_CHEBYSHEV, IIR_HIGH_PASS, 3);
+    IirWorkspace fresh;
+    IirWorkspace used;
+    int16_t zOrder = 0;
+    double den[25], num[25], den2[25], num2[25];
+    const Spec earlier = preset(IIR_ELLIPTIC, IIR_BAND_STOP, 12);
+    ASSERT_EQ(iirDesign(used, earlier.kind, earlier.shape, earlier.order, earlier.rippleDb, earlier.fs,
+                        earlier.passEdge, earlier.otherPassEdge, earlier.stopEdge, &zOrder, den, num),
+              IIR_OK);
+    ASSERT_EQ(iirDesign(used, later.kind, later.shape, later.order, later.rippleDb, later.fs, later.passEdge,
+                        later.otherPassEdge, later.stopEdge, &zOrder, den, num),
+              IIR_OK);
+    ASSERT_EQ(iirDesign(fresh, later.kind, later.shape, later.order, later.rippleDb, later.fs, later.passEdge,
+                        later.otherPassEdge, later.stopEdge, &zOrder, den2, num2),
+              IIR_OK);
+    for (int i = 0; i <= zOrder; ++i) {
+        EXPECT_EQ(den[i], den2[i]);
+        EXPECT_EQ(num[i], num2[i]);
+    }
+    for (int i = 2 * zOrder; i < IIR_CAPACITY; ++i) EXPECT_EQ(used.zRoots[i].real, 0.0) << i;
+}
+
+TEST(IirDesign, IgnoredArgumentsAreIgnored)
+{
+    // Butterworth takes no ripple, low and high pass no other pass edge, only the
+    // elliptic prototype a stop edge.
+    const Spec cases[] = {{IIR_BUTTERWORTH, IIR_LOW_PASS, 4, nan, 1.0, 0.2, nan, nan},
+                          {IIR_BUTTERWORTH, IIR_BAND_STOP, 4, -3.0, 1.0, 0.2, 0.3, -1.0},
+                          {IIR_CHEBYSHEV, IIR_HIGH_PASS, 4, 1.0, 1.0, 0.2, 7.0, 0.2},
+                          {IIR_ELLIPTIC, IIR_LOW_PASS, 4, 1.0, 1.0, 0.2, inf, 0.3}};
+    for (const Spec& s : cases) EXPECT_EQ(design(s).result, IIR_OK) << describe(s);
+}
+
+struct RefusedCase {
+    const char* what;
+    Spec spec;
+    int result;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class Refused : public testing::TestWithParam<RefusedCase> {};
+
+// An argument the engine cannot design for is a result code, never an exit, a hang or
+// NaN coefficients reported as success; the outputs stay as they were.
+TEST_P(Refused, ResultCodeAndUntouchedOutputs)
+{
+    const RefusedCase& c = GetParam();
+    const Filter sentinel;  // zOrder -7, arrays of 0
+    Filter h;
+    std::fill(h.den.begin(), h.den.end(), 123.0);
+    std::fill(h.num.begin(), h.num.end(), -456.0);
+    h.result = iirDesign(c.spec.kind, c.spec.shape, c.spec.order, c.spec.rippleDb, c.spec.fs, c.spec.passEdge,
+                         c.spec.otherPassEdge, c.spec.stopEdge, &h.zOrder, h.den.data(), h.num.data());
+    EXPECT_EQ(h.result, c.result) << c.what;
+    EXPECT_EQ(h.zOrder, sentinel.zOrder) << c.what;
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_EQ(h.den[i], 123.0) << c.what;
+        EXPECT_EQ(h.num[i], -456.0) << c.what;
+    }
+}
+
+constexpr double tinyEdge = 1e-320;  // a valid edge whose warped width is subnormal
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refused,
+    testing::Values(
+        // Orders beyond the workspace.
+        RefusedCase{"elliptic low pass 25", {3, 1, 25, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_TOO_MANY_ROOTS},
+        RefusedCase{"elliptic high pass 25", {3, 3, 25, 0.5, 1.0, 0.3, 0.0, 0.2}, IIR_TOO_MANY_ROOTS},
+        RefusedCase{"Butterworth low pass 25", {1, 1, 25, 0.0, 1.0, 0.2, 0.0, 0.0}, IIR_TOO_MANY_ROOTS},
+        RefusedCase{"Chebyshev high pass 26", {2, 3, 26, 0.5, 1.0, 0.2, 0.0, 0.0}, IIR_TOO_MANY_ROOTS},
+        RefusedCase{"Butterworth high pass 1000", {1, 3, 1000, 0.0, 1.0, 0.2, 0.0, 0.0}, IIR_TOO_MANY_ROOTS},
+        RefusedCase{"Butterworth band pass 13", {1, 2, 13, 0.0, 1.0, 0.3, 0.2, 0.0}, IIR_TOO_MANY_ROOTS},
+        RefusedCase{"Chebyshev band stop 13", {2, 4, 13, 0.5, 1.0, 0.3, 0.2, 0.0}, IIR_TOO_MANY_ROOTS},
+        RefusedCase{"elliptic band stop 13", {3, 4, 13, 0.5, 1.0, 0.4, 0.1, 0.3}, IIR_TOO_MANY_ROOTS},
+        // Codes out of range: a result, not the end of the process.
+        RefusedCase{"kind 0", {0, 1, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        RefusedCase{"kind 4", {4, 1, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        RefusedCase{"kind -1", {-1, 1, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        RefusedCase{"shape 0", {1, 0, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        RefusedCase{"shape 5", {2, 5, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        RefusedCase{"order 0", {1, 1, 0, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        RefusedCase{"order -2", {3, 2, -2, 0.5, 1.0, 0.3, 0.2, 0.1}, IIR_BAD_ARGUMENT},
+        // Sampling rate and edges.
+        RefusedCase{"fs 0", {1, 1, 4, 0.0, 0.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"fs negative", {1, 1, 4, 0.0, -1.0, -0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"fs NaN", {1, 1, 4, 0.0, nan, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"fs infinite", {1, 1, 4, 0.0, inf, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"pass edge 0", {1, 1, 4, 0.0, 1.0, 0.0, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"pass edge fs/2", {2, 3, 4, 0.5, 1.0, 0.5, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"pass edge above fs/2", {1, 1, 4, 0.0, 10000.0, 6000.0, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"pass edge NaN", {2, 1, 4, 0.5, 1.0, nan, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"band pass, equal pass edges", {1, 2, 4, 0.0, 1.0, 0.2, 0.2, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"band stop, other edge 0", {2, 4, 4, 0.5, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"band pass, other edge above fs/2", {1, 2, 4, 0.0, 1.0, 0.2, 0.7, 0.0}, IIR_BAD_ARGUMENT},
+        // Ripple.
+        RefusedCase{"Chebyshev ripple 0", {2, 1, 4, 0.0, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"Chebyshev ripple negative", {2, 1, 4, -1.0, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"elliptic ripple NaN", {3, 1, 4, nan, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        // Stop edge on the wrong side of the passband or on its edge.
+        RefusedCase{"elliptic low pass, stop edge on the pass edge", {3, 1, 4, 0.5, 1.0, 0.2, 0.0, 0.2},
+                    IIR_BAD_ARGUMENT},
+        RefusedCase{"elliptic low pass, stop edge inside the passband", {3, 1, 4, 0.5, 1.0, 0.2, 0.0, 0.1},
+                    IIR_BAD_ARGUMENT},
+        RefusedCase{"elliptic high pass, stop edge inside the passband", {3, 3, 4, 0.5, 1.0, 0.2, 0.0, 0.3},
+                    IIR_BAD_ARGUMENT},
+        RefusedCase{"elliptic band pass, stop edge inside the passband", {3, 2, 4, 0.5, 1.0, 0.3, 0.2, 0.25},
+                    IIR_BAD_ARGUMENT},
+        RefusedCase{"elliptic band pass, stop edge on a pass edge", {3, 2, 4, 0.5, 1.0, 0.3, 0.2, 0.2},
+                    IIR_BAD_ARGUMENT},
+        RefusedCase{"elliptic band stop, stop edge in a passband", {3, 4, 4, 0.5, 1.0, 0.3, 0.2, 0.1},
+                    IIR_BAD_ARGUMENT},
+        RefusedCase{"elliptic stop edge fs/2", {3, 1, 4, 0.5, 1.0, 0.2, 0.0, 0.5}, IIR_BAD_ARGUMENT},
+        RefusedCase{"elliptic stop edge NaN", {3, 1, 4, 0.5, 1.0, 0.2, 0.0, nan}, IIR_BAD_ARGUMENT},
+        // Ripple factors that are infinite (a linear passband deviation equal to its
+        // amplitude is an infinite ripple in dB) or that round to 0.
+        RefusedCase{"Chebyshev infinite ripple", {2, 1, 4, inf, 1.0, 0.2, 0.0, 0.0}, IIR_MATH_ERROR},
+        RefusedCase{"elliptic infinite ripple", {3, 1, 4, inf, 1.0, 0.2, 0.0, 0.3}, IIR_MATH_ERROR},
+        RefusedCase{"elliptic band stop infinite ripple", {3, 4, 3, inf, 1.0, 0.375, 0.125, 0.175}, IIR_MATH_ERROR},
+        RefusedCase{"Chebyshev ripple 1e5 dB", {2, 2, 3, 1e5, 1.0, 0.3, 0.2, 0.0}, IIR_MATH_ERROR},
+        RefusedCase{"elliptic ripple 1e4 dB", {3, 3, 3, 1e4, 1.0, 0.3, 0.0, 0.2}, IIR_MATH_ERROR},
+        RefusedCase{"Chebyshev ripple 1e-300 dB", {2, 1, 4, 1e-300, 1.0, 0.2, 0.0, 0.0}, IIR_MATH_ERROR},
+        RefusedCase{"elliptic ripple 1e-300 dB", {3, 1, 4, 1e-300, 1.0, 0.2, 0.0, 0.3}, IIR_MATH_ERROR},
+        // Edges so close to 0 that the warped width is subnormal: the poles round onto
+        // z = 1 (Butterworth, Chebyshev), and for the elliptic prototype the modulus
+        // rounds to 0, where K' is infinite (a singularity report).
+        RefusedCase{"Butterworth low pass, subnormal edge", {1, 1, 4, 0.0, 1.0, tinyEdge, 0.0, 0.0}, IIR_MATH_ERROR},
+        RefusedCase{"Chebyshev band pass, edges four ulps apart", {2, 2, 2, 0.5, 1.0, 0.2, 0.2 + 1e-16, 0.0},
+                    IIR_MATH_ERROR},
+        RefusedCase{"elliptic low pass, subnormal edge", {3, 1, 4, 0.5, 1.0, tinyEdge, 0.0, 0.3}, IIR_MATH_ERROR},
+        // Finite coefficients whose poles round onto the unit circle: a Chebyshev ripple
+        // so large that the ellipse's minor axis sinh(asinh(1/eps)/n) rounds to 0, and
+        // pass edges one ulp apart.
+        RefusedCase{"Chebyshev ripple 400 dB", {2, 1, 4, 400.0, 1.0, 0.2, 0.0, 0.0}, IIR_MATH_ERROR},
+        RefusedCase{"Chebyshev band pass ripple 400 dB", {2, 2, 3, 400.0, 1.0, 0.3, 0.2, 0.0}, IIR_MATH_ERROR},
+        RefusedCase{"Butterworth band pass, pass edges one ulp apart", {1, 2, 2, 0.0, 1.0, 0.2, 0.20000000000000004, 0.0},
+                    IIR_MATH_ERROR}));
+
+TEST(IirDesign, NullOutputsAreRefused)
+{
+    int16_t zOrder = 0;
+    double den[25], num[25];
+    EXPECT_EQ(iirDesign(1, 1, 4, 0.0, 1.0, 0.2, 0.0, 0.0, nullptr, den, num), IIR_BAD_ARGUMENT);
+    EXPECT_EQ(iirDesign(1, 1, 4, 0.0, 1.0, 0.2, 0.0, 0.0, &zOrder, nullptr, num), IIR_BAD_ARGUMENT);
+    EXPECT_EQ(iirDesign(1, 1, 4, 0.0, 1.0, 0.2, 0.0, 0.0, &zOrder, den, nullptr), IIR_BAD_ARGUMENT);
+}
+
+TEST(IirDesign, EllipticFaultIsRecordedAndRefused)
+{
+    // The subnormal edge makes the modulus 0: ellpk reports the singularity of K'(0),
+    // and the engine turns the report into its result instead of designing on with the
+    // fallback value.
+    const unsigned long before = mathFaultCount;
+    lastMathError = MATH_UNKNOWN;
+    const Filter h = design({IIR_ELLIPTIC, IIR_LOW_PASS, 4, 0.5, 1.0, tinyEdge, 0.0, 0.3});
+    EXPECT_EQ(h.result, IIR_MATH_ERROR);
+    EXPECT_GT(mathFaultCount, before);
+    EXPECT_EQ(lastMathError, MATH_SINGULARITY);
+}
+
+}  // namespace
