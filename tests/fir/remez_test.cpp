@@ -1,0 +1,334 @@
+// Behaviour of the Remez exchange engine: its two storage variants, its limits and result
+// codes, the properties of its designs, and its conduct on degenerate specifications.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fir/remez.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool RUNNING_UNDER_SANITIZER = true;
+#else
+constexpr bool RUNNING_UNDER_SANITIZER = false;
+#endif
+
+constexpr double UNTOUCHED = 12345.678;
+
+struct Spec {
+  std::string name;
+  std::vector<double> edges;
+  std::vector<double> desired;
+  std::vector<double> deviations;
+};
+
+int bandsOf(const Spec& s) { return static_cast<int>(s.desired.size()); }
+
+// Designs into an array prefilled with UNTOUCHED.
+int designLarge(const Spec& s, int length, int density, std::vector<double>& out)
+{
+  out.assign(length, UNTOUCHED);
+  return remezDesignLarge(bandsOf(s), length, s.edges.data(), s.desired.data(), s.deviations.data(),
+                          out.data(), density);
+}
+
+int designFixed(const Spec& s, int length, int density, std::vector<double>& out)
+{
+  out.assign(length, UNTOUCHED);
+  return remezDesignFixed(bandsOf(s), length, s.edges.data(), s.desired.data(), s.deviations.data(),
+                          out.data(), density);
+}
+
+bool untouched(const std::vector<double>& h)
+{
+  return std::all_of(h.begin(), h.end(), [](double v) { return v == UNTOUCHED; });
+}
+
+bool finiteAndSymmetric(const std::vector<double>& h)
+{
+  const size_t L = h.size();
+  for (size_t k = 0; k < L; ++k)
+    if (!std::isfinite(h[k]) || h[k] != h[L - 1 - k])
+      return false;
+  return true;
+}
+
+// Zero-phase amplitude of a symmetric filter at normalized frequency f.
+double amplitude(const std::vector<double>& h, double f)
+{
+  const double centre = (static_cast<double>(h.size()) - 1.0) / 2.0;
+  double sum = 0.0;
+  for (size_t k = 0; k < h.size(); ++k)
+    sum += h[k] * std::cos(2.0 * M_PI * f * (static_cast<double>(k) - centre));
+  return sum;
+}
+
+// Largest |A(f) - desired| over band b, sampled densely.
+double worstDeviation(const std::vector<double>& h, const Spec& s, int b)
+{
+  const double low = s.edges[2 * b];
+  const double high = s.edges[2 * b + 1];
+  double worst = 0.0;
+  for (int i = 0; i <= 2000; ++i) {
+    const double f = low + (high - low) * i / 2000.0;
+    worst = std::max(worst, std::fabs(amplitude(h, f) - s.desired[b]));
+  }
+  return worst;
+}
+
+const Spec LOW_PASS{"low_pass", {0.0, 0.2, 0.25, 0.5}, {1.0, 0.0}, {0.01, 0.001}};
+const Spec HIGH_PASS{"high_pass", {0.0, 0.2, 0.3, 0.5}, {0.0, 1.0}, {0.001, 0.01}};
+const Spec BAND_PASS{"band_pass", {0.0, 0.1, 0.2, 0.3, 0.4, 0.5}, {0.0, 1.0, 0.0}, {0.01, 0.05, 0.01}};
+const Spec BAND_STOP{"band_stop", {0.0, 0.15, 0.2, 0.3, 0.35, 0.5}, {1.0, 0.0, 1.0}, {0.01, 0.001, 0.01}};
+const Spec MULTI_BAND{"multiband_with_point_band",
+                      {0.0, 0.05, 0.1, 0.15, 0.22, 0.22, 0.3, 0.4, 0.45, 0.5},
+                      {1.0, 0.0, 0.5, 0.0, 1.0},
+                      {0.02, 0.005, 0.05, 0.005, 0.02}};
+
+// ---- the two variants ---------------------------------------------------------------------
+
+class FixedAndLarge : public ::testing::TestWithParam<Spec> {};
+
+TEST_P(FixedAndLarge, WriteTheSameBitsForEveryLengthUpTo49)
+{
+  const Spec& spec = GetParam();
+  for (int density : {16, 32, 64}) {
+    for (int length = 3; length <= 49; ++length) {
+      std::vector<double> fixed, large;
+      const int fixedCode = designFixed(spec, length, density, fixed);
+      const int largeCode = designLarge(spec, length, density, large);
+      ASSERT_EQ(fixedCode, largeCode) << "length " << length << " density " << density;
+      ASSERT_EQ(std::memcmp(fixed.data(), large.data(), length * sizeof(double)), 0)
+          << "length " << length << " density " << density;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FixedAndLarge,
+                         ::testing::Values(LOW_PASS, HIGH_PASS, BAND_PASS, BAND_STOP, MULTI_BAND),
+                         [](const ::testing::TestParamInfo<Spec>& info) { return info.param.name; });
+
+TEST(FixedVariant, Holds49TapsAtDensity64WhoseGridExceeds816Points)
+{
+  std::vector<double> h;
+  ASSERT_EQ(designFixed(LOW_PASS, 49, 64, h), REMEZ_OK);
+  EXPECT_GT(remezLastDesignInfo().gridPoints, 816);
+  EXPECT_TRUE(finiteAndSymmetric(h));
+}
+
+TEST(FixedVariant, RefusesLengthsAbove49AndLeavesTheArray)
+{
+  std::vector<double> h;
+  EXPECT_EQ(designFixed(LOW_PASS, 50, 16, h), REMEZ_NO_MEMORY);
+  EXPECT_TRUE(untouched(h));
+  EXPECT_EQ(designLarge(LOW_PASS, 50, 16, h), REMEZ_OK);
+  EXPECT_TRUE(finiteAndSymmetric(h));
+}
+
+TEST(LargeVariant, ReportsNoMemoryAndLeavesTheArrayWhenStorageFails)
+{
+  std::vector<double> h;
+  remezFailNextAllocation();
+  // The fixed variant owns its storage and is not affected.
+  ASSERT_EQ(designFixed(LOW_PASS, 31, 16, h), REMEZ_OK);
+  EXPECT_EQ(designLarge(LOW_PASS, 101, 16, h), REMEZ_NO_MEMORY);
+  EXPECT_TRUE(untouched(h));
+  // Only one attempt fails.
+  EXPECT_EQ(designLarge(LOW_PASS, 101, 16, h), REMEZ_OK);
+  EXPECT_TRUE(finiteAndSymmetric(h));
+}
+
+// ---- properties of designs ------------------------------------------------------------------
+
+TEST(Design, ThreeTapsAreSymmetricAndEquiripple)
+{
+  std::vector<double> h;
+  ASSERT_EQ(designFixed(LOW_PASS, 3, 16, h), REMEZ_OK);
+  ASSERT_TRUE(finiteAndSymmetric(h));
+  // Weighted errors of an equiripple design are equal in both bands: pass error = 10 * stop error.
+  EXPECT_NEAR(worstDeviation(h, LOW_PASS, 0), 10.0 * worstDeviation(h, LOW_PASS, 1),
+              1e-3 * worstDeviation(h, LOW_PASS, 0));
+}
+
+TEST(Design, DeviationsOfOneHundredthAndOneThousandthGiveWeightsOneAndTen)
+{
+  for (int length : {31, 32, 101}) {
+    std::vector<double> h;
+    ASSERT_EQ(designLarge(LOW_PASS, length, 16, h), REMEZ_OK);
+    const double ratio = worstDeviation(h, LOW_PASS, 0) / worstDeviation(h, LOW_PASS, 1);
+    EXPECT_NEAR(ratio, 10.0, 0.3) << "length " << length;  // grid sampling leaves a few per cent
+  }
+  const Spec equal{"equal", LOW_PASS.edges, LOW_PASS.desired, {0.01, 0.01}};
+  std::vector<double> h;
+  ASSERT_EQ(designLarge(equal, 101, 16, h), REMEZ_OK);
+  EXPECT_NEAR(worstDeviation(h, equal, 0) / worstDeviation(h, equal, 1), 1.0, 0.05);
+}
+
+TEST(Design, EvenLengthDropsTheGridPointAtHalfTheSamplingRate)
+{
+  // L = 3 and L = 4 both have r = 2 and so the same grid step; the even one loses its top point.
+  std::vector<double> h;
+  ASSERT_EQ(designFixed(LOW_PASS, 3, 16, h), REMEZ_OK);
+  const int oddPoints = remezLastDesignInfo().gridPoints;
+  ASSERT_EQ(designFixed(LOW_PASS, 4, 16, h), REMEZ_OK);
+  EXPECT_EQ(remezLastDesignInfo().gridPoints, oddPoints - 1);
+  EXPECT_TRUE(finiteAndSymmetric(h));
+  // An even-length filter has a zero at half the sampling rate.
+  EXPECT_NEAR(amplitude(h, 0.5), 0.0, 1e-15);
+}
+
+TEST(Design, BandWithCoincidentEdgesContributesOneGridPoint)
+{
+  const Spec two{"two", {0.0, 0.2, 0.3, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
+  const Spec three{"three", {0.0, 0.2, 0.25, 0.25, 0.3, 0.5}, {1.0, 0.0, 0.0}, {0.01, 0.01, 0.01}};
+  std::vector<double> h;
+  ASSERT_EQ(designLarge(two, 61, 16, h), REMEZ_OK);
+  const int without = remezLastDesignInfo().gridPoints;
+  ASSERT_EQ(designLarge(three, 61, 16, h), REMEZ_OK);
+  EXPECT_EQ(remezLastDesignInfo().gridPoints, without + 1);
+  EXPECT_LT(std::fabs(amplitude(h, 0.25)), 0.02);  // the point is held near 0 like the stop band
+}
+
+TEST(Design, StopsAfter25IterationsAndReportsSuccess)
+{
+  const Spec spec{"limit",
+                  {0.0, 0.12565478005148795, 0.14093485979270115, 0.2521570469811404,
+                   0.26754367449095023, 0.5},
+                  {0.0, 1.0, 0.0},
+                  {0.001, 0.01, 0.001}};
+  std::vector<double> h;
+  ASSERT_EQ(designLarge(spec, 149, 16, h), REMEZ_OK);
+  EXPECT_EQ(remezLastDesignInfo().iterations, 25);
+  EXPECT_TRUE(finiteAndSymmetric(h));
+}
+
+TEST(Design, FallingDeviationReportsNoConvergenceAndLeavesTheArray)
+{
+  // The same design fails in scipy.signal.remez at iteration 12.
+  const Spec spec{"narrow", {0.0, 0.2, 0.205, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
+  std::vector<double> h;
+  EXPECT_EQ(designLarge(spec, 1001, 16, h), REMEZ_NO_CONVERGENCE);
+  EXPECT_TRUE(untouched(h));
+}
+
+TEST(Design, ThreadCountDoesNotChangeABit)
+{
+  const Spec spec{"low", {0.0, 0.2, 0.2 + 5.0 / 2001, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
+  const int length = RUNNING_UNDER_SANITIZER ? 801 : 2001;
+  std::vector<double> one, all;
+  remezSetThreadCount(1);
+  const int oneCode = designLarge(spec, length, 16, one);
+  EXPECT_EQ(remezLastDesignInfo().threads, 1);
+  remezSetThreadCount(0);
+  const int allCode = designLarge(spec, length, 16, all);
+  ASSERT_EQ(oneCode, REMEZ_OK);
+  ASSERT_EQ(allCode, REMEZ_OK);
+  EXPECT_EQ(std::memcmp(one.data(), all.data(), one.size() * sizeof(double)), 0);
+}
+
+// ---- degenerate specifications --------------------------------------------------------------
+
+struct Degenerate {
+  std::string name;
+  Spec spec;
+  int length;
+  int density;
+};
+
+class DegenerateSpec : public ::testing::TestWithParam<Degenerate> {};
+
+TEST_P(DegenerateSpec, GivesAResultCodeOrFiniteSymmetricCoefficients)
+{
+  const Degenerate& c = GetParam();
+  std::vector<double> h;
+  const int code = c.length <= 49 ? designFixed(c.spec, c.length, c.density, h)
+                                  : designLarge(c.spec, c.length, c.density, h);
+  if (code == REMEZ_OK)
+    EXPECT_TRUE(finiteAndSymmetric(h));
+  else
+    EXPECT_TRUE(untouched(h)) << "code " << code;
+  EXPECT_TRUE(code == REMEZ_OK || code == REMEZ_NO_CONVERGENCE) << "code " << code;
+}
+
+const Spec POINT_BAND{"", {0.25, 0.25}, {1.0}, {0.01}};
+const Spec POINT_AT_HALF{"", {0.5, 0.5}, {0.0}, {0.01}};
+const Spec TINY_BANDS{"", {0.1, 0.1001, 0.3, 0.3}, {1.0, 0.0}, {0.01, 0.01}};
+const Spec NO_TRANSITION{"", {0.0, 0.25, 0.25, 0.5}, {1.0, 0.0}, {0.01, 0.001}};
+const Spec EIGHT_POINTS{"", {0.0, 0.0, 0.07, 0.07, 0.14, 0.14, 0.21, 0.21, 0.28, 0.28, 0.35, 0.35,
+                             0.42, 0.42, 0.5, 0.5},
+                        {1, 0, 1, 0, 1, 0, 1, 0}, {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}};
+const Spec TOP_DOUBLE{"", {0.0, 0.3, 0.4, 0.5, 0.5, 0.5}, {1.0, 0.0, 0.0}, {0.01, 0.01, 0.01}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DegenerateSpec,
+    ::testing::Values(Degenerate{"one_point_odd", POINT_BAND, 41, 16},
+                      Degenerate{"one_point_three_taps", POINT_BAND, 3, 16},
+                      Degenerate{"one_point_at_half_even", POINT_AT_HALF, 40, 16},
+                      Degenerate{"one_point_at_half_four_taps", POINT_AT_HALF, 4, 64},
+                      Degenerate{"tiny_bands_many_taps", TINY_BANDS, 400, 16},
+                      Degenerate{"tiny_bands_fixed", TINY_BANDS, 49, 64},
+                      Degenerate{"no_transition", NO_TRANSITION, 61, 16},
+                      Degenerate{"no_transition_even", NO_TRANSITION, 48, 32},
+                      Degenerate{"eight_points", EIGHT_POINTS, 45, 16},
+                      Degenerate{"eight_points_long", EIGHT_POINTS, 300, 64},
+                      Degenerate{"double_point_at_half_even", TOP_DOUBLE, 30, 16},
+                      Degenerate{"longest_on_tiny_bands", TINY_BANDS, RUNNING_UNDER_SANITIZER ? 2001 : 8190, 16}),
+    [](const ::testing::TestParamInfo<Degenerate>& info) { return info.param.name; });
+
+TEST(Design, RandomSpecificationsGiveAResultCodeOrFiniteSymmetricCoefficients)
+{
+  std::mt19937 random(7);
+  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+  auto chance = [&](double p) { return uniform(0.0, 1.0) < p; };
+  int succeeded = 0;
+  const int designs = 300;
+  for (int i = 0; i < designs; ++i) {
+    const int length = chance(0.5) ? std::uniform_int_distribution<int>(3, 49)(random)
+                                   : std::uniform_int_distribution<int>(50, 600)(random);
+    const int density = 16 << std::uniform_int_distribution<int>(0, 2)(random);
+    const int bands = std::uniform_int_distribution<int>(1, 8)(random);
+    Spec s;
+    s.edges.resize(2 * bands);
+    for (double& e : s.edges)
+      e = uniform(0.0, 0.5);
+    std::sort(s.edges.begin(), s.edges.end());
+    if (chance(0.5))
+      s.edges.front() = 0.0;
+    if (chance(0.5))
+      s.edges.back() = 0.5;
+    for (int b = 0; b < bands; ++b) {
+      if (chance(0.15))
+        s.edges[2 * b + 1] = s.edges[2 * b];
+      if (b > 0 && chance(0.15))
+        s.edges[2 * b] = s.edges[2 * b - 1];
+      s.desired.push_back(chance(0.5) ? 0.0 : uniform(0.0, 2.0));
+      s.deviations.push_back(std::pow(10.0, uniform(-5.0, -0.5)));
+    }
+    std::vector<double> h;
+    const int code = length <= 49 ? designFixed(s, length, density, h) : designLarge(s, length, density, h);
+    ASSERT_TRUE(code == REMEZ_OK || code == REMEZ_NO_CONVERGENCE) << "design " << i;
+    if (code == REMEZ_OK) {
+      ++succeeded;
+      ASSERT_TRUE(finiteAndSymmetric(h)) << "design " << i;
+    } else {
+      ASSERT_TRUE(untouched(h)) << "design " << i;
+    }
+    if (i % 50 == 0) {
+      // The out-of-storage path on the same kind of input.
+      remezFailNextAllocation();
+      std::vector<double> g;
+      EXPECT_EQ(designLarge(s, std::max(length, 50), density, g), REMEZ_NO_MEMORY);
+      EXPECT_TRUE(untouched(g));
+    }
+  }
+  EXPECT_GT(succeeded, designs / 10);
+}
+
+}  // namespace
