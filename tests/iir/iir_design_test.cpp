@@ -1,5 +1,5 @@
 // The IIR engine: the response properties it promises, the structure of the roots of
-// each prototype and shape, stability of every order on the preset specifications, and
+// each prototype and shape, stability of every order on the preset filters, and
 // the refusal of arguments it cannot design for, with the outputs left untouched.
 
 #include "iir/iir_design.h"
@@ -22,7 +22,7 @@ using Cx = std::complex<double>;
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-struct Spec {
+struct Inputs {
     int16_t kind;
     int16_t shape;
     int16_t order;
@@ -40,7 +40,7 @@ struct Filter {
     std::vector<double> num = std::vector<double>(25, 0.0);
 };
 
-Filter design(const Spec& s)
+Filter design(const Inputs& s)
 {
     Filter f;
     f.result = iirDesign(s.kind, s.shape, s.order, s.rippleDb, s.fs, s.passEdge, s.otherPassEdge, s.stopEdge,
@@ -48,7 +48,7 @@ Filter design(const Spec& s)
     return f;
 }
 
-std::string describe(const Spec& s)
+std::string describe(const Inputs& s)
 {
     return "kind " + std::to_string(s.kind) + " shape " + std::to_string(s.shape) + " order " +
            std::to_string(s.order) + " ripple " + std::to_string(s.rippleDb) + " fs " + std::to_string(s.fs) +
@@ -92,7 +92,7 @@ double bandCentre(double f1, double f2, double fs)
 }
 
 // The presets of the four classes, as the driver passes them (ripple 0.4455 dB, fs = 1).
-Spec preset(int16_t kind, int16_t shape, int16_t order)
+Inputs preset(int16_t kind, int16_t shape, int16_t order)
 {
     switch (shape) {
     case IIR_LOW_PASS: return {kind, shape, order, 0.4455, 1.0, 0.225, 0.0, 0.275};
@@ -147,7 +147,7 @@ TEST_P(EveryOrderOnThePresets, StableWithTheReferenceGain)
 {
     const auto [kind, shape] = GetParam();
     for (int order = 1; order <= maxOrder(shape); ++order) {
-        const Spec s = preset(static_cast<int16_t>(kind), static_cast<int16_t>(shape), static_cast<int16_t>(order));
+        const Inputs s = preset(static_cast<int16_t>(kind), static_cast<int16_t>(shape), static_cast<int16_t>(order));
         const Filter h = design(s);
         ASSERT_EQ(h.result, IIR_OK) << describe(s);
         ASSERT_EQ(h.zOrder, shape == IIR_LOW_PASS || shape == IIR_HIGH_PASS ? order : 2 * order) << describe(s);
@@ -173,7 +173,7 @@ class PassbandEdges : public testing::TestWithParam<std::tuple<int, int, int>> {
 TEST_P(PassbandEdges, LevelAtTheEdgesAndRippleInside)
 {
     const auto [kind, shape, order] = GetParam();
-    const Spec s = preset(static_cast<int16_t>(kind), static_cast<int16_t>(shape), static_cast<int16_t>(order));
+    const Inputs s = preset(static_cast<int16_t>(kind), static_cast<int16_t>(shape), static_cast<int16_t>(order));
     const Filter h = design(s);
     ASSERT_EQ(h.result, IIR_OK) << describe(s);
     const double bottom = kind == IIR_BUTTERWORTH ? std::sqrt(0.5) : std::pow(10.0, -s.rippleDb / 20.0);
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Presets, PassbandEdges,
 
 struct ResponsePoint {
     const char* what;
-    Spec spec;
+    Inputs spec;
     double f;
     double low;   // expected magnitude range
     double high;
@@ -313,7 +313,7 @@ TEST(IirDesign, ZerosOfEachPrototypeAndShape)
         IirWorkspace w;
         int16_t zOrder = 0;
         double den[25], num[25];
-        Spec s = preset(c.kind, c.shape, c.order);
+        Inputs s = preset(c.kind, c.shape, c.order);
         ASSERT_EQ(iirDesign(w, s.kind, s.shape, s.order, s.rippleDb, s.fs, s.passEdge, s.otherPassEdge, s.stopEdge,
                             &zOrder, den, num),
                   IIR_OK);
@@ -337,7 +337,7 @@ TEST(IirDesign, OddOrdersHaveOneRealPole)
             IirWorkspace w;
             int16_t zOrder = 0;
             double den[25], num[25];
-            const Spec s = preset(kind, IIR_LOW_PASS, order);
+            const Inputs s = preset(kind, IIR_LOW_PASS, order);
             ASSERT_EQ(iirDesign(w, s.kind, s.shape, s.order, s.rippleDb, s.fs, s.passEdge, s.otherPassEdge,
                                 s.stopEdge, &zOrder, den, num),
                       IIR_OK);
@@ -356,7 +356,7 @@ TEST(IirDesign, HighestOrdersFitTheOutputs)
 {
     for (int16_t kind : {IIR_BUTTERWORTH, IIR_CHEBYSHEV, IIR_ELLIPTIC})
         for (int16_t shape : {IIR_LOW_PASS, IIR_BAND_PASS, IIR_HIGH_PASS, IIR_BAND_STOP}) {
-            const Spec s = preset(kind, shape, static_cast<int16_t>(maxOrder(shape)));
+            const Inputs s = preset(kind, shape, static_cast<int16_t>(maxOrder(shape)));
             const Filter h = design(s);
             EXPECT_EQ(h.result, IIR_OK) << describe(s);
             EXPECT_EQ(h.zOrder, 24) << describe(s);
@@ -367,9 +367,9 @@ TEST(IirDesign, SameFilterInHzAndNormalized)
 {
     for (int16_t kind : {IIR_BUTTERWORTH, IIR_CHEBYSHEV, IIR_ELLIPTIC})
         for (int16_t shape : {IIR_LOW_PASS, IIR_BAND_PASS, IIR_HIGH_PASS, IIR_BAND_STOP}) {
-            const Spec normalized = preset(kind, shape, 5);
+            const Inputs normalized = preset(kind, shape, 5);
             const double fs = 44100.0;
-            const Spec hz{kind, shape, 5, normalized.rippleDb, fs, normalized.passEdge * fs,
+            const Inputs hz{kind, shape, 5, normalized.rippleDb, fs, normalized.passEdge * fs,
                           normalized.otherPassEdge * fs, normalized.stopEdge * fs};
             const Filter a = design(normalized);
             const Filter b = design(hz);
@@ -386,8 +386,8 @@ TEST(IirDesign, SameFilterInHzAndNormalized)
 TEST(IirDesign, PassEdgesMayComeInEitherOrder)
 {
     for (int16_t kind : {IIR_BUTTERWORTH, IIR_ELLIPTIC}) {
-        const Spec s = preset(kind, IIR_BAND_STOP, 4);
-        Spec swapped = s;
+        const Inputs s = preset(kind, IIR_BAND_STOP, 4);
+        Inputs swapped = s;
         std::swap(swapped.passEdge, swapped.otherPassEdge);
         const Filter a = design(s);
         const Filter b = design(swapped);
@@ -402,12 +402,12 @@ TEST(IirDesign, PassEdgesMayComeInEitherOrder)
 
 TEST(IirDesign, NothingOfAnEarlierDesignIsRead)
 {
-    const Spec later = preset(IIR_CHEBYSHEV, IIR_HIGH_PASS, 3);
+    const Inputs later = preset(IIR_CHEBYSHEV, IIR_HIGH_PASS, 3);
     IirWorkspace fresh;
     IirWorkspace used;
     int16_t zOrder = 0;
     double den[25], num[25], den2[25], num2[25];
-    const Spec earlier = preset(IIR_ELLIPTIC, IIR_BAND_STOP, 12);
+    const Inputs earlier = preset(IIR_ELLIPTIC, IIR_BAND_STOP, 12);
     ASSERT_EQ(iirDesign(used, earlier.kind, earlier.shape, earlier.order, earlier.rippleDb, earlier.fs,
                         earlier.passEdge, earlier.otherPassEdge, earlier.stopEdge, &zOrder, den, num),
               IIR_OK);
@@ -428,16 +428,16 @@ TEST(IirDesign, IgnoredArgumentsAreIgnored)
 {
     // Butterworth takes no ripple, low and high pass no other pass edge, only the
     // elliptic prototype a stop edge.
-    const Spec cases[] = {{IIR_BUTTERWORTH, IIR_LOW_PASS, 4, nan, 1.0, 0.2, nan, nan},
+    const Inputs cases[] = {{IIR_BUTTERWORTH, IIR_LOW_PASS, 4, nan, 1.0, 0.2, nan, nan},
                           {IIR_BUTTERWORTH, IIR_BAND_STOP, 4, -3.0, 1.0, 0.2, 0.3, -1.0},
                           {IIR_CHEBYSHEV, IIR_HIGH_PASS, 4, 1.0, 1.0, 0.2, 7.0, 0.2},
                           {IIR_ELLIPTIC, IIR_LOW_PASS, 4, 1.0, 1.0, 0.2, inf, 0.3}};
-    for (const Spec& s : cases) EXPECT_EQ(design(s).result, IIR_OK) << describe(s);
+    for (const Inputs& s : cases) EXPECT_EQ(design(s).result, IIR_OK) << describe(s);
 }
 
 struct RefusedCase {
     const char* what;
-    Spec spec;
+    Inputs spec;
     int result;
 };
 

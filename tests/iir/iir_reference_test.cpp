@@ -230,6 +230,7 @@ double responseConditioning(const ReferenceDesign& r, double f)
 TEST(IirReference, EllipticResponsesAgreeWithScipy)
 {
     double worstPass = 0.0;
+    double worstPassDb = 0.0;
     double worstStop = 0.0;
     double worstStopPeak = 0.0;
     for (const ReferenceDesign& r : designs()) {
@@ -262,6 +263,7 @@ TEST(IirReference, EllipticResponsesAgreeWithScipy)
                 const double bound = std::max(1e-7, DB_PER_RELATIVE * kappa * EPS);
                 EXPECT_LE(error, bound) << describe(r) << " at " << f;
                 worstPass = std::max(worstPass, error / bound);
+                worstPassDb = std::max(worstPassDb, error);
             }
             for (const Interval& s : r.stopbands) {
                 if (f < s.lo || f > s.hi) continue;
@@ -278,9 +280,9 @@ TEST(IirReference, EllipticResponsesAgreeWithScipy)
         EXPECT_LE(peakOurs, stopLevel * (1.0 + 1e-6)) << describe(r);
         worstStopPeak = std::max(worstStopPeak, peakError);
     }
-    std::printf("elliptic responses: worst passband difference %.3g of max(1e-7 dB, conditioning), stopband |dH| %.3g of the stopband "
-                "level, stopband peak %.3g dB\n",
-                worstPass, worstStop, worstStopPeak);
+    std::printf("elliptic responses: worst passband difference %.3g dB, %.3g of max(1e-7 dB, conditioning); "
+                "stopband |dH| %.3g of the stopband level; stopband peak %.3g dB\n",
+                worstPassDb, worstPass, worstStop, worstStopPeak);
 }
 
 }  // namespace
