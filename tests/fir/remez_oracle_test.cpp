@@ -22,12 +22,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool RUNNING_UNDER_SANITIZER = true;
-#else
-constexpr bool RUNNING_UNDER_SANITIZER = false;
-#endif
-
 struct RemezSpec {
   int length = 0;
   int density = 16;
@@ -565,6 +559,8 @@ std::vector<ReferenceCase> readReferenceCases()
   return cases;
 }
 
+void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
+
 class ScipyReference : public ::testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(ScipyReference, AgreesWithScipyAndBitForBitWithTheScalarEvaluation)
@@ -600,7 +596,7 @@ TEST(ScalarEvaluation, RandomSpecificationsGiveTheSameResultCodeAndBits)
   const int designs = 300;
   int succeeded = 0;
   for (int i = 0; i < designs; ++i) {
-    const RemezSpec spec = randomSpec(random, RUNNING_UNDER_SANITIZER ? 200 : 600);
+    const RemezSpec spec = randomSpec(random, 600);
     std::vector<double> ours, oracle;
     const int code = spec.length <= 49 ? designFixed(spec, ours) : designLarge(spec, ours);
     const int oracleCode = ScalarRemez().design(spec, oracle);
@@ -620,8 +616,6 @@ TEST(ScalarEvaluation, LongDesignsOnAllThreadsGiveTheSameBits)
   const RemezSpec bandPass{1200, 32, {0.0, 0.1, 0.11, 0.3, 0.31, 0.5}, {0.0, 1.0, 0.0},
                            {0.01, 0.05, 0.001}};
   for (const RemezSpec& spec : {lowPass, bandPass}) {
-    if (RUNNING_UNDER_SANITIZER && spec.length > 1500)
-      continue;
     std::vector<double> ours, oracle;
     remezSetThreadCount(0);
     const int code = designLarge(spec, ours);

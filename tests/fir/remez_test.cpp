@@ -14,12 +14,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool RUNNING_UNDER_SANITIZER = true;
-#else
-constexpr bool RUNNING_UNDER_SANITIZER = false;
-#endif
-
 constexpr double UNTOUCHED = 12345.678;
 
 struct Spec {
@@ -93,6 +87,8 @@ const Spec MULTI_BAND{"multiband_with_point_band",
                       {0.02, 0.005, 0.05, 0.005, 0.02}};
 
 // ---- the two variants ---------------------------------------------------------------------
+
+void PrintTo(const Spec& s, std::ostream* os) { *os << s.name; }
 
 class FixedAndLarge : public ::testing::TestWithParam<Spec> {};
 
@@ -221,7 +217,7 @@ TEST(Design, FallingDeviationReportsNoConvergenceAndLeavesTheArray)
 TEST(Design, ThreadCountDoesNotChangeABit)
 {
   const Spec spec{"low", {0.0, 0.2, 0.2 + 5.0 / 2001, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
-  const int length = RUNNING_UNDER_SANITIZER ? 801 : 2001;
+  const int length = 2001;
   std::vector<double> one, all;
   remezSetThreadCount(1);
   const int oneCode = designLarge(spec, length, 16, one);
@@ -241,6 +237,8 @@ struct Degenerate {
   int length;
   int density;
 };
+
+void PrintTo(const Degenerate& d, std::ostream* os) { *os << d.name; }
 
 class DegenerateSpec : public ::testing::TestWithParam<Degenerate> {};
 
@@ -279,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Degenerate{"eight_points", EIGHT_POINTS, 45, 16},
                       Degenerate{"eight_points_long", EIGHT_POINTS, 300, 64},
                       Degenerate{"double_point_at_half_even", TOP_DOUBLE, 30, 16},
-                      Degenerate{"longest_on_tiny_bands", TINY_BANDS, RUNNING_UNDER_SANITIZER ? 2001 : 8190, 16}),
+                      Degenerate{"longest_on_tiny_bands", TINY_BANDS, 8190, 16}),
     [](const ::testing::TestParamInfo<Degenerate>& info) { return info.param.name; });
 
 TEST(Design, RandomSpecificationsGiveAResultCodeOrFiniteSymmetricCoefficients)
