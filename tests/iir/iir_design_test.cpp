@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Presets, PassbandEdges,
 
 struct ResponsePoint {
     const char* what;
-    Inputs spec;
+    Inputs inputs;
     double f;
     double low;   // expected magnitude range
     double high;
@@ -225,9 +225,9 @@ class SpecifiedResponses : public testing::TestWithParam<ResponsePoint> {};
 TEST_P(SpecifiedResponses, MagnitudeAt)
 {
     const ResponsePoint& c = GetParam();
-    const Filter h = design(c.spec);
+    const Filter h = design(c.inputs);
     ASSERT_EQ(h.result, IIR_OK) << c.what;
-    const double m = magnitude(h, c.f, c.spec.fs);
+    const double m = magnitude(h, c.f, c.inputs.fs);
     EXPECT_GE(m, c.low) << c.what;
     EXPECT_LE(m, c.high) << c.what;
 }
@@ -437,7 +437,7 @@ TEST(IirDesign, IgnoredArgumentsAreIgnored)
 
 struct RefusedCase {
     const char* what;
-    Inputs spec;
+    Inputs inputs;
     int result;
 };
 
@@ -457,8 +457,8 @@ TEST_P(Refused, ResultCodeAndUntouchedOutputs)
     Filter h;
     std::fill(h.den.begin(), h.den.end(), 123.0);
     std::fill(h.num.begin(), h.num.end(), -456.0);
-    h.result = iirDesign(c.spec.kind, c.spec.shape, c.spec.order, c.spec.rippleDb, c.spec.fs, c.spec.passEdge,
-                         c.spec.otherPassEdge, c.spec.stopEdge, &h.zOrder, h.den.data(), h.num.data());
+    h.result = iirDesign(c.inputs.kind, c.inputs.shape, c.inputs.order, c.inputs.rippleDb, c.inputs.fs, c.inputs.passEdge,
+                         c.inputs.otherPassEdge, c.inputs.stopEdge, &h.zOrder, h.den.data(), h.num.data());
     EXPECT_EQ(h.result, c.result) << c.what;
     EXPECT_EQ(h.zOrder, sentinel.zOrder) << c.what;
     for (int i = 0; i < 25; ++i) {
