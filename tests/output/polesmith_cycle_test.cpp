@@ -13,32 +13,14 @@
 #include "document/design_cycle.h"
 #include "iir/iir_driver.h"
 #include "output/listing.h"
-#include "support/fake_platform.h"
+#include "support/program_session.h"
 
 namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-struct Polesmith : testing::Test {
-    std::unique_ptr<DesignDocument> doc = createDocument(Program::Polesmith);
-    FakePlatform ui;
-    PolesmithEngine engine;
-    DesignCycle cycle{*doc, ui, engine, buildCoefficientListing};
-
-    void SetUp() override
-    {
-        ui.cycle = &cycle;
-        cycle.send(CmdStartupReset);
-        ui.clear();
-    }
-    std::vector<std::string> compute(const std::string& size)
-    {
-        ui.typeSizeBox(size);
-        ui.clear();
-        cycle.send(CmdCompute);
-        return ui.messages();
-    }
+struct Polesmith : ProgramSession<PolesmithEngine, Program::Polesmith> {
     void useClass(FilterClass c) { selectFilterClass(cycle, c, std::nullopt); }
     int estimateFor(FilterClass c, AnalogPrototype p)
     {

@@ -13,30 +13,11 @@
 #include "fir/fir_driver.h"
 #include "fir/remez.h"
 #include "output/listing.h"
-#include "support/fake_platform.h"
+#include "support/program_session.h"
 
 namespace {
 
-struct Tapsmith : testing::Test {
-    std::unique_ptr<DesignDocument> doc = createDocument(Program::Tapsmith);
-    FakePlatform ui;
-    TapsmithEngine engine;
-    DesignCycle cycle{*doc, ui, engine, buildCoefficientListing};
-
-    void SetUp() override
-    {
-        ui.cycle = &cycle;
-        cycle.send(CmdStartupReset);
-        ui.clear();
-    }
-    // Types a size and presses COMPUTE; returns the messages shown.
-    std::vector<std::string> compute(const std::string& size)
-    {
-        ui.typeSizeBox(size);
-        ui.clear();
-        cycle.send(CmdCompute);
-        return ui.messages();
-    }
+struct Tapsmith : ProgramSession<TapsmithEngine, Program::Tapsmith> {
     void useClass(FilterClass c, int bands = 0)
     {
         doc->spec.filterClass = c;
