@@ -11,12 +11,21 @@
 // arrays live (process-wide storage sized for 49 taps, or storage obtained for the call).
 //
 // Speed without changing a decision: the weighted error E(l) of grid point l depends only on
-// the abscissas, weights and ordinates fixed at the start of an iteration, so it is computed
-// ahead of the search, REMEZ_BLOCK points at a time by a vectorised kernel that keeps each
-// point's own order of summation (the same bits as a scalar evaluation). On one thread a block
-// is computed when the search first touches it; with worker threads the whole grid is computed
-// in parallel before the search. cos(2 pi f(l)) is computed once per design. The inverse
-// transform of the coefficient step reads a table of cosines.
+// the abscissas, weights and ordinates fixed at the start of an iteration, so it can be
+// computed ahead of the search, several points at a time, by a vectorised kernel that keeps
+// each point's own order of summation (the same bits as a scalar evaluation). On one thread the
+// errors at the two neighbours of every extremal point, which every search visits, are computed
+// first in blocks of scattered points; other points are computed four at a time when the search
+// first reaches them, onward in the direction it walks. With worker threads (long designs) the
+// whole grid is computed in parallel before the search. cos(2 pi f(l)) is computed once per
+// design, and the inverse transform of the coefficient step reads a table of cosines.
+//
+// Departures from the plain statement of the algorithm, each for a sound result on any input
+// the design driver can pass: the grid arrays are sized for the grid actually needed; a grid
+// left without points (an even length whose only point lies at 0.5) is not designed; arccos in
+// the change of variable is taken at +-1 when rounding puts its argument just outside; the walk
+// of the coefficient step cannot run past its stop value; and coefficients that are not finite
+// are reported as REMEZ_NO_CONVERGENCE instead of being written.
 
 #include "fir/remez.h"
 

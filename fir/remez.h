@@ -14,6 +14,14 @@
 //   gridDensity grid points per cosine function: 16, 32 or 64
 // Both variants run the same algorithm and write the same coefficients; they differ only
 // in where their working storage lives.
+//
+// Results: REMEZ_OK, coefficients written (also when the exchange stops at its limit of 25
+// iterations); REMEZ_NO_CONVERGENCE when the deviation of an iteration falls below that of the
+// one before, when the result would not be finite (degenerate grids such as a single frequency),
+// or when the inputs are outside the ranges above (fewer than 3 coefficients, no band,
+// deviations not positive, values not finite); REMEZ_NO_MEMORY when working storage cannot be
+// had: the large variant's allocation failed, or the fixed variant was asked for more than 49
+// coefficients or a density above 64. On any result but REMEZ_OK the coefficients are untouched.
 
 inline constexpr int REMEZ_OK = 0;
 inline constexpr int REMEZ_NO_MEMORY = -1;
