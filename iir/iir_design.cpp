@@ -8,6 +8,52 @@
 
 namespace {
 
+// A sum of doubles carried as value plus the exact rounding errors of its additions
+// (Knuth's two-sum) and products (recovered with fma), so that the result is the
+// correctly rounded sum up to a few units of eps times its own size, however much the
+// terms cancel.
+class CompensatedSum {
+public:
+    void add(double x)
+    {
+        const double s = sum_ + x;
+        const double back = s - sum_;
+        error_ += (sum_ - (s - back)) + (x - back);
+        sum_ = s;
+    }
+    void addProduct(double a, double b)
+    {
+        const double product = a * b;
+        add(product);
+        error_ += std::fma(a, b, -product);
+    }
+    double value() const { return sum_ + error_; }
+
+private:
+    double sum_ = 0.0;
+    double error_ = 0.0;
+};
+
+// Whether every root of a[0] + a[1] z^-1 + ... + a[n] z^-n lies strictly inside the unit
+// circle, by the Schur-Cohn step-down recursion in extended precision: the polynomial of
+// degree m has them all inside iff its last reflection coefficient k = a[m] / a[0] has
+// |k| < 1 and the stepped-down polynomial (a[i] - k a[m-i]) / (1 - k^2) of degree m - 1
+// has them all inside. This judges the coefficients as they are stored, whose poles can
+// lie elsewhere than the designed roots when these crowd the unit circle.
+bool polesInsideUnitCircle(const double* a, int n)
+{
+    long double p[IIR_CAPACITY];
+    for (int i = 0; i <= n; ++i) p[i] = a[i];
+    for (int m = n; m >= 1; --m) {
+        const long double k = p[m] / p[0];
+        if (!(std::fabs(k) < 1.0L)) return false;
+        long double q[IIR_CAPACITY];
+        for (int i = 0; i < m; ++i) q[i] = (p[i] - k * p[m - i]) / (p[0] * (1.0L - k * k));
+        for (int i = 0; i < m; ++i) p[i] = q[i];
+    }
+    return true;
+}
+
 // 0 < f < fs/2 (false for NaN).
 bool insideBand(double f, double fs)
 {
@@ -334,22 +380,26 @@ int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, doubl
     expandRoots(&w.zRoots[zOrder], zOrder, w.numerator, w.imagWork);
 
     // Numerator and denominator at the reference frequency, and the gain that makes the
-    // response there 1 / gainScale.
+    // response there 1 / gainScale. The sums cancel heavily when the poles crowd the
+    // reference frequency (narrow bands, high orders), so they are formed without
+    // rounding error of their own: the response of the coefficients as they are stored
+    // then meets 1 / gainScale to the last bits, not only the response of the exact roots.
     const double* d = w.denominator;
     double* p = w.numerator;
-    double pn = 1.0;
-    double an = 1.0;
+    CompensatedSum pn;
+    CompensatedSum an;
     if (shape == IIR_LOW_PASS || shape == IIR_BAND_STOP) {
         // z = 1 (0 Hz).
-        for (int j = 1; j <= zOrder; ++j) {
-            pn = pn + p[j];
-            an = an + d[j];
+        for (int j = 0; j <= zOrder; ++j) {
+            pn.add(p[j]);
+            an.add(d[j]);
         }
     } else if (shape == IIR_HIGH_PASS) {
         // z = -1 (fs/2), both sums multiplied by (-1)^N.
-        for (int j = 1; j <= zOrder; ++j) {
-            pn = -pn + p[j];
-            an = -an + d[j];
+        for (int j = 0; j <= zOrder; ++j) {
+            const bool negative = (zOrder - j) % 2 == 1;
+            pn.add(negative ? -p[j] : p[j]);
+            an.add(negative ? -d[j] : d[j]);
         }
     } else {
         // The band centre z = e^(j gamma), cos gamma = c: e^(j mh gamma) times either
@@ -357,23 +407,24 @@ int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, doubl
         // form that real or imaginary part from the symmetric or antisymmetric pairs.
         const double gamma = MATH_PI_OVER_2 - std::asin(w.centerCos);
         const int mh = zOrder / 2;
-        pn = p[mh];
-        an = d[mh];
         int s = 0;
-        if (mh > (zOrder / 4) * 2) {
-            s = 1;
-            pn = 0.0;
-            an = 0.0;
+        if (mh > (zOrder / 4) * 2) s = 1;
+        else {
+            pn.add(p[mh]);
+            an.add(d[mh]);
         }
         for (int j = 1; j <= mh; ++j) {
             const double alpha = j * gamma - s * MATH_PI_OVER_2;
             const double c = std::cos(alpha);
-            pn = pn + c * (p[mh + j] + (1 - 2 * s) * p[mh - j]);
-            an = an + c * (d[mh + j] + (1 - 2 * s) * d[mh - j]);
+            const double sign = 1 - 2 * s;
+            pn.addProduct(c, p[mh + j]);
+            pn.addProduct(sign * c, p[mh - j]);
+            an.addProduct(c, d[mh + j]);
+            an.addProduct(sign * c, d[mh - j]);
         }
     }
-    w.gain = an / (pn * w.gainScale);
-    if (kind != IIR_ELLIPTIC && pn == 0.0) w.gain = 1.0;
+    w.gain = an.value() / (pn.value() * w.gainScale);
+    if (kind != IIR_ELLIPTIC && pn.value() == 0.0) w.gain = 1.0;
     for (int j = 0; j <= zOrder; ++j) p[j] = p[j] * w.gain;
 
     // Nothing leaves the engine that is not a filter: every value finite, a gain that
@@ -383,6 +434,7 @@ int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, doubl
         return IIR_MATH_ERROR;
     for (int i = 0; i < zOrder; ++i)
         if (!(cabs(&w.zRoots[i]) < 1.0)) return IIR_MATH_ERROR;
+    if (!polesInsideUnitCircle(d, zOrder)) return IIR_MATH_ERROR;
     if (mathFaultCount != faultsBefore) return IIR_MATH_ERROR;
 
     *outZOrder = static_cast<int16_t>(zOrder);

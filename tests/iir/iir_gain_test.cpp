@@ -1,0 +1,58 @@
+// The gain normalization holds for the coefficients as delivered: their response at the
+// reference frequency, evaluated in quadruple precision, is the target to about the last
+// bit even where the poles crowd the reference frequency and the polynomial sums there
+// cancel to a small fraction of their terms.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "iir/iir_design.h"
+
+namespace {
+
+using Quad = __float128;
+
+struct GainCase {
+    const char* what;
+    int16_t kind, shape, order;
+    double passEdge, otherPassEdge, stopEdge;
+    double target;  // |H| at the reference frequency
+};
+
+// |B(z)/A(z)| at z = 1 or z = -1 in quadruple precision.
+double realGain(const double* b, const double* a, int n, bool atNyquist)
+{
+    Quad sb = 0, sa = 0;
+    for (int i = 0; i <= n; ++i) {
+        const Quad sign = (atNyquist && i % 2 == 1) ? -1 : 1;
+        sb += sign * static_cast<Quad>(b[i]);
+        sa += sign * static_cast<Quad>(a[i]);
+    }
+    return static_cast<double>(sb / sa);
+}
+
+class ReferenceGain : public testing::TestWithParam<GainCase> {};
+
+TEST_P(ReferenceGain, HoldsForTheStoredCoefficients)
+{
+    const GainCase& c = GetParam();
+    double a[25], b[25];
+    int16_t n = 0;
+    ASSERT_EQ(iirDesign(c.kind, c.shape, c.order, 0.4455, 1.0, c.passEdge, c.otherPassEdge, c.stopEdge, &n, a, b), IIR_OK);
+    const double g = std::fabs(realGain(b, a, n, c.shape == IIR_HIGH_PASS));
+    EXPECT_NEAR(g / c.target, 1.0, 1e-13) << c.what;
+}
+
+const double EVEN_RIPPLE = std::pow(10.0, -0.4455 / 20.0);
+
+INSTANTIATE_TEST_SUITE_P(
+    CrowdedPoles, ReferenceGain,
+    testing::Values(GainCase{"Chebyshev low pass n 12 at 0.05", 2, 1, 12, 0.05, 0, 0, EVEN_RIPPLE},
+                    GainCase{"Chebyshev low pass n 11 at 0.05", 2, 1, 11, 0.05, 0, 0, 1.0},
+                    GainCase{"Butterworth low pass n 24 at 0.02", 1, 1, 24, 0.02, 0, 0, 1.0},
+                    GainCase{"elliptic low pass n 12 at 0.05", 3, 1, 12, 0.05, 0, 0.06, EVEN_RIPPLE},
+                    GainCase{"Chebyshev high pass n 12 at 0.45", 2, 3, 12, 0.45, 0, 0, EVEN_RIPPLE},
+                    GainCase{"Butterworth band stop n 12", 1, 4, 12, 0.3, 0.02, 0.1, 1.0}));
+
+}  // namespace
