@@ -22,7 +22,7 @@
 
 namespace {
 
-struct RemezSpec {
+struct DesignRequest {
   int length = 0;
   int density = 16;
   std::vector<double> edges;  // 2 per band
@@ -30,23 +30,23 @@ struct RemezSpec {
   std::vector<double> deviations;
 };
 
-int bandsOf(const RemezSpec& s) { return static_cast<int>(s.desired.size()); }
+int bandsOf(const DesignRequest& s) { return static_cast<int>(s.desired.size()); }
 
-int designLarge(const RemezSpec& s, std::vector<double>& out)
+int designLarge(const DesignRequest& s, std::vector<double>& out)
 {
   out.assign(s.length, 0.0);
   return remezDesignLarge(bandsOf(s), s.length, s.edges.data(), s.desired.data(),
                           s.deviations.data(), out.data(), s.density);
 }
 
-int designFixed(const RemezSpec& s, std::vector<double>& out)
+int designFixed(const DesignRequest& s, std::vector<double>& out)
 {
   out.assign(s.length, 0.0);
   return remezDesignFixed(bandsOf(s), s.length, s.edges.data(), s.desired.data(),
                           s.deviations.data(), out.data(), s.density);
 }
 
-std::string describe(const RemezSpec& s)
+std::string describe(const DesignRequest& s)
 {
   std::ostringstream text;
   text.precision(17);
@@ -62,14 +62,14 @@ std::string describe(const RemezSpec& s)
   return text.str();
 }
 
-// A random specification of the kind the design driver can pass: 1 to 8 bands with ascending
+// A random request of the kind the design driver can pass: 1 to 8 bands with ascending
 // edges in 0 .. 0.5, some bands reduced to a single frequency, some transitions of zero width,
 // desired amplitudes from a few typical values, deviations from 1e-4 to 0.2.
-RemezSpec randomSpec(std::mt19937& random, int longest)
+DesignRequest randomRequest(std::mt19937& random, int longest)
 {
   auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
   auto chance = [&](double p) { return uniform(0.0, 1.0) < p; };
-  RemezSpec s;
+  DesignRequest s;
   s.length = chance(0.6) ? std::uniform_int_distribution<int>(3, 60)(random)
                          : std::uniform_int_distribution<int>(61, longest)(random);
   const int densities[] = {16, 32, 64};
@@ -107,17 +107,17 @@ constexpr double PI = 3.14159265358979323846264338327950288;
 // and every error is computed where it is used.
 class ScalarRemez {
 public:
-  int design(const RemezSpec& spec, std::vector<double>& out)
+  int design(const DesignRequest& request, std::vector<double>& out)
   {
-    const int L = spec.length;
-    const int B = static_cast<int>(spec.desired.size());
+    const int L = request.length;
+    const int B = static_cast<int>(request.desired.size());
     r_ = L / 2 + L % 2;
     n_ = r_ + 1;
-    const double df = 0.5 / (static_cast<double>(spec.density) * r_);
+    const double df = 0.5 / (static_cast<double>(request.density) * r_);
 
     // Step 1
     double smallest = 1.0e10;
-    for (double dev : spec.deviations)
+    for (double dev : request.deviations)
       smallest = std::min(smallest, 1.0 / dev);
 
     // Step 2
@@ -125,12 +125,12 @@ public:
     D_.assign(1, 0.0);
     W_.assign(1, 0.0);
     for (int b = 0; b < B; ++b) {
-      const double weight = 1.0 / spec.deviations[b] / smallest;
-      double f = spec.edges[2 * b];
-      const double upper = spec.edges[2 * b + 1];
+      const double weight = 1.0 / request.deviations[b] / smallest;
+      double f = request.edges[2 * b];
+      const double upper = request.edges[2 * b + 1];
       for (;;) {
         f_.push_back(f);
-        D_.push_back(spec.desired[b]);
+        D_.push_back(request.desired[b]);
         W_.push_back(weight);
         f = f + df;
         if (f > upper)
@@ -528,7 +528,7 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 
 struct ReferenceCase {
   std::string name;
-  RemezSpec spec;
+  DesignRequest request;
   std::vector<double> coefficients;
 };
 
@@ -543,16 +543,16 @@ std::vector<ReferenceCase> readReferenceCases()
     std::istringstream fields(line);
     ReferenceCase c;
     int bands = 0;
-    fields >> c.name >> c.spec.length >> c.spec.density >> bands;
+    fields >> c.name >> c.request.length >> c.request.density >> bands;
     auto readDoubles = [&](std::vector<double>& to, int count) {
       to.resize(count);
       for (double& v : to)
         fields >> v;
     };
-    readDoubles(c.spec.edges, 2 * bands);
-    readDoubles(c.spec.desired, bands);
-    readDoubles(c.spec.deviations, bands);
-    readDoubles(c.coefficients, c.spec.length);
+    readDoubles(c.request.edges, 2 * bands);
+    readDoubles(c.request.desired, bands);
+    readDoubles(c.request.deviations, bands);
+    readDoubles(c.coefficients, c.request.length);
     if (fields)
       cases.push_back(c);
   }
@@ -567,7 +567,7 @@ TEST_P(ScipyReference, AgreesWithScipyAndBitForBitWithTheScalarEvaluation)
 {
   const ReferenceCase& c = GetParam();
   std::vector<double> ours;
-  ASSERT_EQ(designLarge(c.spec, ours), REMEZ_OK);
+  ASSERT_EQ(designLarge(c.request, ours), REMEZ_OK);
   ASSERT_EQ(ours.size(), c.coefficients.size());
   EXPECT_EQ(remezLastDesignInfo().floorCount, 0) << "scipy has no floor; choose another case";
   double largest = 0.0;
@@ -577,7 +577,7 @@ TEST_P(ScipyReference, AgreesWithScipyAndBitForBitWithTheScalarEvaluation)
     ASSERT_NEAR(ours[k], c.coefficients[k], 1e-10 * largest) << "coefficient " << k;
 
   std::vector<double> oracle;
-  ASSERT_EQ(ScalarRemez().design(c.spec, oracle), REMEZ_OK);
+  ASSERT_EQ(ScalarRemez().design(c.request, oracle), REMEZ_OK);
   EXPECT_TRUE(sameBits(ours, oracle));
 }
 
@@ -588,22 +588,22 @@ INSTANTIATE_TEST_SUITE_P(Designs, ScipyReference, ::testing::ValuesIn(readRefere
 
 TEST(ScipyReferenceData, IsPresent) { EXPECT_GE(readReferenceCases().size(), 24u); }
 
-// ---- random specifications ---------------------------------------------------------------
+// ---- random requests ---------------------------------------------------------------
 
-TEST(ScalarEvaluation, RandomSpecificationsGiveTheSameResultCodeAndBits)
+TEST(ScalarEvaluation, RandomRequestsGiveTheSameResultCodeAndBits)
 {
   std::mt19937 random(20240611);
   const int designs = 300;
   int succeeded = 0;
   for (int i = 0; i < designs; ++i) {
-    const RemezSpec spec = randomSpec(random, 600);
+    const DesignRequest request = randomRequest(random, 600);
     std::vector<double> ours, oracle;
-    const int code = spec.length <= 49 ? designFixed(spec, ours) : designLarge(spec, ours);
-    const int oracleCode = ScalarRemez().design(spec, oracle);
-    ASSERT_EQ(code, oracleCode) << describe(spec);
+    const int code = request.length <= 49 ? designFixed(request, ours) : designLarge(request, ours);
+    const int oracleCode = ScalarRemez().design(request, oracle);
+    ASSERT_EQ(code, oracleCode) << describe(request);
     if (code == REMEZ_OK) {
       ++succeeded;
-      ASSERT_TRUE(sameBits(ours, oracle)) << describe(spec);
+      ASSERT_TRUE(sameBits(ours, oracle)) << describe(request);
     }
   }
   EXPECT_GT(succeeded, designs / 10);  // the comparison must not be vacuous
@@ -612,17 +612,17 @@ TEST(ScalarEvaluation, RandomSpecificationsGiveTheSameResultCodeAndBits)
 TEST(ScalarEvaluation, LongDesignsOnAllThreadsGiveTheSameBits)
 {
   // Long enough that the whole grid is computed by worker threads.
-  const RemezSpec lowPass{2001, 16, {0.0, 0.2, 0.2 + 5.0 / 2001, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
-  const RemezSpec bandPass{1200, 32, {0.0, 0.1, 0.11, 0.3, 0.31, 0.5}, {0.0, 1.0, 0.0},
+  const DesignRequest lowPass{2001, 16, {0.0, 0.2, 0.2 + 5.0 / 2001, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
+  const DesignRequest bandPass{1200, 32, {0.0, 0.1, 0.11, 0.3, 0.31, 0.5}, {0.0, 1.0, 0.0},
                            {0.01, 0.05, 0.001}};
-  for (const RemezSpec& spec : {lowPass, bandPass}) {
+  for (const DesignRequest& request : {lowPass, bandPass}) {
     std::vector<double> ours, oracle;
     remezSetThreadCount(0);
-    const int code = designLarge(spec, ours);
-    const int oracleCode = ScalarRemez().design(spec, oracle);
-    ASSERT_EQ(code, oracleCode) << describe(spec);
+    const int code = designLarge(request, ours);
+    const int oracleCode = ScalarRemez().design(request, oracle);
+    ASSERT_EQ(code, oracleCode) << describe(request);
     if (code == REMEZ_OK) {
-      EXPECT_TRUE(sameBits(ours, oracle)) << describe(spec);
+      EXPECT_TRUE(sameBits(ours, oracle)) << describe(request);
     }
   }
 }

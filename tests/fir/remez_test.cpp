@@ -1,5 +1,5 @@
 // Behaviour of the Remez exchange engine: its two storage variants, its limits and result
-// codes, the properties of its designs, and its conduct on degenerate specifications.
+// codes, the properties of its designs, and its conduct on degenerate requests.
 
 #include <gtest/gtest.h>
 
@@ -16,24 +16,24 @@ namespace {
 
 constexpr double UNTOUCHED = 12345.678;
 
-struct Spec {
+struct Request {
   std::string name;
   std::vector<double> edges;
   std::vector<double> desired;
   std::vector<double> deviations;
 };
 
-int bandsOf(const Spec& s) { return static_cast<int>(s.desired.size()); }
+int bandsOf(const Request& s) { return static_cast<int>(s.desired.size()); }
 
 // Designs into an array prefilled with UNTOUCHED.
-int designLarge(const Spec& s, int length, int density, std::vector<double>& out)
+int designLarge(const Request& s, int length, int density, std::vector<double>& out)
 {
   out.assign(length, UNTOUCHED);
   return remezDesignLarge(bandsOf(s), length, s.edges.data(), s.desired.data(), s.deviations.data(),
                           out.data(), density);
 }
 
-int designFixed(const Spec& s, int length, int density, std::vector<double>& out)
+int designFixed(const Request& s, int length, int density, std::vector<double>& out)
 {
   out.assign(length, UNTOUCHED);
   return remezDesignFixed(bandsOf(s), length, s.edges.data(), s.desired.data(), s.deviations.data(),
@@ -65,7 +65,7 @@ double amplitude(const std::vector<double>& h, double f)
 }
 
 // Largest |A(f) - desired| over band b, sampled densely.
-double worstDeviation(const std::vector<double>& h, const Spec& s, int b)
+double worstDeviation(const std::vector<double>& h, const Request& s, int b)
 {
   const double low = s.edges[2 * b];
   const double high = s.edges[2 * b + 1];
@@ -77,29 +77,29 @@ double worstDeviation(const std::vector<double>& h, const Spec& s, int b)
   return worst;
 }
 
-const Spec LOW_PASS{"low_pass", {0.0, 0.2, 0.25, 0.5}, {1.0, 0.0}, {0.01, 0.001}};
-const Spec HIGH_PASS{"high_pass", {0.0, 0.2, 0.3, 0.5}, {0.0, 1.0}, {0.001, 0.01}};
-const Spec BAND_PASS{"band_pass", {0.0, 0.1, 0.2, 0.3, 0.4, 0.5}, {0.0, 1.0, 0.0}, {0.01, 0.05, 0.01}};
-const Spec BAND_STOP{"band_stop", {0.0, 0.15, 0.2, 0.3, 0.35, 0.5}, {1.0, 0.0, 1.0}, {0.01, 0.001, 0.01}};
-const Spec MULTI_BAND{"multiband_with_point_band",
+const Request LOW_PASS{"low_pass", {0.0, 0.2, 0.25, 0.5}, {1.0, 0.0}, {0.01, 0.001}};
+const Request HIGH_PASS{"high_pass", {0.0, 0.2, 0.3, 0.5}, {0.0, 1.0}, {0.001, 0.01}};
+const Request BAND_PASS{"band_pass", {0.0, 0.1, 0.2, 0.3, 0.4, 0.5}, {0.0, 1.0, 0.0}, {0.01, 0.05, 0.01}};
+const Request BAND_STOP{"band_stop", {0.0, 0.15, 0.2, 0.3, 0.35, 0.5}, {1.0, 0.0, 1.0}, {0.01, 0.001, 0.01}};
+const Request MULTI_BAND{"multiband_with_point_band",
                       {0.0, 0.05, 0.1, 0.15, 0.22, 0.22, 0.3, 0.4, 0.45, 0.5},
                       {1.0, 0.0, 0.5, 0.0, 1.0},
                       {0.02, 0.005, 0.05, 0.005, 0.02}};
 
 // ---- the two variants ---------------------------------------------------------------------
 
-void PrintTo(const Spec& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Request& s, std::ostream* os) { *os << s.name; }
 
-class FixedAndLarge : public ::testing::TestWithParam<Spec> {};
+class FixedAndLarge : public ::testing::TestWithParam<Request> {};
 
 TEST_P(FixedAndLarge, WriteTheSameBitsForEveryLengthUpTo49)
 {
-  const Spec& spec = GetParam();
+  const Request& request = GetParam();
   for (int density : {16, 32, 64}) {
     for (int length = 3; length <= 49; ++length) {
       std::vector<double> fixed, large;
-      const int fixedCode = designFixed(spec, length, density, fixed);
-      const int largeCode = designLarge(spec, length, density, large);
+      const int fixedCode = designFixed(request, length, density, fixed);
+      const int largeCode = designLarge(request, length, density, large);
       ASSERT_EQ(fixedCode, largeCode) << "length " << length << " density " << density;
       ASSERT_EQ(std::memcmp(fixed.data(), large.data(), length * sizeof(double)), 0)
           << "length " << length << " density " << density;
@@ -109,7 +109,7 @@ TEST_P(FixedAndLarge, WriteTheSameBitsForEveryLengthUpTo49)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FixedAndLarge,
                          ::testing::Values(LOW_PASS, HIGH_PASS, BAND_PASS, BAND_STOP, MULTI_BAND),
-                         [](const ::testing::TestParamInfo<Spec>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Request>& info) { return info.param.name; });
 
 TEST(FixedVariant, Holds49TapsAtDensity64WhoseGridExceeds816Points)
 {
@@ -161,7 +161,7 @@ TEST(Design, DeviationsOfOneHundredthAndOneThousandthGiveWeightsOneAndTen)
     const double ratio = worstDeviation(h, LOW_PASS, 0) / worstDeviation(h, LOW_PASS, 1);
     EXPECT_NEAR(ratio, 10.0, 0.3) << "length " << length;  // grid sampling leaves a few per cent
   }
-  const Spec equal{"equal", LOW_PASS.edges, LOW_PASS.desired, {0.01, 0.01}};
+  const Request equal{"equal", LOW_PASS.edges, LOW_PASS.desired, {0.01, 0.01}};
   std::vector<double> h;
   ASSERT_EQ(designLarge(equal, 101, 16, h), REMEZ_OK);
   EXPECT_NEAR(worstDeviation(h, equal, 0) / worstDeviation(h, equal, 1), 1.0, 0.05);
@@ -182,8 +182,8 @@ TEST(Design, EvenLengthDropsTheGridPointAtHalfTheSamplingRate)
 
 TEST(Design, BandWithCoincidentEdgesContributesOneGridPoint)
 {
-  const Spec two{"two", {0.0, 0.2, 0.3, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
-  const Spec three{"three", {0.0, 0.2, 0.25, 0.25, 0.3, 0.5}, {1.0, 0.0, 0.0}, {0.01, 0.01, 0.01}};
+  const Request two{"two", {0.0, 0.2, 0.3, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
+  const Request three{"three", {0.0, 0.2, 0.25, 0.25, 0.3, 0.5}, {1.0, 0.0, 0.0}, {0.01, 0.01, 0.01}};
   std::vector<double> h;
   ASSERT_EQ(designLarge(two, 61, 16, h), REMEZ_OK);
   const int without = remezLastDesignInfo().gridPoints;
@@ -194,13 +194,13 @@ TEST(Design, BandWithCoincidentEdgesContributesOneGridPoint)
 
 TEST(Design, StopsAfter25IterationsAndReportsSuccess)
 {
-  const Spec spec{"limit",
+  const Request request{"limit",
                   {0.0, 0.12565478005148795, 0.14093485979270115, 0.2521570469811404,
                    0.26754367449095023, 0.5},
                   {0.0, 1.0, 0.0},
                   {0.001, 0.01, 0.001}};
   std::vector<double> h;
-  ASSERT_EQ(designLarge(spec, 149, 16, h), REMEZ_OK);
+  ASSERT_EQ(designLarge(request, 149, 16, h), REMEZ_OK);
   EXPECT_EQ(remezLastDesignInfo().iterations, 25);
   EXPECT_TRUE(finiteAndSymmetric(h));
 }
@@ -208,46 +208,46 @@ TEST(Design, StopsAfter25IterationsAndReportsSuccess)
 TEST(Design, FallingDeviationReportsNoConvergenceAndLeavesTheArray)
 {
   // The same design fails in scipy.signal.remez at iteration 12.
-  const Spec spec{"narrow", {0.0, 0.2, 0.205, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
+  const Request request{"narrow", {0.0, 0.2, 0.205, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
   std::vector<double> h;
-  EXPECT_EQ(designLarge(spec, 1001, 16, h), REMEZ_NO_CONVERGENCE);
+  EXPECT_EQ(designLarge(request, 1001, 16, h), REMEZ_NO_CONVERGENCE);
   EXPECT_TRUE(untouched(h));
 }
 
 TEST(Design, ThreadCountDoesNotChangeABit)
 {
-  const Spec spec{"low", {0.0, 0.2, 0.2 + 5.0 / 2001, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
+  const Request request{"low", {0.0, 0.2, 0.2 + 5.0 / 2001, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
   const int length = 2001;
   std::vector<double> one, all;
   remezSetThreadCount(1);
-  const int oneCode = designLarge(spec, length, 16, one);
+  const int oneCode = designLarge(request, length, 16, one);
   EXPECT_EQ(remezLastDesignInfo().threads, 1);
   remezSetThreadCount(0);
-  const int allCode = designLarge(spec, length, 16, all);
+  const int allCode = designLarge(request, length, 16, all);
   ASSERT_EQ(oneCode, REMEZ_OK);
   ASSERT_EQ(allCode, REMEZ_OK);
   EXPECT_EQ(std::memcmp(one.data(), all.data(), one.size() * sizeof(double)), 0);
 }
 
-// ---- degenerate specifications --------------------------------------------------------------
+// ---- degenerate requests --------------------------------------------------------------
 
 struct Degenerate {
   std::string name;
-  Spec spec;
+  Request request;
   int length;
   int density;
 };
 
 void PrintTo(const Degenerate& d, std::ostream* os) { *os << d.name; }
 
-class DegenerateSpec : public ::testing::TestWithParam<Degenerate> {};
+class DegenerateRequest : public ::testing::TestWithParam<Degenerate> {};
 
-TEST_P(DegenerateSpec, GivesAResultCodeOrFiniteSymmetricCoefficients)
+TEST_P(DegenerateRequest, GivesAResultCodeOrFiniteSymmetricCoefficients)
 {
   const Degenerate& c = GetParam();
   std::vector<double> h;
-  const int code = c.length <= 49 ? designFixed(c.spec, c.length, c.density, h)
-                                  : designLarge(c.spec, c.length, c.density, h);
+  const int code = c.length <= 49 ? designFixed(c.request, c.length, c.density, h)
+                                  : designLarge(c.request, c.length, c.density, h);
   if (code == REMEZ_OK)
     EXPECT_TRUE(finiteAndSymmetric(h));
   else
@@ -255,17 +255,17 @@ TEST_P(DegenerateSpec, GivesAResultCodeOrFiniteSymmetricCoefficients)
   EXPECT_TRUE(code == REMEZ_OK || code == REMEZ_NO_CONVERGENCE) << "code " << code;
 }
 
-const Spec POINT_BAND{"", {0.25, 0.25}, {1.0}, {0.01}};
-const Spec POINT_AT_HALF{"", {0.5, 0.5}, {0.0}, {0.01}};
-const Spec TINY_BANDS{"", {0.1, 0.1001, 0.3, 0.3}, {1.0, 0.0}, {0.01, 0.01}};
-const Spec NO_TRANSITION{"", {0.0, 0.25, 0.25, 0.5}, {1.0, 0.0}, {0.01, 0.001}};
-const Spec EIGHT_POINTS{"", {0.0, 0.0, 0.07, 0.07, 0.14, 0.14, 0.21, 0.21, 0.28, 0.28, 0.35, 0.35,
+const Request POINT_BAND{"", {0.25, 0.25}, {1.0}, {0.01}};
+const Request POINT_AT_HALF{"", {0.5, 0.5}, {0.0}, {0.01}};
+const Request TINY_BANDS{"", {0.1, 0.1001, 0.3, 0.3}, {1.0, 0.0}, {0.01, 0.01}};
+const Request NO_TRANSITION{"", {0.0, 0.25, 0.25, 0.5}, {1.0, 0.0}, {0.01, 0.001}};
+const Request EIGHT_POINTS{"", {0.0, 0.0, 0.07, 0.07, 0.14, 0.14, 0.21, 0.21, 0.28, 0.28, 0.35, 0.35,
                              0.42, 0.42, 0.5, 0.5},
                         {1, 0, 1, 0, 1, 0, 1, 0}, {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}};
-const Spec TOP_DOUBLE{"", {0.0, 0.3, 0.4, 0.5, 0.5, 0.5}, {1.0, 0.0, 0.0}, {0.01, 0.01, 0.01}};
+const Request TOP_DOUBLE{"", {0.0, 0.3, 0.4, 0.5, 0.5, 0.5}, {1.0, 0.0, 0.0}, {0.01, 0.01, 0.01}};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DegenerateSpec,
+    Cases, DegenerateRequest,
     ::testing::Values(Degenerate{"one_point_odd", POINT_BAND, 41, 16},
                       Degenerate{"one_point_three_taps", POINT_BAND, 3, 16},
                       Degenerate{"one_point_at_half_even", POINT_AT_HALF, 40, 16},
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Degenerate{"longest_on_tiny_bands", TINY_BANDS, 8190, 16}),
     [](const ::testing::TestParamInfo<Degenerate>& info) { return info.param.name; });
 
-TEST(Design, RandomSpecificationsGiveAResultCodeOrFiniteSymmetricCoefficients)
+TEST(Design, RandomRequestsGiveAResultCodeOrFiniteSymmetricCoefficients)
 {
   std::mt19937 random(7);
   auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
@@ -292,7 +292,7 @@ TEST(Design, RandomSpecificationsGiveAResultCodeOrFiniteSymmetricCoefficients)
                                    : std::uniform_int_distribution<int>(50, 600)(random);
     const int density = 16 << std::uniform_int_distribution<int>(0, 2)(random);
     const int bands = std::uniform_int_distribution<int>(1, 8)(random);
-    Spec s;
+    Request s;
     s.edges.resize(2 * bands);
     for (double& e : s.edges)
       e = uniform(0.0, 0.5);
