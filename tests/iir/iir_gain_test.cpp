@@ -1,7 +1,8 @@
 // The gain normalization holds for the coefficients as delivered: their response at the
-// reference frequency, evaluated in quadruple precision, is the target to about the last
-// bit even where the poles crowd the reference frequency and the polynomial sums there
-// cancel to a small fraction of their terms.
+// reference frequency, evaluated in quadruple precision, is the target even where the
+// poles crowd the reference frequency and the denominator's sum there cancels to a small
+// fraction of its terms. What remains is the rounding of the scaled numerator itself,
+// eps times the numerator's own cancellation at that frequency.
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,18 @@ struct GainCase {
     double target;  // |H| at the reference frequency
 };
 
-// |B(z)/A(z)| at z = 1 or z = -1 in quadruple precision.
-double realGain(const double* b, const double* a, int n, bool atNyquist)
+// |B(z)/A(z)| at z = 1 or z = -1 in quadruple precision, and the condition number
+// sum |b| / |B(z)| of the numerator there.
+double realGain(const double* b, const double* a, int n, bool atNyquist, double& numeratorCondition)
 {
-    Quad sb = 0, sa = 0;
+    Quad sb = 0, sa = 0, size = 0;
     for (int i = 0; i <= n; ++i) {
         const Quad sign = (atNyquist && i % 2 == 1) ? -1 : 1;
         sb += sign * static_cast<Quad>(b[i]);
         sa += sign * static_cast<Quad>(a[i]);
+        size += static_cast<Quad>(std::fabs(b[i]));
     }
+    numeratorCondition = static_cast<double>(size / (sb < 0 ? -sb : sb));
     return static_cast<double>(sb / sa);
 }
 
@@ -40,8 +44,9 @@ TEST_P(ReferenceGain, HoldsForTheStoredCoefficients)
     double a[25], b[25];
     int16_t n = 0;
     ASSERT_EQ(iirDesign(c.kind, c.shape, c.order, 0.4455, 1.0, c.passEdge, c.otherPassEdge, c.stopEdge, &n, a, b), IIR_OK);
-    const double g = std::fabs(realGain(b, a, n, c.shape == IIR_HIGH_PASS));
-    EXPECT_NEAR(g / c.target, 1.0, 1e-13) << c.what;
+    double condition = 0.0;
+    const double g = std::fabs(realGain(b, a, n, c.shape == IIR_HIGH_PASS, condition));
+    EXPECT_NEAR(g / c.target, 1.0, 1e-14 + 4e-16 * condition) << c.what << ", numerator condition " << condition;
 }
 
 const double EVEN_RIPPLE = std::pow(10.0, -0.4455 / 20.0);
@@ -50,9 +55,20 @@ INSTANTIATE_TEST_SUITE_P(
     CrowdedPoles, ReferenceGain,
     testing::Values(GainCase{"Chebyshev low pass n 12 at 0.05", 2, 1, 12, 0.05, 0, 0, EVEN_RIPPLE},
                     GainCase{"Chebyshev low pass n 11 at 0.05", 2, 1, 11, 0.05, 0, 0, 1.0},
-                    GainCase{"Butterworth low pass n 24 at 0.02", 1, 1, 24, 0.02, 0, 0, 1.0},
+                    GainCase{"Butterworth low pass n 16 at 0.04", 1, 1, 16, 0.04, 0, 0, 1.0},
                     GainCase{"elliptic low pass n 12 at 0.05", 3, 1, 12, 0.05, 0, 0.06, EVEN_RIPPLE},
                     GainCase{"Chebyshev high pass n 12 at 0.45", 2, 3, 12, 0.45, 0, 0, EVEN_RIPPLE},
                     GainCase{"Butterworth band stop n 12", 1, 4, 12, 0.3, 0.02, 0.1, 1.0}));
+
+// Where the poles crowd the unit circle so closely that the stored denominator no longer
+// has them inside, the design is refused rather than delivered unstable.
+TEST(StoredDenominator, UnstableAfterRoundingIsRefused)
+{
+    double a[25] = {}, b[25] = {};
+    int16_t n = -1;
+    EXPECT_EQ(iirDesign(IIR_BUTTERWORTH, IIR_LOW_PASS, 24, 0.4455, 1.0, 0.02, 0, 0, &n, a, b), IIR_MATH_ERROR);
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(a[0], 0.0);
+}
 
 }  // namespace
