@@ -1,5 +1,5 @@
 #pragma once
-// Edits of the specification other than by dragging: UNIFORM, the band-specs dialog's
+// Edits of the bands other than by dragging: UNIFORM, the band-specs dialog's
 // Apply and refresh, the filter class, and the unit conversions. Each ends with the
 // follow-ups of the compute cycle (stale marking, automatic estimate, automatic design).
 

@@ -1,6 +1,6 @@
 #pragma once
 // The compute cycle: keeps estimate, coefficients, response, deviations and listing in
-// step with the specification. Every event that changes the specification or a setting
+// step with the bands. Every event that changes a band, the class or a setting
 // that matters goes through here, so that the stale/valid flags, the automatic estimate
 // and the automatic design follow one table of rules. All of it runs synchronously on the
 // caller's thread: a command runs to completion before the caller continues.
@@ -31,7 +31,7 @@ public:
     // storage is left as it was.
     virtual std::optional<std::string> design(DesignDocument& doc, int size) = 0;
 
-    // The size (number of coefficients or order) the specification needs.
+    // The size (number of coefficients or order) the bands need.
     virtual int estimate(const DesignDocument& doc) const = 0;
 
     // The title of a finished design, from the class and targetPrecisionText.

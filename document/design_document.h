@@ -1,7 +1,7 @@
 #pragma once
-// The design document: the filter specification the user edits, the settings that
+// The design document: the filter the user asks for (its bands), the settings that
 // steer estimate, design, quantization, plot and listing, the plot view, the computed
-// results, and the flags that say whether those results still match the specification.
+// results, and the flags that say whether those results still match the bands.
 // One document per process; both programs use the same types.
 
 #include <array>
@@ -44,7 +44,7 @@ struct PixelRect {
     int16_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// One band of the specification. What amplitude and deviation hold depends on the
+// One band of the filter. What amplitude and deviation hold depends on the
 // program, the kind and the magnitude units:
 //   Tapsmith pass/intermediate: linear a +- d; dB amplitude 20log10(a), deviation 20log10(a + d)
 //   Polesmith pass:             linear a - d ... a; dB amplitude 0, deviation -20log10(a - d) (> 0)

@@ -1,7 +1,7 @@
 #pragma once
 // Polesmith's design command and order estimate: checks the order typed into the size
 // box, turns the document's bands into the parameters of iirDesign, and estimates the
-// order a specification needs for the chosen analog prototype.
+// order the bands need for the chosen analog prototype.
 
 #include "document/design_cycle.h"
 

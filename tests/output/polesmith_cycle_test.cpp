@@ -57,7 +57,7 @@ TEST_F(Polesmith, StartUpEllipticLowPassDesignsAtOrderFour)
     line >> listed0 >> listed1;
     EXPECT_NEAR(listed0, passFall, 1e-9);
     EXPECT_NEAR(listed1, stopLevel, 1e-8);
-    // An elliptic design of the estimated order meets the start-up specification.
+    // An elliptic design of the estimated order meets the start-up bands.
     EXPECT_LE(listed0, doc->spec.bands[0].deviation + 1e-9);
     EXPECT_LE(listed1, doc->spec.bands[1].deviation);
     EXPECT_NE(listing.find("Order: 4\r\n"), std::string::npos);
