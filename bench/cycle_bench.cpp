@@ -33,8 +33,14 @@ public:
     void setBandFieldText(BandField f, std::string_view text) override { fields[static_cast<int>(f)].assign(text); }
     void bandDialogLayoutChanged() override {}
     void invalidate(WindowArea) override {}
+    void invalidateRect(PixelRect) override {}
     void repaintNow() override {}
     void showListing(std::string_view) override {}
+    void clearCoefficientWindow() override {}
+    std::string coefficientWindowText() override { return {}; }
+    void setMainWindowTitle(std::string_view) override {}
+    void setCoefficientWindowTitle(std::string_view) override {}
+    bool saveFileDialog(std::string&, std::string&) override { return false; }
 };
 
 template <class Engine>

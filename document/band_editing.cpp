@@ -232,6 +232,16 @@ void changeFrequencyUnits(DesignCycle& cycle, FrequencyUnits units)
     cycle.platform().invalidate(WindowArea::Whole);
 }
 
+void chooseFrequencyAxis(DesignCycle& cycle, FrequencyUnits units, std::optional<double> typedRate)
+{
+    FilterSpec& spec = cycle.document().spec;
+    if (units == FrequencyUnits::Hz) {
+        spec.previousSamplingRate = spec.samplingRate;
+        if (typedRate) spec.samplingRate = std::max(*typedRate, 1.0);
+    }
+    changeFrequencyUnits(cycle, units);
+}
+
 void changeMagnitudeUnits(DesignCycle& cycle, MagnitudeUnits units)
 {
     DesignDocument& doc = cycle.document();

@@ -38,6 +38,11 @@ void selectFilterClass(DesignCycle& cycle, FilterClass filterClass, std::optiona
 // edges and view to the new frequency units.
 void changeFrequencyUnits(DesignCycle& cycle, FrequencyUnits units);
 
+// The X axis dialog confirmed: with Hz the typed sampling rate (at least 1; a text that
+// is not a number keeps the current rate) becomes the rate and the current one the
+// previous rate; then the edges and the view follow the units.
+void chooseFrequencyAxis(DesignCycle& cycle, FrequencyUnits units, std::optional<double> typedRate);
+
 // Converts every band and the response to the new magnitude units and measures the
 // deviations again.
 void changeMagnitudeUnits(DesignCycle& cycle, MagnitudeUnits units);

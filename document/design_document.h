@@ -114,6 +114,16 @@ struct ResponseStorage {
     std::vector<int16_t> fftBitReverse;                            // 13-bit reversal of i
 };
 
+// What a mouse drag on the plot is moving.
+enum class DragMode { TopEdge, BottomEdge, MoveVertical, LeftEdge, RightEdge, MoveHorizontal };
+
+struct DragState {
+    bool dragActive = false;
+    DragMode dragMode = DragMode::TopEdge;
+    int dragBand = 0;                      // index of the band that was hit
+    int16_t anchorX = 0, anchorY = 0;      // client position the next movement is measured from
+};
+
 struct DesignDocument {
     Program program = Program::Tapsmith;
     FilterSpec spec;
@@ -156,7 +166,8 @@ struct DesignDocument {
     bool tooManyToShow = false;
     std::string listingBuffer;  // the listing is assembled here; capacity LISTING_BUFFER_SIZE
 
-    std::string filePath, fileTitle;
+    std::string filePath, fileTitle;   // the current listing file; empty while untitled
+    DragState drag;
 
     const ProgramTraits& traits() const { return programTraits(program); }
     // Number of coefficients the response and listing read: ncoeff or coefficientCount.

@@ -45,10 +45,25 @@ public:
     virtual void bandDialogLayoutChanged() = 0;
 
     // Marks an area for repainting (with background erase); repaintNow paints what is
-    // marked at once instead of at the next idle moment.
+    // marked at once instead of at the next idle moment. invalidateRect marks a rectangle
+    // of client pixels, right and bottom exclusive.
     virtual void invalidate(WindowArea area) = 0;
+    virtual void invalidateRect(PixelRect rect) = 0;
     virtual void repaintNow() = 0;
 
-    // Hands a new listing to the coefficient window, which replaces its whole text.
+    // The coefficient window. showListing hands it a new listing, which replaces its whole
+    // text (and counts as a change of it); clearCoefficientWindow empties it; its text,
+    // possibly edited by the user, is what Save writes.
     virtual void showListing(std::string_view text) = 0;
+    virtual void clearCoefficientWindow() = 0;
+    virtual std::string coefficientWindowText() = 0;
+
+    // Captions of the main window and of the coefficient window.
+    virtual void setMainWindowTitle(std::string_view title) = 0;
+    virtual void setCoefficientWindowTitle(std::string_view title) = 0;
+
+    // The save file dialog, opening on `path`: text files (*.txt), ASCII files (*.asc),
+    // all files; default extension txt; asks before overwriting. On OK stores the full
+    // path and the bare file name and returns true; Cancel returns false.
+    virtual bool saveFileDialog(std::string& path, std::string& title) = 0;
 };

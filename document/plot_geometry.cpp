@@ -93,3 +93,24 @@ void placeAllBands(DesignDocument& doc)
         placeBandVertically(doc, i);
     }
 }
+
+namespace {
+
+PixelRect rect16(int left, int top, int right, int bottom)
+{
+    auto c = [](int v) { return static_cast<int16_t>(std::clamp(v, -32767, 32767)); };
+    return {c(left), c(top), c(right), c(bottom)};
+}
+
+}  // namespace
+
+void layoutPlot(DesignDocument& doc, int cx, int cy)
+{
+    PlotView& v = doc.view;
+    const int cw = v.metrics.width;
+    const int ch = v.metrics.height;
+    v.plotRect = rect16(v.marginLeft, v.marginTop, cx - v.marginRight, cy - v.marginBottom);
+    placeAllBands(doc);
+    v.infoRect = rect16(0, (5 * ch) / 2, cx, 4 * ch + (5 * ch) / 2);
+    v.titleRect = rect16(90 * cw, 0, cx, 2 * ch);
+}

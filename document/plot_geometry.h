@@ -24,3 +24,7 @@ void placeBandVertically(DesignDocument& doc, int i);
 
 // Both extents of every band in use.
 void placeAllBands(DesignDocument& doc);
+
+// The window's client area became cx by cy pixels: the plot area inside the margins,
+// the band-label strip and the title area, and every band placed again.
+void layoutPlot(DesignDocument& doc, int cx, int cy);

@@ -5,6 +5,8 @@
 
 #include <deque>
 #include <map>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,10 @@ public:
     std::string sizeBox;
     bool dialogOpen = false;
     std::map<BandField, std::string> fields;
-    std::string listing;
+    std::string listing;                   // the coefficient window's text
+    std::string mainTitle, coefficientTitle;
+    std::optional<std::pair<std::string, std::string>> dialogChoice;  // the save dialog's answer; none = Cancel
+    std::vector<PixelRect> rects;
     int busyDepth = 0;
     int sizeBoxNotifications = 0;
 
@@ -67,11 +72,33 @@ public:
         static const char* names[] = {"plot", "info", "title", "whole"};
         log.push_back(std::string("invalidate:") + names[static_cast<int>(area)]);
     }
+    void invalidateRect(PixelRect r) override
+    {
+        log.push_back("rect:" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+                      "," + std::to_string(r.bottom));
+        rects.push_back(r);
+    }
     void repaintNow() override { log.push_back("repaint"); }
     void showListing(std::string_view text) override
     {
         listing = std::string(text);
         log.push_back("listing");
+    }
+    void clearCoefficientWindow() override
+    {
+        listing.clear();
+        log.push_back("clear-listing");
+    }
+    std::string coefficientWindowText() override { return listing; }
+    void setMainWindowTitle(std::string_view title) override { mainTitle = std::string(title); }
+    void setCoefficientWindowTitle(std::string_view title) override { coefficientTitle = std::string(title); }
+    bool saveFileDialog(std::string& path, std::string& title) override
+    {
+        log.push_back("save-dialog:" + path);
+        if (!dialogChoice) return false;
+        path = dialogChoice->first;
+        title = dialogChoice->second;
+        return true;
     }
 
     // The user types into the size box (or it gains or loses the focus): a notification.
@@ -96,6 +123,7 @@ public:
     {
         log.clear();
         boxes.clear();
+        rects.clear();
         sizeBoxNotifications = 0;
     }
 };

@@ -1,0 +1,108 @@
+#include "output/file_commands.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "document/design_cycle.h"
+#include "document/number_text.h"
+#include "output/listing.h"
+
+std::string shownFileTitle(const DesignDocument& doc) { return doc.fileTitle.empty() ? "(untitled)" : doc.fileTitle; }
+
+void setMainWindowTitle(DesignCycle& cycle)
+{
+    const DesignDocument& doc = cycle.document();
+    cycle.platform().setMainWindowTitle(formatText("%s - %s", {doc.traits().name, shownFileTitle(doc)}));
+}
+
+void setCoefficientWindowTitle(DesignCycle& cycle)
+{
+    cycle.platform().setCoefficientWindowTitle(shownFileTitle(cycle.document()));
+}
+
+bool writeWindowText(const std::string& path, std::string_view text)
+{
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "wb"));
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    return std::fclose(file.release()) == 0 && written;
+}
+
+namespace {
+
+void reportFileError(DesignCycle& cycle)
+{
+    const DesignDocument& doc = cycle.document();
+    cycle.platform().messageBox(MessageOwner::MainWindow, formatText("Could not write file %s", {shownFileTitle(doc)}),
+                                doc.traits().name, MessageIcon::Exclamation, MessageButtons::Ok);
+}
+
+// Save's writing step: the window's text, then the values a listing too large to show
+// left out.
+bool writeListingFile(DesignCycle& cycle)
+{
+    DesignDocument& doc = cycle.document();
+    bool written = writeWindowText(doc.filePath, cycle.platform().coefficientWindowText());
+    if (written && doc.tooManyToShow)
+        written = appendCoefficientValues(doc, doc.filePath, doc.coefficients.data(), doc.ncoeff);
+    if (!written) {
+        reportFileError(cycle);
+        return false;
+    }
+    doc.listingDirty = false;
+    return true;
+}
+
+}  // namespace
+
+bool saveListing(DesignCycle& cycle)
+{
+    if (cycle.document().filePath.empty()) return saveListingAs(cycle);
+    return writeListingFile(cycle);
+}
+
+bool saveListingAs(DesignCycle& cycle)
+{
+    DesignDocument& doc = cycle.document();
+    std::string path = doc.filePath;
+    std::string title = doc.fileTitle;
+    if (!cycle.platform().saveFileDialog(path, title)) return false;
+    doc.filePath = path;
+    doc.fileTitle = title;
+    setMainWindowTitle(cycle);
+    setCoefficientWindowTitle(cycle);
+    return writeListingFile(cycle);
+}
+
+MessageAnswer confirmSaveChanges(DesignCycle& cycle)
+{
+    const DesignDocument& doc = cycle.document();
+    const MessageAnswer answer =
+        cycle.platform().messageBox(MessageOwner::MainWindow, formatText("Save current changes in %s?", {shownFileTitle(doc)}),
+                                    doc.traits().name, MessageIcon::Question, MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::Yes && !saveListing(cycle)) return MessageAnswer::Cancel;
+    return answer;
+}
+
+void newListing(DesignCycle& cycle)
+{
+    DesignDocument& doc = cycle.document();
+    if (doc.listingDirty && confirmSaveChanges(cycle) == MessageAnswer::Cancel) return;
+    cycle.platform().clearCoefficientWindow();
+    doc.filePath.clear();
+    doc.fileTitle.clear();
+    setMainWindowTitle(cycle);
+    setCoefficientWindowTitle(cycle);
+    doc.listingDirty = false;
+}
+
+bool confirmClose(DesignCycle& cycle)
+{
+    const MessageAnswer sure = cycle.platform().messageBox(MessageOwner::MainWindow, "Are you sure you want to exit?", "",
+                                                           MessageIcon::Question, MessageButtons::OkCancel);
+    if (sure != MessageAnswer::Ok) return false;
+    return !cycle.document().listingDirty || confirmSaveChanges(cycle) != MessageAnswer::Cancel;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The File menu on the coefficient window's text: New, Save, Save As, and the questions
+// before a changed listing is discarded. The program never reads such a file back.
+
+#include <string>
+#include <string_view>
+
+#include "document/platform.h"
+
+class DesignCycle;
+
+// The file title shown in captions and messages: "(untitled)" while there is none.
+std::string shownFileTitle(const DesignDocument& doc);
+
+// Captions: "<program> - <file title>" for the main window, the file title for the
+// coefficient window.
+void setMainWindowTitle(DesignCycle& cycle);
+void setCoefficientWindowTitle(DesignCycle& cycle);
+
+// Writes `text` to `path`, creating or truncating the file, in one write. False when the
+// file cannot be created or the write is short.
+bool writeWindowText(const std::string& path, std::string_view text);
+
+// New: after the save prompt (when the listing changed), empties the coefficient window
+// and forgets the file name. Cancel changes nothing.
+void newListing(DesignCycle& cycle);
+
+// Save: writes the coefficient window's text (and, for a design too large to show, its
+// values) to the current file, or runs Save As while untitled. "Could not write file %s"
+// on failure. Returns whether the text was saved.
+bool saveListing(DesignCycle& cycle);
+
+// Save As: the save file dialog, then Save's writing step. The chosen name stays even
+// when writing then fails. Returns whether the text was saved.
+bool saveListingAs(DesignCycle& cycle);
+
+// "Save current changes in %s?" with Yes, No and Cancel; Yes saves, and a save that
+// fails or is cancelled turns the answer into Cancel.
+MessageAnswer confirmSaveChanges(DesignCycle& cycle);
+
+// The close request: "Are you sure you want to exit?", then the save prompt when the
+// listing changed. Returns true when the program may end.
+bool confirmClose(DesignCycle& cycle);
