@@ -275,3 +275,23 @@ TEST_F(BandEditing, MagnitudeUnitsConvertTheResponseAndMeasureAgain)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BandEditing, XAxisChoiceStoresTheTypedRateAtLeastOne)
+{
+    chooseFrequencyAxis(*cycle, FrequencyUnits::Hz, 0.5);
+    EXPECT_EQ(doc->spec.samplingRate, 1.0);
+    EXPECT_EQ(doc->spec.previousSamplingRate, 10000.0);
+    EXPECT_DOUBLE_EQ(doc->spec.bands[0].highEdge, 0.225);
+    chooseFrequencyAxis(*cycle, FrequencyUnits::Hz, std::nullopt);  // not a number: the rate stays
+    EXPECT_EQ(doc->spec.samplingRate, 1.0);
+    chooseFrequencyAxis(*cycle, FrequencyUnits::Hz, 48000.0);
+    EXPECT_DOUBLE_EQ(doc->spec.bands[0].highEdge, 0.225 * 48000.0);
+    EXPECT_EQ(doc->spec.bands[1].highEdge, 24000.0);
+    chooseFrequencyAxis(*cycle, FrequencyUnits::Normalized, 5.0);  // the field is ignored
+    EXPECT_EQ(doc->spec.samplingRate, 48000.0);
+    EXPECT_DOUBLE_EQ(doc->spec.bands[0].highEdge, 0.225);
+}
+
+}  // namespace
