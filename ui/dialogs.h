@@ -12,50 +12,81 @@
 #include "document/design_document.h"
 #include "document/platform.h"
 
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 
 struct FrequencyAxisChoice {
     FrequencyUnits units;
-    std::optional<double> samplingRate;  // Hz only: the typed rate, read through single precision
+    // Hz only: the typed rate, read through single precision; empty with normalized
+    // units or when the text is not a number (the rate then stays as it is).
+    std::optional<double> samplingRate;
 };
 
 struct OutputChoice {
     OutputFormat outputFormat;
     NumberFormat numberFormat;
+    // Cut to 38, 38, 38, 3, 3 and 3 characters. Tapsmith has no second pre string and
+    // hands back the document's own.
     std::string preString, preString2, postString, beginComment, endComment, delimiter;
 };
 
 // "Tapsmith v2.5" / "Polesmith v1.5" and OK.
 void runAboutDialog(QWidget* parent, const ProgramTraits& traits);
+// Units, and with Hz the typed sampling rate; chooseFrequencyAxis then raises a rate
+// below 1 to 1.
 std::optional<FrequencyAxisChoice> runXAxisDialog(QWidget* parent, const DesignDocument& doc);
 std::optional<MagnitudeUnits> runYAxisDialog(QWidget* parent, const DesignDocument& doc);
 // Returns a resolution only when it differs from the current one.
 std::optional<PlotResolution> runPlotResolutionDialog(QWidget* parent, const DesignDocument& doc);
 std::optional<int> runNgridDialog(QWidget* parent, const DesignDocument& doc);          // 16, 32 or 64
-std::optional<int> runPrecisionDialog(QWidget* parent, const DesignDocument& doc);      // bits, 4 to 32
+// Bits of "Other fixed", 4 to 32. Tapsmith refuses other counts with a message and stays
+// open; Polesmith limits them to the range. A text that is no number is refused in both.
+std::optional<int> runPrecisionDialog(QWidget* parent, const DesignDocument& doc);
 std::optional<FixedScaling> runScalingDialog(QWidget* parent, const DesignDocument& doc);
 std::optional<OutputChoice> runOutputDialog(QWidget* parent, const DesignDocument& doc);
+// Tapsmith's Other class: 1 to 8 bands (others refused with a message) and the first band.
 std::optional<OtherClassChoice> runOtherClassDialog(QWidget* parent, const DesignDocument& doc);
 
 // The modeless "Band specs" box: a band-number field and the fields of that band
 // (amplitude only in Tapsmith's Other class), Apply and Close. It computes nothing: the
-// main window reads and writes its fields through the platform boundary.
+// main window reads and writes its fields through the platform boundary. The document
+// must outlive the box; the box reads the class and the band count from it in the
+// constructor and in syncLayout.
 class BandSpecsDialog : public QDialog {
     Q_OBJECT
 public:
     BandSpecsDialog(QWidget* parent, const DesignDocument& doc);
 
+    // A field the box does not have reads as empty and ignores what is written to it.
+    // Writing the amplitude field while it is hidden keeps the text for the moment
+    // syncLayout shows it (the core refreshes the fields before it asks for the layout).
     std::string fieldText(BandField field) const;
+    // Writes without emitting bandNumberEdited.
     void setFieldText(BandField field, const std::string& text);
     // Adds or removes the amplitude field and relabels the band-number range so that they
     // match the document's class and band count.
     void syncLayout();
 
+    // Close, Escape and the window's close request (close()) all end here: closed is
+    // emitted once and the box deletes itself later.
+    void reject() override;
+
 signals:
-    void bandNumberEdited();   // every change of the band-number field's text
-    void applyRequested();     // Apply
+    void bandNumberEdited();   // every change of the band-number field's text by the user
+    void applyRequested();     // Apply, or Enter in a field
     void closed();             // Close or the window's close request; the box is then deleted
 
-    // ... further members are the implementer's
+private:
+    QLineEdit* field(BandField which) const;
+
+    const DesignDocument& doc_;
+    QFormLayout* rows_ = nullptr;
+    QLabel* numberLabel_ = nullptr;
+    QLineEdit* number_ = nullptr;
+    QLineEdit* amplitude_ = nullptr;  // Tapsmith only; shown for the Other class
+    QLineEdit* deviation_ = nullptr;
+    QLineEdit* low_ = nullptr;
+    QLineEdit* high_ = nullptr;
+    bool closing_ = false;
 };

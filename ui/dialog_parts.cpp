@@ -1,0 +1,70 @@
+#include "ui/dialog_parts.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+
+QString formattedText(std::string_view format, std::initializer_list<TextArg> args)
+{
+    return QString::fromStdString(formatText(format, args));
+}
+
+QButtonGroup* addRadioGroup(QBoxLayout& layout, const QString& title, std::initializer_list<RadioItem> items,
+                            int checkedId)
+{
+    QWidget* holder = nullptr;
+    QBoxLayout* buttons = nullptr;
+    if (title.isEmpty()) {
+        holder = layout.parentWidget();
+        buttons = new QVBoxLayout;
+        layout.addLayout(buttons);
+    } else {
+        auto* box = new QGroupBox(title);
+        buttons = new QVBoxLayout(box);
+        layout.addWidget(box);
+        holder = box;
+    }
+    auto* group = new QButtonGroup(holder);
+    for (const RadioItem& item : items) {
+        auto* button = new QRadioButton(QString::fromUtf8(item.text));
+        group->addButton(button, item.id);
+        buttons->addWidget(button);
+        if (item.id == checkedId) button->setChecked(true);
+    }
+    return group;
+}
+
+QLineEdit* makeField(QWidget* parent, int characters, const QString& text)
+{
+    auto* field = new QLineEdit(text, parent);
+    // Frame and text margins come on top of the characters: Qt's own size hint is 17
+    // widths of "x" plus those.
+    const QFontMetrics metrics = field->fontMetrics();
+    const int margins = field->sizeHint().width() - metrics.horizontalAdvance(QLatin1Char('x')) * 17;
+    field->setFixedWidth(metrics.averageCharWidth() * characters + std::max(margins, 4));
+    return field;
+}
+
+void refuseEntry(QWidget* owner, const QString& message, QLineEdit* field)
+{
+    QApplication::beep();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("ERROR"), message, QMessageBox::Ok, owner);
+    box.exec();
+    if (field) field->setFocus(Qt::OtherFocusReason);
+}
+
+std::string leadingCharacters(const QString& text, int characters)
+{
+    QString kept;
+    int count = 0;
+    for (int i = 0; i < text.size() && count < characters; ++count) {
+        const int width = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        kept += text.mid(i, width);
+        i += width;
+    }
+    return kept.toStdString();
+}

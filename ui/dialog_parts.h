@@ -1,0 +1,43 @@
+#pragma once
+// Pieces the settings dialogs share: number texts in Qt strings, radio groups whose
+// button ids are the values they stand for, fields sized in average character widths,
+// the refusal of a typed entry, and the cutting of read-back texts.
+
+#include <QString>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "document/number_text.h"
+
+class QBoxLayout;
+class QButtonGroup;
+class QLineEdit;
+class QWidget;
+
+// formatText as a Qt string.
+QString formattedText(std::string_view format, std::initializer_list<TextArg> args);
+
+// One radio button of a group: the value it stands for and its text (with mnemonic).
+struct RadioItem {
+    int id;
+    const char* text;
+};
+
+// Adds a group box titled `title` to `layout` (just the buttons when the title is empty)
+// with one radio button per item, and checks the button whose id is `checkedId`.
+// checkedId() of the group returned is the chosen item's id, -1 while none is checked.
+QButtonGroup* addRadioGroup(QBoxLayout& layout, const QString& title, std::initializer_list<RadioItem> items,
+                            int checkedId);
+
+// A single-line field `characters` average character widths of `parent`'s font wide,
+// holding `text`.
+QLineEdit* makeField(QWidget* parent, int characters, const QString& text = {});
+
+// An entry the dialog refuses: the warning beep, the modal "ERROR" box with `message`
+// and the exclamation icon, owned by `owner`; then the focus goes back to `field`, whose
+// text stays as typed.
+void refuseEntry(QWidget* owner, const QString& message, QLineEdit* field);
+
+// The first `characters` characters of `text` (whole code points) in UTF-8.
+std::string leadingCharacters(const QString& text, int characters);

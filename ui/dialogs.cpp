@@ -1,0 +1,392 @@
+// The modal settings dialogs. Each shows a copy of the settings, refuses what it must
+// refuse while it stays open, and hands the committed choice back on OK.
+
+#include "ui/dialogs.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+
+#include "document/text_parse.h"
+#include "ui/dialog_parts.h"
+
+namespace {
+
+// Bit counts of "Other fixed" and band counts of the Other class.
+constexpr int MIN_BITS = 4;
+constexpr int MAX_BITS = 32;
+constexpr int MIN_OTHER_BANDS = 1;
+constexpr int MAX_OTHER_BANDS = MAX_BANDS;
+
+// Characters read back from the Output preferences' fields.
+constexpr int SYMBOL_CHARACTERS = 38;
+constexpr int MARK_CHARACTERS = 3;
+
+// Widths of the fields, in average character widths.
+constexpr int NUMBER_FIELD = 8;
+constexpr int SYMBOL_FIELD = 25;
+constexpr int MARK_FIELD = 6;
+
+// The symbols a software target starts from.
+struct OutputPreset {
+    const char* preString;
+    const char* preString2;
+    const char* postString;
+    const char* beginComment;
+    const char* endComment;
+    const char* delimiter;
+};
+
+// What the two programs' dialogs do differently.
+struct DialogTraits {
+    bool bitsLimited;     // Precision: an out-of-range count is limited rather than refused
+    bool twoPreStrings;   // Output: numerator and denominator each have a pre string
+    std::array<OutputPreset, 3> presets;  // C/C++ Compiler, MATLAB, Other
+};
+
+constexpr DialogTraits TAPSMITH_DIALOGS{
+    false,
+    false,
+    {{{"coeff_t coeff[ ] = {", "", "};", "/*", "*/", ","},
+      {"coeff = [", "", "];", "% ", "", ""},
+      {"", "", "", "", "", ""}}}};
+
+constexpr DialogTraits POLESMITH_DIALOGS{
+    true,
+    true,
+    {{{"coeff_t num[ ] = {", "coeff_t den[ ] = {", "};", "/*", "*/", ","},
+      {"num = [", "den = [", "];", "% ", "", ""},
+      {"", "", "", "", "", ""}}}};
+
+const DialogTraits& dialogTraits(const DesignDocument& doc)
+{
+    return doc.program == Program::Tapsmith ? TAPSMITH_DIALOGS : POLESMITH_DIALOGS;
+}
+
+int idOf(auto value) { return static_cast<int>(value); }
+
+// A dialog of settings: its own rows above OK and Cancel. OK runs accept(), which a
+// dialog that validates overrides.
+class SettingsDialog : public QDialog {
+public:
+    SettingsDialog(QWidget* parent, const QString& title) : QDialog(parent)
+    {
+        setWindowTitle(title);
+        auto* layout = new QVBoxLayout(this);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        body_ = new QVBoxLayout;
+        layout->addLayout(body_);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+
+protected:
+    QVBoxLayout& body() { return *body_; }
+
+    // A row "label field" below the rows so far. The field holds the focus, and whenever
+    // the dialog itself is given the focus it passes it on to the field.
+    QLineEdit* addFocusField(const QString& label, const QString& text)
+    {
+        auto* row = new QFormLayout;
+        QLineEdit* field = makeField(this, NUMBER_FIELD, text);
+        row->addRow(label, field);
+        body_->addLayout(row);
+        setFocusProxy(field);
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        return field;
+    }
+
+private:
+    QVBoxLayout* body_ = nullptr;
+};
+
+// A group of radio buttons and nothing else.
+class ChoiceDialog : public SettingsDialog {
+public:
+    ChoiceDialog(QWidget* parent, const QString& title, const QString& groupTitle,
+                 std::initializer_list<RadioItem> items, int checkedId)
+        : SettingsDialog(parent, title), group_(addRadioGroup(body(), groupTitle, items, checkedId))
+    {
+    }
+
+    // The checked item's id on OK, nothing on Cancel or when no item is checked.
+    std::optional<int> run()
+    {
+        if (exec() != QDialog::Accepted || group_->checkedId() < 0) return std::nullopt;
+        return group_->checkedId();
+    }
+
+protected:
+    QButtonGroup* group_;
+};
+
+std::optional<int> runChoice(QWidget* parent, const QString& title, const QString& groupTitle,
+                             std::initializer_list<RadioItem> items, int checkedId)
+{
+    ChoiceDialog dialog(parent, title, groupTitle, items, checkedId);
+    return dialog.run();
+}
+
+// X Axis: the units and the sampling rate for Hz.
+class XAxisDialog : public ChoiceDialog {
+public:
+    XAxisDialog(QWidget* parent, const DesignDocument& doc)
+        : ChoiceDialog(parent, QStringLiteral("X Axis"), QStringLiteral("&Units"),
+                       {{idOf(FrequencyUnits::Normalized), "&Normalized Frequency"}, {idOf(FrequencyUnits::Hz), "&Hz"}},
+                       idOf(doc.spec.frequencyUnits)),
+          rate_(addFocusField(QStringLiteral("Fs ="), formattedText("%g", {doc.spec.samplingRate})))
+    {
+    }
+
+    std::optional<FrequencyAxisChoice> result()
+    {
+        const std::optional<int> chosen = run();
+        if (!chosen) return std::nullopt;
+        const auto units = static_cast<FrequencyUnits>(*chosen);
+        FrequencyAxisChoice choice{units, std::nullopt};
+        if (units == FrequencyUnits::Hz) choice.samplingRate = parseSingle(rate_->text().toStdString());
+        return choice;
+    }
+
+private:
+    QLineEdit* rate_;
+};
+
+// Precision: the bit count of "Other fixed".
+class PrecisionDialog : public SettingsDialog {
+public:
+    PrecisionDialog(QWidget* parent, const DesignDocument& doc)
+        : SettingsDialog(parent, QStringLiteral("Precision")),
+          limited_(dialogTraits(doc).bitsLimited),
+          bitsField_(addFocusField(QStringLiteral("Number of bits ="), formattedText("%i", {doc.otherFixedBits})))
+    {
+    }
+
+    void accept() override
+    {
+        const std::optional<long> typed = parseInteger(bitsField_->text().toStdString());
+        const bool inRange = typed && *typed >= MIN_BITS && *typed <= MAX_BITS;
+        // Limiting needs a number to limit: a text that is none is refused everywhere.
+        if (!typed || (!inRange && !limited_)) {
+            refuseEntry(this, formattedText("Number of bit must be in the range %i to %i", {MIN_BITS, MAX_BITS}),
+                        bitsField_);
+            return;
+        }
+        bits_ = static_cast<int>(std::clamp<long>(*typed, MIN_BITS, MAX_BITS));
+        QDialog::accept();
+    }
+
+    int bits() const { return bits_; }
+
+private:
+    bool limited_;
+    QLineEdit* bitsField_;
+    int bits_ = 0;
+};
+
+// Output preferences: target, symbols and number format of the listing.
+class OutputDialog : public SettingsDialog {
+public:
+    OutputDialog(QWidget* parent, const DesignDocument& doc)
+        : SettingsDialog(parent, QStringLiteral("Output preferences")), doc_(doc), traits_(dialogTraits(doc))
+    {
+        target_ = addRadioGroup(body(), QStringLiteral("&S/W target"),
+                                {{idOf(OutputFormat::CCompiler), "&C/C++ Compiler"},
+                                 {idOf(OutputFormat::Matlab), "&MATLAB"},
+                                 {idOf(OutputFormat::OtherFormat), "&Other"}},
+                                idOf(doc.outputFormat));
+
+        auto* symbols = new QGroupBox(QStringLiteral("&Symbols"));
+        auto* rows = new QFormLayout(symbols);
+        rows->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto addSymbol = [&](const char* label, int width, const std::string& text) {
+            QLineEdit* field = makeField(symbols, width, QString::fromStdString(text));
+            rows->addRow(QString::fromUtf8(label), field);
+            return field;
+        };
+        if (traits_.twoPreStrings) {
+            pre_ = addSymbol("   Pre string1 =", SYMBOL_FIELD, doc.preString);
+            pre2_ = addSymbol("   Pre string2 =", SYMBOL_FIELD, doc.preString2);
+        } else {
+            pre_ = addSymbol("   Pre string =", SYMBOL_FIELD, doc.preString);
+        }
+        post_ = addSymbol("  Post string =", SYMBOL_FIELD, doc.postString);
+        begin_ = addSymbol("Begin comment =", MARK_FIELD, doc.beginComment);
+        end_ = addSymbol("  End comment =", MARK_FIELD, doc.endComment);
+        delimiter_ = addSymbol("    Delimiter =", MARK_FIELD, doc.delimiter);
+        body().addWidget(symbols);
+
+        format_ = addRadioGroup(body(), QStringLiteral("&Format"),
+                                {{idOf(NumberFormat::Double), "&Double float"}, {idOf(NumberFormat::Single), "&Single float"}},
+                                idOf(doc.numberFormat));
+
+        // Choosing a target (again) overwrites the symbols with its presets at once.
+        connect(target_, &QButtonGroup::idClicked, this, [this](int target) { fillPresets(target); });
+    }
+
+    std::optional<OutputChoice> result()
+    {
+        if (exec() != QDialog::Accepted || target_->checkedId() < 0 || format_->checkedId() < 0) return std::nullopt;
+        OutputChoice choice{static_cast<OutputFormat>(target_->checkedId()),
+                            static_cast<NumberFormat>(format_->checkedId()),
+                            leadingCharacters(pre_->text(), SYMBOL_CHARACTERS),
+                            pre2_ ? leadingCharacters(pre2_->text(), SYMBOL_CHARACTERS) : doc_.preString2,
+                            leadingCharacters(post_->text(), SYMBOL_CHARACTERS),
+                            leadingCharacters(begin_->text(), MARK_CHARACTERS),
+                            leadingCharacters(end_->text(), MARK_CHARACTERS),
+                            leadingCharacters(delimiter_->text(), MARK_CHARACTERS)};
+        return choice;
+    }
+
+private:
+    void fillPresets(int target)
+    {
+        const OutputPreset& preset = traits_.presets[static_cast<size_t>(target - idOf(OutputFormat::CCompiler))];
+        pre_->setText(QString::fromUtf8(preset.preString));
+        if (pre2_) pre2_->setText(QString::fromUtf8(preset.preString2));
+        post_->setText(QString::fromUtf8(preset.postString));
+        begin_->setText(QString::fromUtf8(preset.beginComment));
+        end_->setText(QString::fromUtf8(preset.endComment));
+        delimiter_->setText(QString::fromUtf8(preset.delimiter));
+    }
+
+    const DesignDocument& doc_;
+    const DialogTraits& traits_;
+    QButtonGroup* target_ = nullptr;
+    QButtonGroup* format_ = nullptr;
+    QLineEdit* pre_ = nullptr;
+    QLineEdit* pre2_ = nullptr;  // Polesmith only
+    QLineEdit* post_ = nullptr;
+    QLineEdit* begin_ = nullptr;
+    QLineEdit* end_ = nullptr;
+    QLineEdit* delimiter_ = nullptr;
+};
+
+// Specify Filter Class: the band count and first band of the Other class.
+class OtherClassDialog : public SettingsDialog {
+public:
+    OtherClassDialog(QWidget* parent, const DesignDocument& doc)
+        : SettingsDialog(parent, QStringLiteral("Specify Filter Class")),
+          firstBand_(addRadioGroup(body(), QString(),
+                                   {{FIRST_BAND_PASS, "&First band is pass"}, {FIRST_BAND_STOP, "&First band is stop"}},
+                                   doc.spec.firstBandIsPass)),
+          countField_(addFocusField(QStringLiteral("Number of bands ="), formattedText("%i", {doc.spec.bandCount})))
+    {
+    }
+
+    void accept() override
+    {
+        // The field is read up to its 18th character.
+        const std::optional<long> typed = parseInteger(leadingCharacters(countField_->text(), 18));
+        if (!typed || *typed < MIN_OTHER_BANDS || *typed > MAX_OTHER_BANDS) {
+            refuseEntry(this,
+                        formattedText("Number of bands must be in the range %i to %i", {MIN_OTHER_BANDS, MAX_OTHER_BANDS}),
+                        countField_);
+            return;
+        }
+        bandCount_ = static_cast<int>(*typed);
+        QDialog::accept();
+    }
+
+    std::optional<OtherClassChoice> result()
+    {
+        if (exec() != QDialog::Accepted || firstBand_->checkedId() < 0) return std::nullopt;
+        return OtherClassChoice{bandCount_, static_cast<int16_t>(firstBand_->checkedId())};
+    }
+
+private:
+    QButtonGroup* firstBand_;
+    QLineEdit* countField_;
+    int bandCount_ = 0;
+};
+
+}  // namespace
+
+void runAboutDialog(QWidget* parent, const ProgramTraits& traits)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QString());
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* line = new QLabel(formattedText("%s %s", {traits.name, traits.version}));
+    line->setAlignment(Qt::AlignCenter);
+    layout->addWidget(line);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    buttons->setCenterButtons(true);
+    // OK and Escape alike close it.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.exec();
+}
+
+std::optional<FrequencyAxisChoice> runXAxisDialog(QWidget* parent, const DesignDocument& doc)
+{
+    XAxisDialog dialog(parent, doc);
+    return dialog.result();
+}
+
+std::optional<MagnitudeUnits> runYAxisDialog(QWidget* parent, const DesignDocument& doc)
+{
+    const std::optional<int> chosen =
+        runChoice(parent, QStringLiteral("Y Axis"), QStringLiteral("&Units"),
+                  {{idOf(MagnitudeUnits::Decibel), "&dB"}, {idOf(MagnitudeUnits::Linear), "&Magnitude"}},
+                  idOf(doc.spec.magnitudeUnits));
+    if (!chosen) return std::nullopt;
+    return static_cast<MagnitudeUnits>(*chosen);
+}
+
+std::optional<PlotResolution> runPlotResolutionDialog(QWidget* parent, const DesignDocument& doc)
+{
+    const std::optional<int> chosen =
+        runChoice(parent, QStringLiteral("Plot Resolution"), QStringLiteral("&Plot Resolution"),
+                  {{idOf(PlotResolution::Fast), "&Fast Computation"}, {idOf(PlotResolution::High), "&High Resolution"}},
+                  idOf(doc.plotResolution));
+    // An unchanged choice asks for no recomputation.
+    if (!chosen || *chosen == idOf(doc.plotResolution)) return std::nullopt;
+    return static_cast<PlotResolution>(*chosen);
+}
+
+std::optional<int> runNgridDialog(QWidget* parent, const DesignDocument& doc)
+{
+    return runChoice(parent, QStringLiteral("Ngrid"), QStringLiteral("&Ngrid"), {{16, "&16"}, {32, "&32"}, {64, "&64"}},
+                     doc.ngrid);
+}
+
+std::optional<int> runPrecisionDialog(QWidget* parent, const DesignDocument& doc)
+{
+    PrecisionDialog dialog(parent, doc);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.bits();
+}
+
+std::optional<FixedScaling> runScalingDialog(QWidget* parent, const DesignDocument& doc)
+{
+    const std::optional<int> chosen =
+        runChoice(parent, QStringLiteral("Fixed point scaling"), QStringLiteral("&Fixed point scaling"),
+                  {{idOf(FixedScaling::UnityGain), "&Unity filter gain"},
+                   {idOf(FixedScaling::FullScale), "&Normalize to full scale (1-1E(nbits-1))"}},
+                  idOf(doc.scaling));
+    if (!chosen) return std::nullopt;
+    return static_cast<FixedScaling>(*chosen);
+}
+
+std::optional<OutputChoice> runOutputDialog(QWidget* parent, const DesignDocument& doc)
+{
+    OutputDialog dialog(parent, doc);
+    return dialog.result();
+}
+
+std::optional<OtherClassChoice> runOtherClassDialog(QWidget* parent, const DesignDocument& doc)
+{
+    OtherClassDialog dialog(parent, doc);
+    return dialog.result();
+}
