@@ -1,0 +1,530 @@
+#include "document/band_drag.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "document/design_cycle.h"
+#include "document/plot_geometry.h"
+#include "document/view_commands.h"
+
+namespace {
+
+constexpr int EDGE_REACH = 6;        // an edge is grabbed within this many pixels
+constexpr int MIN_SPAN = 8;          // narrowest band and narrowest gap between bands, pixels
+constexpr double DB_TOP_LIMIT = 5.9;  // Tapsmith: highest top level above the amplitude, dB
+
+int16_t pixel16(long v) { return static_cast<int16_t>(std::clamp(v, -32767L, 32767L)); }
+
+// The plot's pixel maps on P = plotRect:
+//   vx(p) = xMin + (p - P.left) (xMax - xMin) / (P.right - P.left)   pixel column to frequency
+//   vy(p) = yMin + (p - P.bottom) (yMax - yMin) / (P.top - P.bottom) pixel row to magnitude
+//   py(v) = the row of magnitude v, truncated toward zero, within -32767 ... 32767
+// Only used on a plot with area, so neither division is by zero.
+struct PlotMap {
+    const PlotView& v;
+    double vx(int p) const { return pixelToValue(p, v.plotRect.left, v.plotRect.right, v.xMin, v.xMax); }
+    double vy(int p) const { return pixelToValue(p, v.plotRect.bottom, v.plotRect.top, v.yMin, v.yMax); }
+    int py(double m) const { return valueToPixel(m, v.yMin, v.yMax, v.plotRect.bottom, v.plotRect.top); }
+};
+
+bool hasArea(const PixelRect& p) { return p.right > p.left && p.bottom > p.top; }
+
+int bandsInUse(const DesignDocument& doc) { return std::clamp(doc.spec.bandCount, 0, MAX_BANDS); }
+
+bool isDecibel(const DesignDocument& doc) { return doc.spec.magnitudeUnits == MagnitudeUnits::Decibel; }
+
+bool otherClass(const DesignDocument& doc)
+{
+    return doc.traits().hasOtherClass && doc.spec.filterClass == FilterClass::Other;
+}
+
+// The middle zones of a rectangle, where a press takes the whole band rather than an edge.
+// Narrow rectangles keep a zone of a few pixels around their centre.
+bool inHorizontalMiddle(const PixelRect& r, int x)
+{
+    const int lo = std::min((r.left + r.right - 4) / 2, r.left + EDGE_REACH);
+    const int hi = std::max((r.left + r.right + 4) / 2, r.right - EDGE_REACH);
+    return lo < x && x < hi;
+}
+
+bool inVerticalMiddle(const PixelRect& r, int y)
+{
+    const int lo = std::min((r.top + r.bottom - 4) / 2, r.top + EDGE_REACH);
+    const int hi = std::max((r.top + r.bottom + 4) / 2, r.bottom - EDGE_REACH);
+    return lo < y && y < hi;
+}
+
+// What a band makes of a press: nothing (the next band is asked), or it settles the press,
+// with a mode or with none.
+struct Hit {
+    bool settled = false;
+    std::optional<DragMode> mode;
+};
+constexpr Hit PASS_ON{};
+constexpr Hit NO_DRAG{true, std::nullopt};
+Hit start(DragMode mode) { return {true, mode}; }
+
+// A side edge: the first band's left edge and the last band's right edge are the
+// frequency limits and cannot be grabbed.
+Hit sideEdge(const PixelRect& r, int b, int n, int x)
+{
+    if (std::abs(x - r.left) <= EDGE_REACH && b > 0) return start(DragMode::LeftEdge);
+    if (std::abs(x - r.right) <= EDGE_REACH && b < n - 1) return start(DragMode::RightEdge);
+    return PASS_ON;
+}
+
+Hit hitTapsmithLeft(const PixelRect& r, int b, int n, int x, int y)
+{
+    if (!(r.top < y && y < r.bottom)) return PASS_ON;
+    if (inHorizontalMiddle(r, x)) return start(DragMode::MoveHorizontal);
+    return sideEdge(r, b, n, x);
+}
+
+Hit hitPolesmithLeft(const PixelRect& r, int b, int n, int x, int y)
+{
+    if (r.left + EDGE_REACH < x && x < r.right - EDGE_REACH)
+        return inVerticalMiddle(r, y) ? start(DragMode::MoveHorizontal) : NO_DRAG;
+    if (r.top < y && y < r.bottom) return sideEdge(r, b, n, x);
+    return PASS_ON;
+}
+
+Hit hitTapsmithRight(const DesignDocument& doc, const PixelRect& r, int x, int y)
+{
+    if (!(r.left < x && x < r.right)) return PASS_ON;
+    if (otherClass(doc) && inVerticalMiddle(r, y)) return start(DragMode::MoveVertical);
+    if (std::abs(y - r.top) <= EDGE_REACH) return start(DragMode::TopEdge);
+    if (std::abs(y - r.bottom) <= EDGE_REACH) return start(DragMode::BottomEdge);
+    return PASS_ON;
+}
+
+// Polesmith's magnitude handles: a stopband's top and a passband's bottom, nothing else.
+Hit hitPolesmithRight(const BandSpec& band, int x, int y)
+{
+    const PixelRect& r = band.screenRect;
+    if (!(r.left + EDGE_REACH < x && x < r.right - EDGE_REACH)) return PASS_ON;
+    const bool stop = band.kind == BandKind::Stop;
+    if (std::abs(y - r.top) <= EDGE_REACH && stop) return start(DragMode::TopEdge);
+    if (std::abs(y - r.bottom) <= EDGE_REACH && !stop) return start(DragMode::BottomEdge);
+    return NO_DRAG;
+}
+
+// The allowed range of one movement, built from its limits. When the limits leave no
+// room (a band or gap already narrower than they ask for on both sides), the edge stays
+// where it is instead of jumping past its neighbour.
+struct Limits {
+    int lo = INT_MIN, hi = INT_MAX;
+    void atLeast(int v) { lo = std::max(lo, v); }
+    void atMost(int v) { hi = std::min(hi, v); }
+    int apply(int d) const { return lo > hi ? 0 : std::clamp(d, lo, hi); }
+};
+
+// Frequency modes: moves the band's left and/or right edge by dx within the limits that
+// keep every band and every gap at least MIN_SPAN pixels wide; with Shift the adjacent
+// band's facing edge moves along (keeping the gap), and then that band keeps MIN_SPAN.
+// The first band's low edge and the last band's high edge never move. Returns the dx
+// applied.
+int stepFrequency(DesignDocument& doc, DragMode mode, int b, int dx, bool shift)
+{
+    const int n = bandsInUse(doc);
+    auto& bands = doc.spec.bands;
+    const bool hasPrev = b > 0;
+    const bool hasNext = b < n - 1;
+    const bool moveLeft = (mode == DragMode::LeftEdge || mode == DragMode::MoveHorizontal) && hasPrev;
+    const bool moveRight = (mode == DragMode::RightEdge || mode == DragMode::MoveHorizontal) && hasNext;
+    if (!moveLeft && !moveRight) return 0;
+
+    PixelRect& r = bands[b].screenRect;
+    Limits lim;
+    if (moveLeft) {
+        const PixelRect& prev = bands[b - 1].screenRect;
+        lim.atLeast(shift ? prev.left - prev.right + MIN_SPAN : prev.right - r.left + MIN_SPAN);
+    }
+    if (moveRight) {
+        const PixelRect& next = bands[b + 1].screenRect;
+        lim.atMost(shift ? next.right - next.left - MIN_SPAN : next.left - r.right - MIN_SPAN);
+    }
+    // The edge that stays keeps the band MIN_SPAN wide.
+    if (!moveLeft) lim.atLeast(r.left - r.right + MIN_SPAN);
+    if (!moveRight) lim.atMost(r.right - r.left - MIN_SPAN);
+    dx = lim.apply(dx);
+    if (dx == 0) return 0;
+
+    const PlotMap m{doc.view};
+    if (moveLeft) {
+        r.left = pixel16(r.left + dx);
+        bands[b].lowEdge = m.vx(r.left);
+        if (shift) {
+            PixelRect& prev = bands[b - 1].screenRect;
+            prev.right = pixel16(prev.right + dx);
+            bands[b - 1].highEdge = m.vx(prev.right);
+        }
+    }
+    if (moveRight) {
+        r.right = pixel16(r.right + dx);
+        bands[b].highEdge = m.vx(r.right);
+        if (shift) {
+            PixelRect& next = bands[b + 1].screenRect;
+            next.left = pixel16(next.left + dx);
+            bands[b + 1].lowEdge = m.vx(next.left);
+        }
+    }
+    return dx;
+}
+
+// The lower level of a Tapsmith dB band whose amplitude is a and whose upper level is
+// `upper` (both dB), symmetric in linear terms: 20 log10(2 10^(a/20) - 10^(upper/20)).
+// Defined only while the upper level stays below a + 6.02 dB.
+std::optional<double> mirrorLevel(double a, double upper)
+{
+    const double lower = 2.0 * std::pow(10.0, a / 20.0) - std::pow(10.0, upper / 20.0);
+    if (!(lower > 0.0)) return std::nullopt;
+    const double level = 20.0 * std::log10(lower);
+    if (!std::isfinite(level)) return std::nullopt;
+    return level;
+}
+
+// New top and bottom rows and deviation of the dragged band; with lockStep every band of
+// the same index parity takes them too.
+void setMagnitudeRows(DesignDocument& doc, int b, int top, int bottom, double deviation)
+{
+    const int n = bandsInUse(doc);
+    for (int j = 0; j < n; ++j) {
+        if (j != b && !(doc.spec.lockStep && j % 2 == b % 2)) continue;
+        BandSpec& band = doc.spec.bands[j];
+        band.screenRect.top = pixel16(top);
+        band.screenRect.bottom = pixel16(bottom);
+        band.deviation = deviation;
+    }
+}
+
+// Tapsmith, top edge: the top stays 4 pixels above the amplitude (a dB stopband: above the
+// plot bottom), inside the plot and 8 pixels above the plot bottom; in dB at most 5.9 dB
+// above the amplitude. A pass or intermediate band's bottom mirrors the top (in dB
+// symmetric in linear terms); a stopband keeps its bottom. Returns the dy applied.
+int tapsmithTopEdge(DesignDocument& doc, int b, int dy)
+{
+    const BandSpec& band = doc.spec.bands[b];
+    const PixelRect& r = band.screenRect;
+    const PixelRect& p = doc.view.plotRect;
+    const PlotMap m{doc.view};
+    const bool db = isDecibel(doc);
+    const bool stop = band.kind == BandKind::Stop;
+    const double a = band.amplitude;
+
+    Limits lim;
+    lim.atMost(db && stop ? p.bottom - r.top - 4 : m.py(a) - r.top - 4);
+    lim.atLeast(p.top - r.top);
+    lim.atMost(p.bottom - r.top - MIN_SPAN);
+    dy = lim.apply(dy);
+    if (dy == 0) return 0;
+
+    int top = r.top + dy;
+    int bottom = r.bottom;
+    double level = m.vy(top);
+    if (db) {
+        if (level - a > DB_TOP_LIMIT) {
+            top = m.py(a + DB_TOP_LIMIT);
+            // The limit's row is truncated toward zero and may lie up to a pixel above the
+            // limit; the level it stands for is the limit itself.
+            level = std::min(m.vy(top), a + DB_TOP_LIMIT);
+        }
+        if (!stop) {
+            const std::optional<double> lower = mirrorLevel(a, level);
+            if (!lower) return 0;
+            bottom = m.py(*lower);
+        }
+    } else if (!stop) {
+        bottom = r.bottom - dy;
+    }
+    setMagnitudeRows(doc, b, top, bottom, db ? level : level - a);
+    return dy;
+}
+
+// Tapsmith, bottom edge of a pass or intermediate band (a stopband's bottom is fixed): the
+// bottom stays 4 pixels below the amplitude and inside the plot; the top mirrors it, in dB
+// at most 5.9 dB above the amplitude, where the bottom is the mirror of that limit.
+int tapsmithBottomEdge(DesignDocument& doc, int b, int dy)
+{
+    const BandSpec& band = doc.spec.bands[b];
+    if (band.kind == BandKind::Stop) return 0;
+    const PixelRect& r = band.screenRect;
+    const PixelRect& p = doc.view.plotRect;
+    const PlotMap m{doc.view};
+    const bool db = isDecibel(doc);
+    const double a = band.amplitude;
+
+    Limits lim;
+    lim.atLeast(m.py(a) - r.bottom + 4);
+    lim.atLeast(p.top - r.bottom);
+    lim.atMost(p.bottom - r.bottom);
+    dy = lim.apply(dy);
+    if (dy == 0) return 0;
+
+    int bottom = r.bottom + dy;
+    int top = 0;
+    double deviation = 0.0;
+    if (db) {
+        const std::optional<double> upper = mirrorLevel(a, m.vy(bottom));
+        if (!upper) return 0;
+        top = m.py(*upper);
+        if (*upper - a > DB_TOP_LIMIT) {
+            top = m.py(a + DB_TOP_LIMIT);
+            const std::optional<double> lower = mirrorLevel(a, a + DB_TOP_LIMIT);
+            if (!lower) return 0;
+            bottom = m.py(*lower);
+        }
+        // As for the top edge: the stored level never exceeds the limit.
+        deviation = std::min(m.vy(top), a + DB_TOP_LIMIT);
+    } else {
+        top = r.top - dy;
+        deviation = m.vy(top) - a;
+    }
+    setMagnitudeRows(doc, b, top, bottom, deviation);
+    return dy;
+}
+
+// Tapsmith, Other class: the whole band up or down. A stopband moved up and a passband
+// moved down become intermediate bands; an intermediate band reaching the ceiling (where
+// it would be a passband of amplitude 1, 0 dB, with its deviation) becomes a passband,
+// one reaching the plot bottom a stopband. The pixel height stays.
+int tapsmithMoveVertical(DesignDocument& doc, int b, int dy)
+{
+    if (!otherClass(doc) || dy == 0) return 0;
+    BandSpec& band = doc.spec.bands[b];
+    PixelRect& r = band.screenRect;
+    const PixelRect& p = doc.view.plotRect;
+    const PlotMap m{doc.view};
+    const bool db = isDecibel(doc);
+
+    // In dB: upper to lower level as a plain ratio q, and the upper level of a 0 dB band of
+    // that shape, 20 log10(1 + (q - 1)/(q + 1)).
+    double unitTop = 0.0;
+    if (db) {
+        const double q = std::pow(10.0, (m.vy(r.top) - m.vy(r.bottom)) / 20.0);
+        unitTop = 20.0 * std::log10(1.0 + (q - 1.0) / (q + 1.0));
+        if (!std::isfinite(unitTop)) return 0;
+    }
+
+    BandKind kind = band.kind;
+    double a = band.amplitude;
+    double d = band.deviation;
+    if (kind == BandKind::Stop && dy < 0) {
+        kind = BandKind::Intermediate;
+        if (db) {
+            a = 0.0;
+            d = unitTop;
+        } else {
+            d = d * 0.5;
+            a = d * 0.5;
+        }
+    }
+    if (kind == BandKind::Pass && dy > 0) kind = BandKind::Intermediate;
+    if (kind != BandKind::Intermediate) return 0;
+
+    const int ceiling = db ? m.py(unitTop) : m.py(1.0 + d);
+    if (ceiling >= r.top + dy) {
+        kind = BandKind::Pass;
+        dy = ceiling - r.top;
+    } else if (r.bottom + dy > p.bottom) {
+        kind = BandKind::Stop;
+        dy = p.bottom - r.bottom;
+    }
+    const int top = r.top + dy;
+    const int bottom = r.bottom + dy;
+    const double upper = m.vy(top);
+    const double lower = m.vy(bottom);
+    if (kind == BandKind::Stop) {
+        a = 0.0;
+        d = db ? upper : 2.0 * d;
+    } else if (db) {
+        d = upper;
+        a = kind == BandKind::Pass
+                ? 0.0
+                : 20.0 * std::log10((std::pow(10.0, upper / 20.0) + std::pow(10.0, lower / 20.0)) * 0.5);
+    } else {
+        a = kind == BandKind::Pass ? 1.0 : (upper + lower) * 0.5;
+    }
+    if (!std::isfinite(a) || !std::isfinite(d)) return 0;
+    band.kind = kind;
+    band.amplitude = a;
+    band.deviation = d;
+    r.top = pixel16(top);
+    r.bottom = pixel16(bottom);
+    return dy;
+}
+
+// Polesmith, a stopband's top: stays 2 pixels above the amplitude line (in dB above the
+// plot bottom) and inside the plot; deviation = level of the top - amplitude.
+int polesmithTopEdge(DesignDocument& doc, int b, int dy)
+{
+    const BandSpec& band = doc.spec.bands[b];
+    if (band.kind != BandKind::Stop) return 0;
+    const PixelRect& r = band.screenRect;
+    const PixelRect& p = doc.view.plotRect;
+    const PlotMap m{doc.view};
+    const double a = band.amplitude;
+
+    Limits lim;
+    lim.atMost(isDecibel(doc) ? p.bottom - r.top - 2 : m.py(a) - r.top - 2);
+    lim.atLeast(p.top - r.top);
+    lim.atMost(p.bottom - r.top);
+    dy = lim.apply(dy);
+    if (dy == 0) return 0;
+    const int top = r.top + dy;
+    setMagnitudeRows(doc, b, top, r.bottom, m.vy(top) - a);
+    return dy;
+}
+
+// Polesmith, a passband's bottom (the box hangs down from the amplitude): stays 4 pixels
+// below the amplitude and above the plot bottom; deviation = amplitude - level of the bottom.
+int polesmithBottomEdge(DesignDocument& doc, int b, int dy)
+{
+    const BandSpec& band = doc.spec.bands[b];
+    if (band.kind == BandKind::Stop) return 0;
+    const PixelRect& r = band.screenRect;
+    const PixelRect& p = doc.view.plotRect;
+    const PlotMap m{doc.view};
+    const double a = band.amplitude;
+
+    Limits lim;
+    lim.atLeast(m.py(a) - r.bottom + 4);
+    lim.atMost(p.bottom - r.bottom);
+    dy = lim.apply(dy);
+    if (dy == 0) return 0;
+    const int bottom = r.bottom + dy;
+    setMagnitudeRows(doc, b, r.top, bottom, a - m.vy(bottom));
+    return dy;
+}
+
+bool isFrequencyMode(DragMode mode)
+{
+    return mode == DragMode::LeftEdge || mode == DragMode::RightEdge || mode == DragMode::MoveHorizontal;
+}
+
+bool sameRect(const PixelRect& a, const PixelRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool sameBand(const BandSpec& a, const BandSpec& b)
+{
+    return a.kind == b.kind && a.lowEdge == b.lowEdge && a.highEdge == b.highEdge && a.amplitude == b.amplitude &&
+           a.deviation == b.deviation && sameRect(a.screenRect, b.screenRect);
+}
+
+bool finiteValues(const BandSpec& b)
+{
+    return std::isfinite(b.lowEdge) && std::isfinite(b.highEdge) && std::isfinite(b.amplitude) &&
+           std::isfinite(b.deviation);
+}
+
+}  // namespace
+
+void pressOnPlot(DesignCycle& cycle, int x, int y, MouseButton button, bool ctrl)
+{
+    DesignDocument& doc = cycle.document();
+    DragState& drag = doc.drag;
+    drag.anchorX = pixel16(x);
+    drag.anchorY = pixel16(y);
+
+    const PixelRect& p = doc.view.plotRect;
+    if (x < p.left || x > p.right || y < p.top || y > p.bottom) return;
+    // A plot without width or height (a tiny window) has no pixels to map back to values.
+    if (!hasArea(p)) return;
+
+    const bool magnitude = button == MouseButton::Right || ctrl;
+    const bool tapsmith = doc.program == Program::Tapsmith;
+    const int n = bandsInUse(doc);
+    for (int b = 0; b < n; ++b) {
+        const BandSpec& band = doc.spec.bands[b];
+        const PixelRect& r = band.screenRect;
+        Hit hit;
+        if (magnitude) hit = tapsmith ? hitTapsmithRight(doc, r, x, y) : hitPolesmithRight(band, x, y);
+        else hit = tapsmith ? hitTapsmithLeft(r, b, n, x, y) : hitPolesmithLeft(r, b, n, x, y);
+        if (!hit.settled) continue;
+        if (!hit.mode) return;
+        drag.dragActive = true;
+        drag.dragMode = *hit.mode;
+        drag.dragBand = b;
+        cycle.dragStarted();
+        return;
+    }
+}
+
+void moveOnPlot(DesignCycle& cycle, int x, int y, bool shift)
+{
+    DesignDocument& doc = cycle.document();
+    DragState& drag = doc.drag;
+    if (!drag.dragActive) return;
+    const int b = drag.dragBand;
+    // The band list may have been replaced while the button was held.
+    if (b < 0 || b >= bandsInUse(doc) || !hasArea(doc.view.plotRect)) return;
+
+    const auto before = doc.spec.bands;
+    const DragMode mode = drag.dragMode;
+    const bool tapsmith = doc.program == Program::Tapsmith;
+    int dx = x - drag.anchorX;
+    int dy = y - drag.anchorY;
+    switch (mode) {
+    case DragMode::LeftEdge:
+    case DragMode::RightEdge:
+    case DragMode::MoveHorizontal:
+        dx = stepFrequency(doc, mode, b, dx, shift);
+        break;
+    case DragMode::TopEdge:
+        dy = tapsmith ? tapsmithTopEdge(doc, b, dy) : polesmithTopEdge(doc, b, dy);
+        break;
+    case DragMode::BottomEdge:
+        dy = tapsmith ? tapsmithBottomEdge(doc, b, dy) : polesmithBottomEdge(doc, b, dy);
+        break;
+    case DragMode::MoveVertical:
+        dy = tapsmith ? tapsmithMoveVertical(doc, b, dy) : 0;
+        break;
+    }
+
+    const int n = bandsInUse(doc);
+    bool changed = false;
+    bool finite = true;
+    for (int j = 0; j < n; ++j) {
+        changed = changed || !sameBand(before[j], doc.spec.bands[j]);
+        finite = finite && finiteValues(doc.spec.bands[j]);
+    }
+    if (!finite) {
+        // A view range beyond the doubles' range: keep the bands rather than store
+        // values that are not numbers.
+        doc.spec.bands = before;
+        changed = false;
+        (isFrequencyMode(mode) ? dx : dy) = 0;
+    }
+
+    if (changed) {
+        // Polesmith's lock-stepped bands are taken to have stood where the dragged band stood.
+        const bool polesmithLockStep = !tapsmith && !isFrequencyMode(mode);
+        const PixelRect& dragged = before[b].screenRect;
+        for (int j = 0; j < n; ++j) {
+            PixelRect old = before[j].screenRect;
+            if (polesmithLockStep && j % 2 == b % 2) {
+                old.top = dragged.top;
+                old.bottom = dragged.bottom;
+            }
+            const PixelRect& now = doc.spec.bands[j].screenRect;
+            if (!sameRect(old, now)) invalidateBandMove(cycle, old, now);
+        }
+        cycle.dragStepped();
+    }
+    // The anchor moves only as far as the band did, so that beyond a limit the edge waits
+    // until the pointer comes back to it.
+    drag.anchorX = pixel16(drag.anchorX + dx);
+    drag.anchorY = pixel16(drag.anchorY + dy);
+}
+
+void releaseOnPlot(DesignCycle& cycle)
+{
+    DragState& drag = cycle.document().drag;
+    if (!drag.dragActive) return;
+    drag.dragActive = false;
+    cycle.dragEnded();
+}
