@@ -1,0 +1,81 @@
+#include "ui/client_area.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "document/band_drag.h"
+#include "document/design_cycle.h"
+#include "document/plot_geometry.h"
+#include "ui/plot_painter.h"
+
+ClientArea::ClientArea(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("clientArea");
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, plot_colors::background);
+    setPalette(palette);
+    // A press on the plot gives the window the focus (so that Enter computes); the
+    // mouse reports moves only while a button is held.
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(false);
+}
+
+void ClientArea::attach(DesignCycle* cycle)
+{
+    cycle_ = cycle;
+    if (cycle_) layoutPlot(cycle_->document(), width(), height());
+    update();
+}
+
+void ClientArea::paintEvent(QPaintEvent*)
+{
+    if (!cycle_) return;
+    QPainter painter(this);
+    paintPlot(painter, cycle_->document());
+}
+
+void ClientArea::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!cycle_) return;
+    layoutPlot(cycle_->document(), width(), height());
+    update();
+}
+
+void ClientArea::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+    if (!cycle_) return;
+    const QPoint at = event->position().toPoint();
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    pressOnPlot(*cycle_, at.x(), at.y(), event->button() == Qt::LeftButton ? MouseButton::Left : MouseButton::Right,
+                ctrl);
+}
+
+void ClientArea::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!cycle_ || !(event->buttons() & (Qt::LeftButton | Qt::RightButton))) return;
+    const QPoint at = event->position().toPoint();
+    moveOnPlot(*cycle_, at.x(), at.y(), event->modifiers() & Qt::ShiftModifier);
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!cycle_ || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) return;
+    releaseOnPlot(*cycle_);
+}
+
+void ClientArea::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit enterPressed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The main window's client area: the plot painted over a light grey background, the
+// mouse that shapes the bands, the Enter key, and the layout of the plot on resize. The
+// six child controls sit on it at fixed positions (the main window places them).
+
+#include <QWidget>
+
+struct DesignDocument;
+class DesignCycle;
+
+class ClientArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit ClientArea(QWidget* parent);
+
+    // The cycle whose document is painted and edited; none until the document exists.
+    void attach(DesignCycle* cycle);
+
+signals:
+    void enterPressed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    DesignCycle* cycle_ = nullptr;
+};

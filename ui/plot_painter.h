@@ -1,0 +1,38 @@
+#pragma once
+// Everything the main window's client area shows besides its child controls: the bands,
+// the axes and grid with their labels, the axis captions, the band reports, the count
+// label, the design title, and the response and phase curves. Painting reads the
+// document and changes nothing.
+
+#include <QColor>
+#include <QPolygon>
+#include <vector>
+
+#include "document/design_document.h"
+
+class QPainter;
+
+namespace plot_colors {
+inline const QColor background{192, 192, 192};
+inline const QColor band{255, 255, 0};
+inline const QColor report{32, 0, 255};
+inline const QColor current{255, 0, 0};
+inline const QColor stale{128, 128, 128};
+inline const QColor phaseCurrent{64, 255, 128};
+inline const QColor phaseStale{64, 64, 64};
+}  // namespace plot_colors
+
+// Paints the whole client area of the document's main window (the painter's clip decides
+// what actually reaches the screen). Text uses the painter's font, positions use the
+// character metrics stored in the view.
+void paintPlot(QPainter& painter, const DesignDocument& doc);
+
+// The polylines of one curve of n points (x in frequency units, y in magnitude units or
+// radians), taking every step-th point after the first. A point outside the plot area is
+// moved onto its border; a piece that stays outside is not drawn, so nothing reaches
+// beyond the plot. The phase always spans -pi at the plot bottom to +pi at its top.
+std::vector<QPolygon> responseCurve(const PlotView& view, const double* x, const double* y, int n, int step,
+                                    bool isPhase);
+
+// Every step-th point of the response while it is stale, all of them while it is current.
+int responseStep(const DesignDocument& doc);
