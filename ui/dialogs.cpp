@@ -30,6 +30,7 @@ constexpr int MARK_CHARACTERS = 3;
 
 // Widths of the fields, in average character widths.
 constexpr int NUMBER_FIELD = 8;
+constexpr int RATE_FIELD = 12;  // "%g" writes up to 12 characters: 1.23457e+006
 constexpr int SYMBOL_FIELD = 25;
 constexpr int MARK_FIELD = 6;
 
@@ -93,10 +94,10 @@ protected:
 
     // A row "label field" below the rows so far. The field holds the focus, and whenever
     // the dialog itself is given the focus it passes it on to the field.
-    QLineEdit* addFocusField(const QString& label, const QString& text)
+    QLineEdit* addFocusField(const QString& label, const QString& text, int characters = NUMBER_FIELD)
     {
         auto* row = new QFormLayout;
-        QLineEdit* field = makeField(this, NUMBER_FIELD, text);
+        QLineEdit* field = makeField(this, characters, text);
         row->addRow(label, field);
         body_->addLayout(row);
         setFocusProxy(field);
@@ -143,7 +144,7 @@ public:
         : ChoiceDialog(parent, QStringLiteral("X Axis"), QStringLiteral("&Units"),
                        {{idOf(FrequencyUnits::Normalized), "&Normalized Frequency"}, {idOf(FrequencyUnits::Hz), "&Hz"}},
                        idOf(doc.spec.frequencyUnits)),
-          rate_(addFocusField(QStringLiteral("Fs ="), formattedText("%g", {doc.spec.samplingRate})))
+          rate_(addFocusField(QStringLiteral("Fs ="), formattedText("%g", {doc.spec.samplingRate}), RATE_FIELD))
     {
     }
 
