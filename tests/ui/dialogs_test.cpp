@@ -125,6 +125,27 @@ std::shared_ptr<Message> answerNextMessage()
     return seen;
 }
 
+// Types `typed` into `field` and presses OK. With a `refusal` text, checks that the
+// dialog refused the entry: the "ERROR" box with that text and the exclamation icon,
+// owned by the dialog, and then the dialog still open with the text as typed and the
+// focus in the field. Without one, checks that no box came.
+void confirmTyped(QDialog& dialog, QLineEdit* field, const QString& typed, const QString& refusal)
+{
+    QVERIFY(field);
+    retype(field, typed);
+    const auto message = answerNextMessage();
+    pressOk(dialog);
+    QCOMPARE(message->shown, !refusal.isEmpty());
+    if (refusal.isEmpty()) return;
+    QCOMPARE(message->caption, QString("ERROR"));
+    QCOMPARE(message->text, refusal);
+    QCOMPARE(message->icon, QMessageBox::Warning);
+    QCOMPARE(message->owner, &dialog);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(field->text(), typed);
+    QCOMPARE(dialog.focusWidget(), field);
+}
+
 // Optional pictures of the dialogs for looking at them: set UI_GRAB_DIR.
 void grabTo(QWidget& widget, const char* name)
 {
@@ -197,8 +218,8 @@ std::unique_ptr<DesignDocument> tapsmith() { return createDocument(Program::Taps
 
 // ---- The band-specs box ---------------------------------------------------------
 
-// The labels of the box's shown fields, top to bottom, after checking that each stands
-// left of its field on the field's row.
+// The labels of the box's shown fields, top to bottom; a label that does not stand left
+// of its field on the field's row reads "misplaced ...".
 QStringList shownRows(BandSpecsDialog& box)
 {
     QList<QLabel*> labels;
@@ -210,13 +231,9 @@ QStringList shownRows(BandSpecsDialog& box)
         const QWidget* field = label->buddy();
         const QRect labelBox(label->mapTo(&box, QPoint(0, 0)), label->size());
         const QRect fieldBox(field->mapTo(&box, QPoint(0, 0)), field->size());
-        if (labelBox.right() >= fieldBox.left()) qWarning() << label->text() << "is not left of its field";
-        if (labelBox.center().y() < fieldBox.top() || labelBox.center().y() > fieldBox.bottom())
-            qWarning() << label->text() << "is not on the row of its field";
-        texts << (labelBox.right() < fieldBox.left() && labelBox.center().y() >= fieldBox.top() &&
-                          labelBox.center().y() <= fieldBox.bottom()
-                      ? label->text()
-                      : "misplaced " + label->text());
+        const bool beside = labelBox.right() < fieldBox.left() && labelBox.center().y() >= fieldBox.top() &&
+                            labelBox.center().y() <= fieldBox.bottom();
+        texts << (beside ? label->text() : "misplaced " + label->text());
     }
     return texts;
 }
@@ -431,6 +448,7 @@ void DialogsTest::numberFieldOpensFocused()
     QFETCH(QString, label);
     QFETCH(QString, shown);
     auto doc = tapsmith();
+    // Each dialog shows one of these.
     doc->spec.samplingRate = value;
     doc->otherFixedBits = static_cast<int>(value);
     doc->spec.bandCount = static_cast<int>(value);
@@ -522,21 +540,11 @@ void DialogsTest::precisionBits()
     whenOpen([&](QDialog& dialog) {
         QCOMPARE(dialog.windowTitle(), QString("Precision"));
         QLineEdit* field = fieldBeside(dialog, "Number of bits =");
-        QVERIFY(field);
-        retype(field, typed);
-        const auto message = answerNextMessage();
-        pressOk(dialog);
-        QCOMPARE(message->shown, refused);
-        if (!refused) return;
-        QCOMPARE(message->caption, QString("ERROR"));
-        QCOMPARE(message->text, QString("Number of bit must be in the range 4 to 32"));
-        QCOMPARE(message->icon, QMessageBox::Warning);
-        QCOMPARE(message->owner, &dialog);
-        QVERIFY(dialog.isVisible());
-        QCOMPARE(field->text(), typed);
-        QCOMPARE(dialog.focusWidget(), field);
-        retype(field, "16");
-        pressOk(dialog);
+        confirmTyped(dialog, field, typed, refused ? "Number of bit must be in the range 4 to 32" : "");
+        if (refused) {
+            retype(field, "16");
+            pressOk(dialog);
+        }
     });
     QCOMPARE(runPrecisionDialog(nullptr, *doc), std::optional<int>(bits));
 }
@@ -566,21 +574,11 @@ void DialogsTest::otherClassBandCount()
     whenOpen([&](QDialog& dialog) {
         click(dialog, "&First band is stop");
         QLineEdit* field = fieldBeside(dialog, "Number of bands =");
-        QVERIFY(field);
-        retype(field, typed);
-        const auto message = answerNextMessage();
-        pressOk(dialog);
-        QCOMPARE(message->shown, refused);
-        if (!refused) return;
-        QCOMPARE(message->caption, QString("ERROR"));
-        QCOMPARE(message->text, QString("Number of bands must be in the range 1 to 8"));
-        QCOMPARE(message->icon, QMessageBox::Warning);
-        QCOMPARE(message->owner, &dialog);
-        QVERIFY(dialog.isVisible());
-        QCOMPARE(field->text(), typed);
-        QCOMPARE(dialog.focusWidget(), field);
-        retype(field, "5");
-        pressOk(dialog);
+        confirmTyped(dialog, field, typed, refused ? "Number of bands must be in the range 1 to 8" : "");
+        if (refused) {
+            retype(field, "5");
+            pressOk(dialog);
+        }
     });
     const std::optional<OtherClassChoice> choice = runOtherClassDialog(nullptr, *doc);
     QVERIFY(choice);
