@@ -101,6 +101,9 @@ std::string BandSpecsDialog::fieldText(BandField which) const
 void BandSpecsDialog::setFieldText(BandField which, const std::string& text)
 {
     if (QLineEdit* edit = field(which)) edit->setText(QString::fromStdString(text));
+    // The fields are rewritten after every change of the bands, also where no layout
+    // change is asked for (Polesmith's classes): the range shown follows the band count.
+    numberLabel_->setText(bandNumberLabel(doc_));
 }
 
 void BandSpecsDialog::syncLayout()

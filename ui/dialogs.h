@@ -62,7 +62,8 @@ public:
     // Writing the amplitude field while it is hidden keeps the text for the moment
     // syncLayout shows it (the core refreshes the fields before it asks for the layout).
     std::string fieldText(BandField field) const;
-    // Writes without emitting bandNumberEdited.
+    // Writes without emitting bandNumberEdited, and brings the band-number range of the
+    // label up to the document's band count.
     void setFieldText(BandField field, const std::string& text);
     // Adds or removes the amplitude field and relabels the band-number range so that they
     // match the document's class and band count.

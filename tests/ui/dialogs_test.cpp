@@ -790,6 +790,11 @@ void DialogsTest::bandSpecsFollowsClass()
     iir->spec.bandCount = 3;
     poleBox.syncLayout();
     QCOMPARE(shownRows(poleBox), QStringList{"band number (1,2,3)"} + below);
+    // Polesmith's class changes only rewrite the fields; the range follows all the same.
+    iir->spec.filterClass = FilterClass::LowPass;
+    iir->spec.bandCount = 2;
+    poleBox.setFieldText(BandField::Deviation, " ");
+    QCOMPARE(shownRows(poleBox), QStringList{"band number (1,2)"} + below);
 }
 
 void DialogsTest::bandSpecsFieldsByName_data()
