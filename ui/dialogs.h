@@ -51,8 +51,8 @@ std::optional<OtherClassChoice> runOtherClassDialog(QWidget* parent, const Desig
 // The modeless "Band specs" box: a band-number field and the fields of that band
 // (amplitude only in Tapsmith's Other class), Apply and Close. It computes nothing: the
 // main window reads and writes its fields through the platform boundary. The document
-// must outlive the box; the box reads the class and the band count from it in the
-// constructor and in syncLayout.
+// must outlive the box; the box reads the class and the band count from it whenever it
+// lays out or writes its fields.
 class BandSpecsDialog : public QDialog {
     Q_OBJECT
 public:
