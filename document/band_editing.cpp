@@ -192,7 +192,8 @@ void selectFilterClass(DesignCycle& cycle, FilterClass filterClass, std::optiona
     cycle.platform().invalidate(WindowArea::Whole);
     if (!startup && cycle.platform().bandDialogOpen()) {
         refreshBandFields(cycle);
-        if (doc.traits().hasOtherClass) cycle.platform().bandDialogLayoutChanged();
+        // The box's fields and its band-number range follow the class and band count.
+        cycle.platform().bandDialogLayoutChanged();
     }
 }
 

@@ -40,8 +40,8 @@ public:
     virtual bool bandDialogOpen() = 0;
     virtual std::string bandFieldText(BandField field) = 0;
     virtual void setBandFieldText(BandField field, std::string_view text) = 0;
-    // The dialog shows its amplitude field exactly for the Other class; called after a
-    // class change so that it adds or removes the field.
+    // The dialog shows its amplitude field exactly for the Other class and names the range
+    // of band numbers; called after a class change so that it follows.
     virtual void bandDialogLayoutChanged() = 0;
 
     // Marks an area for repainting (with background erase); repaintNow paints what is

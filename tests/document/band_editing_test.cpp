@@ -242,6 +242,7 @@ TEST_P(BandEditing, MagnitudeUnitsRoundTrip)
 {
     start(GetParam());
     choose(FilterClass::BandStop);
+    EXPECT_THAT(ui.log, testing::Contains("dialog-layout"));  // the open box follows the new band count
     const auto before = doc->spec.bands;
     changeMagnitudeUnits(*cycle, MagnitudeUnits::Linear);
     EXPECT_EQ(doc->spec.bands[0].amplitude, 1.0);
