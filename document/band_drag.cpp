@@ -340,7 +340,10 @@ int tapsmithMoveVertical(DesignDocument& doc, int b, int dy)
         a = 0.0;
         d = db ? upper : 2.0 * d;
     } else if (db) {
-        d = upper;
+        // At the ceiling the top row stands for the upper level of the 0 dB passband; the
+        // truncated row may lie up to a pixel above it, and close to 6 dB such a level
+        // would leave the passband without a lower level.
+        d = kind == BandKind::Pass ? std::min(upper, unitTop) : upper;
         a = kind == BandKind::Pass
                 ? 0.0
                 : 20.0 * std::log10((std::pow(10.0, upper / 20.0) + std::pow(10.0, lower / 20.0)) * 0.5);
