@@ -1,0 +1,892 @@
+// The main window of both programs, driven as a user drives it in the offscreen
+// platform: buttons clicked, text typed into the size box, bands dragged with the mouse,
+// menu items triggered, and every message box and file dialog answered as it opens.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "document/commands.h"
+#include "fir/fir_driver.h"
+#include "iir/iir_driver.h"
+#include "ui/client_area.h"
+#include "ui/coefficient_window.h"
+#include "ui/limited_text_edit.h"
+#include "ui/main_window.h"
+#include "ui/text_viewer.h"
+
+Q_DECLARE_METATYPE(Program)
+
+namespace {
+
+QString manualPath(Program program)
+{
+    const QString apps = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../apps/";
+    return apps + (program == Program::Tapsmith ? "tapsmith" : "polesmith") + "/manual.txt";
+}
+
+// One program's main window with its engine, shown.
+struct Session {
+    TapsmithEngine tapsmith;
+    PolesmithEngine polesmith;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Session(Program program)
+    {
+        DesignEngine& engine = program == Program::Tapsmith ? static_cast<DesignEngine&>(tapsmith) : polesmith;
+        window = std::make_unique<MainWindow>(program, engine, manualPath(program));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) qWarning("main window not exposed");
+    }
+    DesignDocument& doc() { return window->document(); }
+    QPushButton* button(int id) { return qobject_cast<QPushButton*>(window->childControl(id)); }
+    QLineEdit* sizeBox() { return qobject_cast<QLineEdit*>(window->childControl(CmdSizeBoxNotify)); }
+    ClientArea* client() { return window->clientArea(); }
+    void click(int id) { QTest::mouseClick(button(id), Qt::LeftButton); }
+    void trigger(int id)
+    {
+        QAction* action = window->menuAction(id);
+        QVERIFY2(action, qPrintable(QString("no menu item %1").arg(id)));
+        action->trigger();
+    }
+    QString listingShown() { return QString::fromStdString(window->coefficientWindow()->text()); }
+};
+
+// What a message box showed when it opened.
+struct SeenBox {
+    QString caption, text;
+    QMessageBox::Icon icon;
+    QWidget* owner;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Answers the modal windows that open, in order, each by the next scripted step. A modal
+// window without a step is rejected and counted, so that a test that went wrong fails
+// instead of hanging.
+class ModalScript : public QObject {
+public:
+    using Step = std::function<void(QWidget*)>;
+    ModalScript()
+    {
+        connect(&timer_, &QTimer::timeout, this, &ModalScript::poll);
+        timer_.start(5);
+    }
+    ModalScript& then(Step step)
+    {
+        steps_.push_back(std::move(step));
+        return *this;
+    }
+    ModalScript& press(QMessageBox::StandardButton which)
+    {
+        return then([which](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->button(which)) box->button(which)->click();
+            else if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        });
+    }
+    ModalScript& reject()
+    {
+        return then([](QWidget* w) {
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        });
+    }
+    // The save file dialog: chooses `path` and accepts.
+    ModalScript& chooseFile(const QString& path)
+    {
+        return then([path](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog) {
+                if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+                return;
+            }
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+    // Rejects everything that opens from now on, recording it.
+    void rejectAll() { rejectAll_ = true; }
+
+    std::vector<SeenBox> boxes;
+    QStringList modalTypes;
+    int unexpected = 0;
+    bool done() const { return steps_.empty(); }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const SeenBox& b : boxes) t << b.text;
+        return t;
+    }
+
+private:
+    void poll()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) return;
+        for (const QPointer<QWidget>& seen : handled_)
+            if (seen == w) return;
+        handled_.push_back(w);
+        modalTypes << w->metaObject()->className();
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->parentWidget(), box->standardButtons()});
+        if (steps_.empty()) {
+            if (!rejectAll_) ++unexpected;
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            else w->close();
+            return;
+        }
+        const Step step = steps_.front();
+        steps_.pop_front();
+        step(w);
+    }
+
+    QTimer timer_;
+    std::deque<Step> steps_;
+    std::vector<QPointer<QWidget>> handled_;
+    bool rejectAll_ = false;
+};
+
+// A mouse move with buttons and keyboard modifiers held: QTest's moves carry the buttons
+// of the last press but no modifiers.
+void dragTo(QWidget* widget, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {})
+{
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, buttons, modifiers);
+    QApplication::sendEvent(widget, &move);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bothPrograms_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Tapsmith") << Program::Tapsmith << "21" << "Tapsmith - (untitled)";
+        QTest::newRow("Polesmith") << Program::Polesmith << "4" << "Polesmith - (untitled)";
+    }
+
+    void startUpShowsTheEstimateTheCaptionAndTheCheckMarks_data() { bothPrograms_data(); }
+    void startUpShowsTheEstimateTheCaptionAndTheCheckMarks()
+    {
+        QFETCH(Program, program);
+        QFETCH(QString, size);
+        QFETCH(QString, caption);
+        Session s(program);
+        QCOMPARE(s.sizeBox()->text(), size);
+        QVERIFY((s.sizeBox()->alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignRight);
+        QCOMPARE(s.window->windowTitle(), caption);
+        QVERIFY(!s.window->coefficientWindow()->isVisible());
+        QVERIFY(s.doc().resultsStale);
+        QVERIFY(!s.doc().designValid);
+        QVERIFY(s.window->menuAction(CmdLowPass)->isChecked());
+        QVERIFY(!s.window->menuAction(CmdHighPass)->isChecked());
+        QVERIFY(s.window->menuAction(CmdPrecisionIeee64)->isChecked());
+        QVERIFY(s.window->menuAction(CmdAutoEstimate)->isChecked());
+        QVERIFY(!s.window->menuAction(CmdAutoCompute)->isChecked());
+        if (program == Program::Polesmith) {
+            QVERIFY(s.window->menuAction(CmdNgrid)->isChecked());  // Show phase, on at start
+            QVERIFY(s.window->menuAction(CmdElliptic)->isChecked());
+            QVERIFY(!s.window->menuAction(CmdShowPhase));
+        } else {
+            QVERIFY(!s.window->menuAction(CmdShowPhase)->isChecked());
+            QVERIFY(!s.window->menuAction(CmdNgrid)->isCheckable());
+            QVERIFY(!s.window->menuAction(CmdElliptic));
+        }
+        // The buttons sit in one row from left to right, the size box between the size
+        // button and UNIFORM, none overlapping.
+        const int uniform = s.doc().traits().uniformCommand;
+        int right = 0;
+        for (int id : {int(CmdCompute), int(CmdEstimate), int(CmdSizeBoxNotify), uniform, int(CmdSpecs), int(CmdCoeffs)}) {
+            const QRect g = s.window->childControl(id)->geometry();
+            QVERIFY2(g.left() >= right, qPrintable(QString("control %1 overlaps its left neighbour").arg(id)));
+            right = g.right();
+        }
+        QCOMPARE(s.button(CmdEstimate)->text(), program == Program::Tapsmith ? "NCOEFF" : "ORDER");
+    }
+
+    void computeButtonDesignsAndHandsTheListingToTheCoefficientWindow_data() { bothPrograms_data(); }
+    void computeButtonDesignsAndHandsTheListingToTheCoefficientWindow()
+    {
+        QFETCH(Program, program);
+        Session s(program);
+        s.click(CmdCompute);
+        QVERIFY(s.doc().designValid);
+        QVERIFY(!s.doc().resultsStale);
+        QVERIFY(s.doc().listingDirty);
+        QVERIFY(s.doc().responsePoints > 0);
+        QVERIFY(!s.doc().plotTitle.empty());
+        QVERIFY(!s.doc().listingBuffer.empty());
+        QCOMPARE(s.window->coefficientWindow()->text(), s.doc().listingBuffer);
+        // A design does not show the hidden coefficient window by itself.
+        QVERIFY(!s.window->coefficientWindow()->isVisible());
+    }
+
+    void typingIntoTheSizeBoxTurnsTheResultsStale()
+    {
+        Session s(Program::Tapsmith);
+        s.click(CmdCompute);
+        QVERIFY(!s.doc().resultsStale);
+        QTest::keyClicks(s.sizeBox(), "3");
+        QVERIFY(s.doc().resultsStale);
+        QVERIFY(!s.doc().designValid);
+        QCOMPARE(s.sizeBox()->text(), "213");
+    }
+
+    void clickingIntoTheSizeBoxAloneTurnsTheResultsStale()
+    {
+        Session s(Program::Tapsmith);
+        s.click(CmdCompute);
+        QVERIFY(!s.doc().resultsStale);
+        QTest::mouseClick(s.sizeBox(), Qt::LeftButton);
+        QVERIFY(s.sizeBox()->hasFocus());
+        QVERIFY(s.doc().resultsStale);
+    }
+
+    void theEstimateWritingTheSameSizeStillCountsAsAChange()
+    {
+        Session s(Program::Tapsmith);
+        s.click(CmdCompute);
+        s.client()->setFocus();
+        QVERIFY(!s.doc().resultsStale);
+        s.click(CmdEstimate);  // writes 21 again
+        QCOMPARE(s.sizeBox()->text(), "21");
+        QVERIFY(s.doc().resultsStale);
+    }
+
+    void enterOnThePlotComputes()
+    {
+        Session s(Program::Tapsmith);
+        // A press on the plot's margin starts no drag but takes the focus.
+        QTest::mouseClick(s.client(), Qt::LeftButton, {}, QPoint(2, s.client()->height() - 2));
+        QVERIFY(s.client()->hasFocus());
+        QVERIFY(!s.doc().designValid);
+        QTest::keyClick(s.client(), Qt::Key_Return);
+        QVERIFY(s.doc().designValid);
+        QVERIFY(!s.doc().resultsStale);
+    }
+
+    void enterAfterTypingASizeDesignsThatSize()
+    {
+        Session s(Program::Tapsmith);
+        s.sizeBox()->setFocus();
+        s.sizeBox()->selectAll();
+        QTest::keyClicks(s.sizeBox(), "27");
+        QTest::keyClick(s.sizeBox(), Qt::Key_Enter);
+        QVERIFY(s.doc().designValid);
+        QCOMPARE(s.doc().ncoeff, 27);
+        QVERIFY(s.listingShown().contains("27 coefficients: "));
+    }
+
+    void aSizeTheDesignRefusesShowsItsErrorBoxOwnedByNoWindow()
+    {
+        Session s(Program::Tapsmith);
+        s.sizeBox()->setText("2");
+        ModalScript script;
+        script.press(QMessageBox::Ok);
+        s.click(CmdCompute);
+        QCOMPARE(script.boxes.size(), size_t(1));
+        QCOMPARE(script.boxes[0].text, "At least 3 coefficients are required");
+        QCOMPARE(script.boxes[0].caption, "ERROR");
+        QCOMPARE(script.boxes[0].icon, QMessageBox::Warning);
+        QVERIFY(script.boxes[0].owner == nullptr);
+        QVERIFY(!s.doc().designValid);
+    }
+
+    void draggingABandEdgeMovesItAndTurnsTheResultsStale()
+    {
+        Session s(Program::Tapsmith);
+        s.click(CmdCompute);
+        const PixelRect r = s.doc().spec.bands[0].screenRect;
+        const double before = s.doc().spec.bands[0].highEdge;
+        const QPoint grab(r.right, (r.top + r.bottom) / 2);
+        QTest::mousePress(s.client(), Qt::LeftButton, {}, grab);
+        QVERIFY(s.doc().resultsStale);
+        QVERIFY(s.client()->hasFocus());
+        QTest::mouseMove(s.client(), grab + QPoint(15, 0));
+        QTest::mouseMove(s.client(), grab + QPoint(30, 0));
+        QTest::mouseRelease(s.client(), Qt::LeftButton, {}, grab + QPoint(30, 0));
+        QVERIFY(s.doc().spec.bands[0].highEdge > before + 0.01);
+        QCOMPARE(int(s.doc().spec.bands[0].screenRect.right), r.right + 30);
+        QVERIFY(!s.doc().drag.dragActive);
+        QVERIFY(s.doc().resultsStale);  // auto-compute is off
+        QCOMPARE(s.sizeBox()->text(), QString::number(s.doc().ncoeff));  // estimated at each step
+    }
+
+    void aDragWithAutoComputeDesignsAtTheRelease()
+    {
+        Session s(Program::Tapsmith);
+        s.trigger(CmdAutoCompute);  // designs at once
+        QVERIFY(s.window->menuAction(CmdAutoCompute)->isChecked());
+        QVERIFY(s.doc().designValid);
+        const std::string first = s.doc().listingBuffer;
+        const PixelRect r = s.doc().spec.bands[1].screenRect;
+        const QPoint grab(r.left, (r.top + r.bottom) / 2);
+        QTest::mousePress(s.client(), Qt::LeftButton, {}, grab);
+        QTest::mouseMove(s.client(), grab + QPoint(40, 0));
+        QVERIFY(s.doc().resultsStale);
+        QTest::mouseRelease(s.client(), Qt::LeftButton, {}, grab + QPoint(40, 0));
+        QVERIFY(!s.doc().resultsStale);
+        QVERIFY(s.doc().designValid);
+        QVERIFY(s.doc().listingBuffer != first);
+        QCOMPARE(s.window->coefficientWindow()->text(), s.doc().listingBuffer);
+    }
+
+    void shiftDragsTheNeighbouringEdgeAlong()
+    {
+        Session s(Program::Tapsmith);
+        const PixelRect r = s.doc().spec.bands[0].screenRect;
+        const int gap = s.doc().spec.bands[1].screenRect.left - r.right;
+        const QPoint grab(r.right, (r.top + r.bottom) / 2);
+        QTest::mousePress(s.client(), Qt::LeftButton, Qt::ShiftModifier, grab);
+        dragTo(s.client(), grab + QPoint(50, 0), Qt::LeftButton, Qt::ShiftModifier);
+        QTest::mouseRelease(s.client(), Qt::LeftButton, Qt::ShiftModifier, grab + QPoint(50, 0));
+        QCOMPARE(s.doc().spec.bands[1].screenRect.left - s.doc().spec.bands[0].screenRect.right, gap);
+        QCOMPARE(int(s.doc().spec.bands[0].screenRect.right), r.right + 50);
+    }
+
+    void theRightButtonAndCtrlWithTheLeftMoveAStopbandTop_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("right") << int(Qt::RightButton) << int(Qt::NoModifier);
+        QTest::newRow("ctrl+left") << int(Qt::LeftButton) << int(Qt::ControlModifier);
+    }
+    void theRightButtonAndCtrlWithTheLeftMoveAStopbandTop()
+    {
+        QFETCH(int, button);
+        QFETCH(int, modifiers);
+        Session s(Program::Tapsmith);
+        const BandSpec& stop = s.doc().spec.bands[1];
+        const double before = stop.deviation;
+        const QPoint grab((stop.screenRect.left + stop.screenRect.right) / 2, stop.screenRect.top);
+        const auto b = Qt::MouseButton(button);
+        const auto m = Qt::KeyboardModifiers(modifiers);
+        QTest::mousePress(s.client(), b, m, grab);
+        QTest::mouseMove(s.client(), grab + QPoint(0, 40));
+        QTest::mouseRelease(s.client(), b, m, grab + QPoint(0, 40));
+        QVERIFY2(stop.deviation < before - 1.0, qPrintable(QString("deviation %1").arg(stop.deviation)));
+        QCOMPARE(s.doc().spec.bands[0].highEdge, 0.225);  // the frequencies stay
+    }
+
+    void movesWithoutAButtonHeldDoNothing()
+    {
+        Session s(Program::Tapsmith);
+        const PixelRect r = s.doc().spec.bands[0].screenRect;
+        const QPoint grab(r.right, (r.top + r.bottom) / 2);
+        QTest::mousePress(s.client(), Qt::LeftButton, {}, grab);
+        QTest::mouseRelease(s.client(), Qt::LeftButton, {}, grab);
+        QTest::mouseMove(s.client(), grab + QPoint(30, 0));
+        QCOMPARE(s.doc().spec.bands[0].screenRect.right, r.right);
+    }
+
+    void resizingLaysThePlotOutAgain()
+    {
+        Session s(Program::Tapsmith);
+        const int before = s.doc().spec.bands[1].screenRect.right;
+        s.window->resize(s.window->width() - 100, s.window->height() - 50);
+        QTRY_COMPARE(int(s.doc().view.plotRect.right), s.client()->width() - s.doc().view.marginRight);
+        QCOMPARE(int(s.doc().view.plotRect.bottom), s.client()->height() - s.doc().view.marginBottom);
+        QCOMPARE(int(s.doc().spec.bands[1].screenRect.right), int(s.doc().view.plotRect.right));
+        QVERIFY(s.doc().spec.bands[1].screenRect.right < before);
+    }
+
+    void exitAsksFirstThenOffersToSave()
+    {
+        Session s(Program::Tapsmith);
+        s.click(CmdCompute);
+        QVERIFY(s.doc().listingDirty);
+        {
+            ModalScript script;
+            script.press(QMessageBox::Cancel);
+            s.trigger(CmdFileExit);
+            QVERIFY(s.window->isVisible());
+            QCOMPARE(script.texts(), QStringList{"Are you sure you want to exit?"});
+            QCOMPARE(script.boxes[0].caption, "");
+            QCOMPARE(script.boxes[0].icon, QMessageBox::Question);
+            QCOMPARE(script.boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+            QCOMPARE(script.boxes[0].owner, s.window.get());
+        }
+        {
+            ModalScript script;
+            script.press(QMessageBox::Ok).press(QMessageBox::Cancel);
+            QVERIFY(!s.window->close());
+            QVERIFY(s.window->isVisible());
+            QCOMPARE(script.texts(), (QStringList{"Are you sure you want to exit?", "Save current changes in (untitled)?"}));
+            QCOMPARE(script.boxes[1].caption, "Tapsmith");
+            QCOMPARE(script.boxes[1].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            QCOMPARE(script.boxes[1].icon, QMessageBox::Question);
+        }
+        {
+            ModalScript script;
+            script.press(QMessageBox::Ok).press(QMessageBox::No);
+            QVERIFY(s.window->close());
+            QVERIFY(!s.window->isVisible());
+            QCOMPARE(script.unexpected, 0);
+        }
+    }
+
+    void exitWithoutChangesAsksOnlyWhetherYouAreSure()
+    {
+        Session s(Program::Polesmith);
+        ModalScript script;
+        script.press(QMessageBox::Ok);
+        QVERIFY(s.window->close());
+        QCOMPARE(script.texts(), QStringList{"Are you sure you want to exit?"});
+        QCOMPARE(script.unexpected, 0);
+    }
+
+    void yesAtTheSavePromptSavesBeforeTheProgramEnds()
+    {
+        QTemporaryDir dir;
+        Session s(Program::Polesmith);
+        s.click(CmdCompute);
+        const QString path = dir.filePath("iir.txt");
+        ModalScript script;
+        script.press(QMessageBox::Ok).press(QMessageBox::Yes).chooseFile(path);
+        QVERIFY(s.window->close());
+        QCOMPARE(script.unexpected, 0);
+        QCOMPARE(fileBytes(path), QByteArray::fromStdString(s.doc().listingBuffer));
+    }
+
+    void saveAsWritesTheListingWithCrLfByteForByte_data() { bothPrograms_data(); }
+    void saveAsWritesTheListingWithCrLfByteForByte()
+    {
+        QFETCH(Program, program);
+        QTemporaryDir dir;
+        Session s(program);
+        s.click(CmdCompute);
+        const QByteArray listing = QByteArray::fromStdString(s.doc().listingBuffer);
+        QVERIFY(listing.contains("\r\n"));
+        // A name without an extension gets .txt.
+        ModalScript script;
+        script.chooseFile(dir.filePath("design"));
+        s.trigger(CmdFileSaveAs);
+        QCOMPARE(script.unexpected, 0);
+        QCOMPARE(script.modalTypes, QStringList{"QFileDialog"});
+        const QString path = dir.filePath("design.txt");
+        QCOMPARE(fileBytes(path), listing);
+        QVERIFY(!s.doc().listingDirty);
+        QCOMPARE(QString::fromStdString(s.doc().fileTitle), "design.txt");
+        QCOMPARE(QFileInfo(QString::fromStdString(s.doc().filePath)).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+        QCOMPARE(s.window->windowTitle(), QString(s.doc().traits().name) + " - design.txt");
+        QCOMPARE(s.window->coefficientWindow()->windowTitle(), "design.txt");
+    }
+
+    void saveWritesTheTextAsTheUserEditedIt()
+    {
+        QTemporaryDir dir;
+        Session s(Program::Tapsmith);
+        s.click(CmdCompute);
+        ModalScript script;
+        script.chooseFile(dir.filePath("edited.txt"));
+        s.trigger(CmdFileSave);  // untitled: asks for a name
+        QVERIFY(!s.doc().listingDirty);
+
+        LimitedTextEdit* editor = s.window->coefficientWindow()->editor();
+        s.click(CmdCoeffs);
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, "// checked");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, "end");
+        QVERIFY(s.doc().listingDirty);
+        s.trigger(CmdFileSave);  // titled now: no dialog
+        QCOMPARE(script.unexpected, 0);
+        QVERIFY(!s.doc().listingDirty);
+        QCOMPARE(fileBytes(dir.filePath("edited.txt")),
+                 QByteArray::fromStdString(s.doc().listingBuffer) + "// checked\r\nend");
+    }
+
+    void cancellingTheSaveDialogLeavesTheDocumentUntitledAndChanged()
+    {
+        Session s(Program::Tapsmith);
+        s.click(CmdCompute);
+        ModalScript script;
+        script.reject();
+        s.trigger(CmdFileSave);
+        QVERIFY(s.doc().listingDirty);
+        QVERIFY(s.doc().filePath.empty());
+        QCOMPARE(s.window->windowTitle(), "Tapsmith - (untitled)");
+    }
+
+    void newEmptiesTheCoefficientWindowAfterThePrompt()
+    {
+        Session s(Program::Tapsmith);
+        s.click(CmdCompute);
+        ModalScript script;
+        script.press(QMessageBox::No);
+        s.trigger(CmdFileNew);
+        QCOMPARE(script.texts(), QStringList{"Save current changes in (untitled)?"});
+        QCOMPARE(s.window->coefficientWindow()->text(), "");
+        QVERIFY(!s.doc().listingDirty);
+        QVERIFY(s.doc().designValid);  // the design stays
+    }
+
+    void theCoefficientWindowHidesOnCloseAndCoeffsShowsItAgain()
+    {
+        Session s(Program::Tapsmith);
+        s.click(CmdCompute);
+        CoefficientWindow* coeffs = s.window->coefficientWindow();
+        s.click(CmdCoeffs);
+        QVERIFY(coeffs->isVisible());
+        QCOMPARE(coeffs->windowTitle(), "(untitled)");
+        QVERIFY(coeffs->isWindow());
+        QCOMPARE(coeffs->parentWidget(), s.window.get());
+        const CharMetrics& m = s.doc().view.metrics;
+        QCOMPARE(coeffs->size(), QSize(40 * m.width, 20 * m.height));
+        const std::string text = coeffs->text();
+        QCOMPARE(text, s.doc().listingBuffer);
+
+        QVERIFY(!coeffs->close());  // refused: it only hides
+        QVERIFY(!coeffs->isVisible());
+        QCOMPARE(s.window->coefficientWindow(), coeffs);
+        s.click(CmdCoeffs);
+        QVERIFY(coeffs->isVisible());
+        QCOMPARE(coeffs->text(), text);
+        s.click(CmdCoeffs);
+        QVERIFY(!coeffs->isVisible());
+    }
+
+    void aNewDesignReplacesHandEdits()
+    {
+        Session s(Program::Polesmith);
+        s.click(CmdCompute);
+        s.click(CmdCoeffs);
+        LimitedTextEdit* editor = s.window->coefficientWindow()->editor();
+        editor->selectAll();
+        QTest::keyClicks(editor, "scratch");
+        QCOMPARE(s.window->coefficientWindow()->text(), "scratch");
+        s.click(CmdCompute);
+        QCOMPARE(s.window->coefficientWindow()->text(), s.doc().listingBuffer);
+    }
+
+    void aDesignTooLargeToShowGivesTheNoteAndSaveAppendsTheValues()
+    {
+        QTemporaryDir dir;
+        Session s(Program::Tapsmith);
+        // A transition band of 0.001 typed into the band box asks for about 1070
+        // coefficients, more than the coefficient window shows.
+        s.click(CmdSpecs);
+        BandSpecsDialog* box = s.window->bandDialog();
+        QVERIFY(box);
+        QPushButton* apply = nullptr;
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+            if (b->text() == "Apply") apply = b;
+        QVERIFY(apply);
+        box->setFieldText(BandField::Number, "1");
+        s.window->dispatch(CmdRefreshBandDialog);
+        box->setFieldText(BandField::High, "0.2495");
+        QTest::mouseClick(apply, Qt::LeftButton);
+        box->setFieldText(BandField::Number, "2");
+        s.window->dispatch(CmdRefreshBandDialog);
+        box->setFieldText(BandField::Low, "0.2505");
+        QTest::mouseClick(apply, Qt::LeftButton);
+        s.click(CmdSpecs);
+        const int n = s.doc().ncoeff;
+        QVERIFY2(n > 1000 && n < 1200, qPrintable(QString::number(n)));
+        QCOMPARE(s.sizeBox()->text(), QString::number(n));
+
+        s.click(CmdCoeffs);
+        ModalScript script;
+        script.press(QMessageBox::Ok).press(QMessageBox::Ok);
+        s.click(CmdCompute);
+        QCOMPARE(script.texts(), (QStringList{QString("Are you sure?\n  %1 coefficients may take awhile!").arg(n),
+                                               "Too many coeffs to display here (use another editor to view them)"}));
+        QVERIFY(s.doc().designValid);
+        QVERIFY(s.doc().tooManyToShow);
+        QCOMPARE(script.boxes[1].caption, "NOTE");
+        QCOMPARE(script.boxes[1].icon, QMessageBox::Warning);
+        QCOMPARE(script.boxes[1].owner, s.window->coefficientWindow());
+
+        // Hidden and shown again, the window repeats the note.
+        s.click(CmdCoeffs);
+        script.press(QMessageBox::Ok);
+        s.click(CmdCoeffs);
+        QCOMPARE(script.boxes.size(), size_t(3));
+
+        const QByteArray header = QByteArray::fromStdString(s.window->coefficientWindow()->text());
+        QVERIFY(header.endsWith("coeff_t coeff[ ] = {\r\n"));
+        script.chooseFile(dir.filePath("long.txt"));
+        s.trigger(CmdFileSaveAs);
+        QCOMPARE(script.unexpected, 0);
+        const QByteArray saved = fileBytes(dir.filePath("long.txt"));
+        QVERIFY(saved.startsWith(header));
+        QCOMPARE(saved.count(",\r\n"), qsizetype(n - 1));  // a delimiter after every value but the last
+        QVERIFY(saved.endsWith("};\r\n"));
+    }
+
+    void theEditControlRefusesTextBeyond32000Characters()
+    {
+        Session s(Program::Tapsmith);
+        s.click(CmdCoeffs);
+        LimitedTextEdit* editor = s.window->coefficientWindow()->editor();
+        // Two lines: 31987 characters and CR LF, then 1; with CR LF that is 31990.
+        editor->setCrlfText(std::string(31987, 'x') + "\r\ny");
+        QCOMPARE(editor->textLength(), 31990);
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        ModalScript script;
+        script.press(QMessageBox::Ok).press(QMessageBox::Ok).press(QMessageBox::Ok);
+        QTest::keyClicks(editor, "0123456789A");  // the eleventh does not fit
+        QCOMPARE(editor->textLength(), 32000);
+        QVERIFY(s.doc().listingDirty);
+        QTest::keyClick(editor, Qt::Key_Return);  // a line break takes two
+        QApplication::clipboard()->setText("zz");
+        editor->paste();
+        QCOMPARE(editor->textLength(), 32000);
+        QCOMPARE(script.texts(), (QStringList{"Edit control out of space.", "Edit control out of space.",
+                                               "Edit control out of space."}));
+        QCOMPARE(script.boxes[0].caption, "Tapsmith");
+        QCOMPARE(script.boxes[0].icon, QMessageBox::Critical);
+        // Removing text makes room again.
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        editor->paste();
+        QCOMPARE(editor->textLength(), 32000);
+        QVERIFY(editor->toPlainText().endsWith("y01234567zz"));
+        QCOMPARE(script.unexpected, 0);
+    }
+
+    void aListingLongerThanTheWindowHoldsIsReportedAndKeptWhole()
+    {
+        Session s(Program::Tapsmith);
+        s.click(CmdCoeffs);
+        ModalScript script;
+        script.press(QMessageBox::Ok);
+        const std::string longText = std::string(32001, 'v') + "\r\n";
+        s.window->showListing(longText);
+        QCOMPARE(script.texts(), QStringList{"Edit control out of space."});
+        QCOMPARE(s.window->coefficientWindowText(), longText);
+    }
+
+    void theUsersManualOpensANewViewerEachTime_data() { bothPrograms_data(); }
+    void theUsersManualOpensANewViewerEachTime()
+    {
+        QFETCH(Program, program);
+        Session s(program);
+        s.trigger(CmdUsersManual);
+        s.trigger(CmdUsersManual);
+        const QList<TextViewer*> viewers = s.window->findChildren<TextViewer*>();
+        QCOMPARE(viewers.size(), qsizetype(2));
+        QFile file(manualPath(program));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString manual = QString::fromUtf8(file.readAll());
+        QVERIFY(manual.contains('\\'));
+        const QString shown = manual.left(manual.indexOf('\\'));
+        QVERIFY(shown.size() > 2000);
+        for (TextViewer* viewer : viewers) {
+            QVERIFY(viewer->isVisible());
+            QCOMPARE(viewer->windowTitle(), "Users Manual");
+            QCOMPARE(viewer->editor()->toPlainText(), shown);
+            QVERIFY(viewer->editor()->textLength() <= LimitedTextEdit::TEXT_LIMIT);
+        }
+        QVERIFY(shown.startsWith(QString(s.doc().traits().name).toUpper()));
+        // Closing a viewer destroys it; the other stays.
+        QPointer<TextViewer> first = viewers[0];
+        first->close();
+        QTRY_VERIFY(first.isNull());
+        QCOMPARE(s.window->findChildren<TextViewer*>().size(), qsizetype(1));
+    }
+
+    void unimplementedCommandsSayTheirVersion_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Tapsmith tutorial") << Program::Tapsmith << int(CmdTutorial) << "This feature not implemented in v2.5";
+        QTest::newRow("Polesmith tutorial") << Program::Polesmith << int(CmdTutorial) << "This feature not implemented in v1.5";
+        QTest::newRow("Polesmith Other...") << Program::Polesmith << int(CmdOtherClass) << "This feature not implemented in v1.5";
+    }
+    void unimplementedCommandsSayTheirVersion()
+    {
+        QFETCH(Program, program);
+        QFETCH(int, id);
+        QFETCH(QString, message);
+        Session s(program);
+        ModalScript script;
+        script.press(QMessageBox::Ok);
+        s.trigger(id);
+        QCOMPARE(script.texts(), QStringList{message});
+        QCOMPARE(script.boxes[0].caption, "ERROR");
+        QCOMPARE(script.boxes[0].icon, QMessageBox::Warning);
+        QVERIFY(s.window->menuAction(CmdLowPass)->isChecked());
+        QVERIFY(!s.window->menuAction(CmdOtherClass)->isChecked());
+        // Ids no menu carries answer the same way.
+        script.press(QMessageBox::Ok);
+        s.window->dispatch(program == Program::Tapsmith ? int(CmdUniformPolesmith) : int(CmdUniformTapsmith));
+        QCOMPARE(script.texts().last(), message);
+    }
+
+    // Every menu item other than the tutorial does what it names: none of them answers
+    // with the unimplemented message, and the items of a group keep one check mark.
+    void everyMenuItemIsWired_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::newRow("Tapsmith") << Program::Tapsmith;
+        QTest::newRow("Polesmith") << Program::Polesmith;
+    }
+    void everyMenuItemIsWired()
+    {
+        QFETCH(Program, program);
+        Session s(program);
+        ModalScript script;
+        script.rejectAll();
+        const QString unimplemented = QString("This feature not implemented in ") + s.doc().traits().version;
+        const QList<QList<int>> groups{{26, 27, 28, 29, 30}, {85, 86, 87, 88, 89, 90}, {115, 116, 117}};
+        for (QMenu* menu : s.window->menuBar()->findChildren<QMenu*>()) {
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator()) continue;
+                const int id = action->data().toInt();
+                const size_t before = script.boxes.size();
+                action->trigger();
+                QVERIFY2(s.window->isVisible(), qPrintable(action->text()));
+                bool said = false;
+                for (size_t i = before; i < script.boxes.size(); ++i) said |= script.boxes[i].text == unimplemented;
+                const bool expected = id == CmdTutorial || (program == Program::Polesmith && id == CmdOtherClass);
+                QVERIFY2(said == expected, qPrintable(action->text()));
+                if ((id >= 26 && id <= 29) || (id >= 85 && id <= 89) || (program == Program::Polesmith && id >= 115)) {
+                    QVERIFY2(action->isChecked(), qPrintable(action->text()));
+                    for (const QList<int>& group : groups)
+                        if (group.contains(id))
+                            for (int other : group)
+                                if (other != id && s.window->menuAction(other))
+                                    QVERIFY2(!s.window->menuAction(other)->isChecked(), qPrintable(action->text()));
+                }
+            }
+        }
+    }
+
+    void aPrecisionItemOnlyMovesTheCheckMark()
+    {
+        Session s(Program::Tapsmith);
+        s.click(CmdCompute);
+        const std::string title = s.doc().plotTitle;
+        s.trigger(CmdPrecisionFixed16);
+        QVERIFY(s.window->menuAction(CmdPrecisionFixed16)->isChecked());
+        QVERIFY(!s.window->menuAction(CmdPrecisionIeee64)->isChecked());
+        QVERIFY(s.doc().precision == Precision::Fixed16);
+        QVERIFY(!s.doc().resultsStale);
+        QCOMPARE(s.doc().plotTitle, title);
+        s.click(CmdCompute);
+        QCOMPARE(s.doc().plotTitle, std::string("Low pass filter, fixed point 16 bits, unnormalized"));
+    }
+
+    void aPrototypeMovesItsCheckMarkAndEstimatesAgain()
+    {
+        Session s(Program::Polesmith);
+        s.click(CmdCompute);
+        s.trigger(CmdButterworth);
+        QVERIFY(s.window->menuAction(CmdButterworth)->isChecked());
+        QVERIFY(!s.window->menuAction(CmdElliptic)->isChecked());
+        QCOMPARE(s.sizeBox()->text(), "8");
+        QVERIFY(s.doc().resultsStale);
+        QVERIFY(!s.doc().designValid);
+    }
+
+    void showPhaseTogglesWithItsCheckMark()
+    {
+        Session s(Program::Tapsmith);
+        s.trigger(CmdShowPhase);
+        QVERIFY(s.doc().showPhase);
+        QVERIFY(s.window->menuAction(CmdShowPhase)->isChecked());
+        s.trigger(CmdShowPhase);
+        QVERIFY(!s.doc().showPhase);
+        QVERIFY(!s.window->menuAction(CmdShowPhase)->isChecked());
+    }
+
+    void specsOpensAndClosesTheBandBoxWhichOwnsTheErrorBoxes()
+    {
+        Session s(Program::Tapsmith);
+        s.click(CmdSpecs);
+        QPointer<BandSpecsDialog> box = s.window->bandDialog();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QVERIFY(!box->isModal());
+
+        // The band number typed fills the other fields; a drag refreshes them.
+        QLineEdit* number = nullptr;
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (label->text().startsWith("band number")) number = qobject_cast<QLineEdit*>(label->buddy());
+        QVERIFY(number);
+        QTest::keyClicks(number, "1");
+        QCOMPARE(box->fieldText(BandField::High), std::string("0.225000"));
+
+        box->setFieldText(BandField::Number, "9");
+        ModalScript script;
+        script.press(QMessageBox::Ok);
+        s.window->dispatch(CmdApplyBand);
+        QCOMPARE(script.texts(), QStringList{"Invalid Band Number"});
+        QCOMPARE(script.boxes[0].owner, box.data());
+
+        s.click(CmdSpecs);
+        QVERIFY(!s.window->bandDialog());
+        QTRY_VERIFY(box.isNull());
+        s.click(CmdSpecs);
+        QVERIFY(s.window->bandDialog());
+    }
+
+    void uniformNarrowsAWidenedTransition()
+    {
+        Session s(Program::Tapsmith);
+        s.trigger(CmdBandPass);
+        const double low1 = s.doc().spec.bands[1].lowEdge;
+        const PixelRect r = s.doc().spec.bands[1].screenRect;
+        QTest::mousePress(s.client(), Qt::LeftButton, {}, QPoint(r.left, (r.top + r.bottom) / 2));
+        QTest::mouseMove(s.client(), QPoint(r.left + 20, (r.top + r.bottom) / 2));
+        QTest::mouseRelease(s.client(), Qt::LeftButton, {}, QPoint(r.left + 20, (r.top + r.bottom) / 2));
+        QVERIFY(s.doc().spec.bands[1].lowEdge > low1);
+        s.click(s.doc().traits().uniformCommand);
+        const double t1 = s.doc().spec.bands[1].lowEdge - s.doc().spec.bands[0].highEdge;
+        const double t2 = s.doc().spec.bands[2].lowEdge - s.doc().spec.bands[1].highEdge;
+        QVERIFY(std::abs(t1 - t2) < 1e-12);
+    }
+
+    // Not a check: pictures of both windows after a design, for a person to look at.
+    void picturesOfBothWindows_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Tapsmith") << Program::Tapsmith << "/tmp/tapsmith.png";
+        QTest::newRow("Polesmith") << Program::Polesmith << "/tmp/polesmith.png";
+    }
+    void picturesOfBothWindows()
+    {
+        QFETCH(Program, program);
+        QFETCH(QString, file);
+        Session s(program);
+        s.click(CmdCompute);
+        QVERIFY(s.window->grab().save(file));
+        s.click(CmdCoeffs);
+        QVERIFY(s.window->coefficientWindow()->grab().save(QString(file).replace(".png", "_coeffs.png")));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

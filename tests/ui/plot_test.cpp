@@ -1,0 +1,202 @@
+// What the plot shows, read back from the pixels of the real window: the colours of the
+// design state, the bands clipped to the plot, and curves that never leave it; and the
+// polylines of a curve for points far outside the plot.
+
+#include <QAction>
+#include <QImage>
+#include <QtTest>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "document/commands.h"
+#include "fir/fir_driver.h"
+#include "iir/iir_driver.h"
+#include "ui/client_area.h"
+#include "ui/main_window.h"
+#include "ui/plot_painter.h"
+
+namespace {
+
+struct Window {
+    TapsmithEngine tapsmith;
+    PolesmithEngine polesmith;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Window(Program program)
+    {
+        DesignEngine& engine = program == Program::Tapsmith ? static_cast<DesignEngine&>(tapsmith) : polesmith;
+        window = std::make_unique<MainWindow>(program, engine, QString());
+        window->resize(1000, 700);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) qWarning("main window not exposed");
+    }
+    DesignDocument& doc() { return window->document(); }
+    void send(int id) { window->menuAction(id) ? window->menuAction(id)->trigger() : window->dispatch(id); }
+    QImage picture() { return window->clientArea()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+// Pixels of one colour in a rectangle of the picture (right and bottom inclusive).
+int count(const QImage& image, const QColor& colour, QRect area)
+{
+    area = area.intersected(image.rect());
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == colour) ++n;
+    return n;
+}
+
+QRect plotArea(const DesignDocument& doc)
+{
+    const PixelRect& p = doc.view.plotRect;
+    return QRect(QPoint(p.left, p.top), QPoint(p.right, p.bottom));
+}
+
+// Everything of the client area left of, right of and below the plot.
+std::vector<QRect> outsideThePlot(const DesignDocument& doc, const QImage& image)
+{
+    const PixelRect& p = doc.view.plotRect;
+    return {QRect(QPoint(0, p.top), QPoint(p.left - 1, image.height() - 1)),
+            QRect(QPoint(p.right + 1, p.top), QPoint(image.width() - 1, image.height() - 1)),
+            QRect(QPoint(0, p.bottom + 1), QPoint(image.width() - 1, image.height() - 1))};
+}
+
+}  // namespace
+
+class PlotTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theResponseIsRedWhileCurrentAndGreyOnceStale()
+    {
+        Window w(Program::Tapsmith);
+        const QRect plot = plotArea(w.doc()).adjusted(1, 1, -1, -1);
+        QCOMPARE(count(w.picture(), plot_colors::current, plot), 0);  // no design yet
+        w.send(CmdCompute);
+        QImage image = w.picture();
+        QVERIFY(count(image, plot_colors::current, plot) > 500);
+        QCOMPARE(count(image, plot_colors::stale, plot), 0);
+        // The band reports' worst deviations and the title are red too.
+        const PixelRect& info = w.doc().view.infoRect;
+        QVERIFY(count(image, plot_colors::current, QRect(QPoint(info.left, info.top), QPoint(info.right, info.bottom))) > 0);
+        QVERIFY(count(image, plot_colors::report, QRect(QPoint(info.left, info.top), QPoint(info.right, info.bottom))) > 0);
+
+        w.send(CmdEstimate);  // writing the size box makes the results stale
+        QVERIFY(w.doc().resultsStale);
+        image = w.picture();
+        QCOMPARE(count(image, plot_colors::current, QRect(0, 0, image.width(), image.height())), 0);
+        QVERIFY(count(image, plot_colors::stale, plot) > 100);
+    }
+
+    void thePhaseIsDrawnOnlyWhileShown()
+    {
+        Window w(Program::Polesmith);
+        w.send(CmdCompute);
+        const QRect plot = plotArea(w.doc()).adjusted(1, 1, -1, -1);
+        QVERIFY(count(w.picture(), plot_colors::phaseCurrent, plot) > 200);
+        w.send(CmdNgrid);  // Polesmith's Show phase
+        QVERIFY(!w.doc().showPhase);
+        QCOMPARE(count(w.picture(), plot_colors::phaseCurrent, plot), 0);
+    }
+
+    void bandsAreFilledYellowAndClippedToThePlot()
+    {
+        Window w(Program::Tapsmith);
+        QImage image = w.picture();
+        const PixelRect& stop = w.doc().spec.bands[1].screenRect;
+        QCOMPARE(image.pixelColor((stop.left + stop.right) / 2 + 3, (stop.top + stop.bottom) / 2 + 3), plot_colors::band);
+        // Zoomed in twice, both bands reach beyond the visible range.
+        w.send(CmdXZoomIn);
+        w.send(CmdXZoomIn);
+        QVERIFY(w.doc().spec.bands[0].screenRect.left < w.doc().view.plotRect.left);
+        QVERIFY(w.doc().spec.bands[1].screenRect.right > w.doc().view.plotRect.right);
+        image = w.picture();
+        QVERIFY(count(image, plot_colors::band, plotArea(w.doc())) > 1000);
+        for (const QRect& area : outsideThePlot(w.doc(), image)) QCOMPARE(count(image, plot_colors::band, area), 0);
+    }
+
+    void theCurveStaysInsideThePlotWhateverTheZoom_data()
+    {
+        QTest::addColumn<QList<int>>("commands");
+        QTest::newRow("y zoomed in") << QList<int>{CmdYZoomIn, CmdYZoomIn, CmdYZoomIn};
+        QTest::newRow("y moved down") << QList<int>{CmdYDown, CmdYDown, CmdYDown, CmdYDown};
+        QTest::newRow("x zoomed in and right") << QList<int>{CmdXZoomIn, CmdXZoomIn, CmdXRight, CmdYZoomIn};
+    }
+    void theCurveStaysInsideThePlotWhateverTheZoom()
+    {
+        QFETCH(QList<int>, commands);
+        for (Program program : {Program::Tapsmith, Program::Polesmith}) {
+            Window w(program);
+            w.send(CmdCompute);
+            for (int id : commands) w.send(id);
+            const QImage image = w.picture();
+            for (const QRect& area : outsideThePlot(w.doc(), image)) {
+                QCOMPARE(count(image, plot_colors::current, area), 0);
+                QCOMPARE(count(image, plot_colors::phaseCurrent, area), 0);
+            }
+        }
+    }
+
+    void aCurveFarOutsideIsDrawnAlongTheBorderOnly()
+    {
+        PlotView view;
+        view.plotRect = {100, 50, 500, 350};
+        view.xMin = 0.1;
+        view.xMax = 0.4;
+        view.yMin = -50;
+        view.yMax = 10;
+        const int n = 200;
+        std::vector<double> x(n), y(n);
+        for (int k = 0; k < n; ++k) {
+            x[k] = 0.5 * k / (n - 1);
+            y[k] = 200.0 * std::sin(k * 0.2) + (k == 0 ? 1e9 : 0.0);  // the first point is far away
+        }
+        const QRect plot(QPoint(100, 50), QPoint(500, 350));
+        bool inside = false;
+        for (int step : {1, 2, 16}) {
+            const std::vector<QPolygon> pieces = responseCurve(view, x.data(), y.data(), n, step, false);
+            for (const QPolygon& piece : pieces) {
+                QVERIFY(piece.size() >= 2);
+                for (const QPoint& p : piece) {
+                    QVERIFY2(plot.contains(p), qPrintable(QString("(%1, %2)").arg(p.x()).arg(p.y())));
+                    inside |= p.y() > 50 && p.y() < 350;
+                }
+            }
+        }
+        QVERIFY(inside);
+    }
+
+    void aCurveStartingFarOutsideStartsOnTheBorder()
+    {
+        PlotView view;
+        view.plotRect = {0, 0, 100, 60};
+        view.xMin = 0.0;
+        view.xMax = 0.5;
+        view.yMin = -50;
+        view.yMax = 10;
+        const double x[] = {0.0, 0.25, 0.5};
+        const double y[] = {1e9, -20.0, -20.0};
+        const std::vector<QPolygon> pieces = responseCurve(view, x, y, 3, 1, false);
+        QCOMPARE(pieces.size(), size_t(1));
+        QCOMPARE(pieces[0], QPolygon({QPoint(0, 0), QPoint(50, 30), QPoint(100, 30)}));
+    }
+
+    void thePhaseSpansThePlotWhateverTheMagnitudeRange()
+    {
+        PlotView view;
+        view.plotRect = {0, 0, 100, 100};
+        view.yMin = 1000;  // no magnitude of the curve lies in this range
+        view.yMax = 2000;
+        const double x[] = {0.0, 0.25, 0.5};
+        const double phase[] = {-std::numbers::pi, 0.0, std::numbers::pi};
+        const std::vector<QPolygon> pieces = responseCurve(view, x, phase, 3, 1, true);
+        QCOMPARE(pieces.size(), size_t(1));
+        QCOMPARE(pieces[0], QPolygon({QPoint(0, 100), QPoint(50, 50), QPoint(100, 0)}));
+    }
+};
+
+QTEST_MAIN(PlotTest)
+#include "plot_test.moc"
