@@ -68,7 +68,6 @@ void LimitedTextEdit::setCrlfText(const std::string& text)
 
 void LimitedTextEdit::reportOutOfSpace()
 {
-    emit outOfSpace();
     QMessageBox::critical(window(), programName_, "Edit control out of space.");
 }
 

@@ -26,8 +26,6 @@ public:
 signals:
     // The user changed the text (not emitted for setCrlfText).
     void userEdited();
-    // The out-of-space box is about to be shown.
-    void outOfSpace();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

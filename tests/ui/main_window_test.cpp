@@ -116,7 +116,9 @@ public:
                 if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
                 return;
             }
-            dialog->selectFile(path);
+            // As the user types it: selectFile leaves a focused name field alone.
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(path);
+            else dialog->selectFile(path);
             QMetaObject::invokeMethod(dialog, "accept");
         });
     }
@@ -137,11 +139,12 @@ public:
 private:
     void poll()
     {
+        // A modal window is answered each time it becomes the active one: when it opens,
+        // and again when a box it opened on top of it has closed.
         QWidget* w = QApplication::activeModalWidget();
+        if (w == active_) return;
+        active_ = w;
         if (!w) return;
-        for (const QPointer<QWidget>& seen : handled_)
-            if (seen == w) return;
-        handled_.push_back(w);
         modalTypes << w->metaObject()->className();
         if (auto* box = qobject_cast<QMessageBox*>(w))
             boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->parentWidget(), box->standardButtons()});
@@ -151,14 +154,17 @@ private:
             else w->close();
             return;
         }
+        // Run from the dialog's own loop, not from inside this timer: a step may open
+        // another modal window (the question before a file is replaced), which this
+        // timer must be free to answer.
         const Step step = steps_.front();
         steps_.pop_front();
-        step(w);
+        QTimer::singleShot(0, w, [step, w] { step(w); });
     }
 
     QTimer timer_;
     std::deque<Step> steps_;
-    std::vector<QPointer<QWidget>> handled_;
+    QPointer<QWidget> active_;
     bool rejectAll_ = false;
 };
 
@@ -524,6 +530,35 @@ private slots:
                  QByteArray::fromStdString(s.doc().listingBuffer) + "// checked\r\nend");
     }
 
+    void saveAsAsksBeforeReplacingAFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kept.txt");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("older listing");
+        }
+        Session s(Program::Tapsmith);
+        s.click(CmdCompute);
+        ModalScript script;
+        // No keeps the file and the dialog open; the dialog is then cancelled.
+        script.chooseFile(path).press(QMessageBox::No).reject();
+        s.trigger(CmdFileSaveAs);
+        QCOMPARE(script.modalTypes, (QStringList{"QFileDialog", "QMessageBox", "QFileDialog"}));
+        QVERIFY(script.boxes[0].text.contains("already exists"));
+        QCOMPARE(fileBytes(path), QByteArray("older listing"));
+        QVERIFY(s.doc().listingDirty);
+        QVERIFY(s.doc().filePath.empty());
+
+        // After Yes the file dialog may show as active once more while it closes.
+        script.chooseFile(path).press(QMessageBox::Yes).then([](QWidget*) {});
+        s.trigger(CmdFileSaveAs);
+        QCOMPARE(script.unexpected, 0);
+        QCOMPARE(fileBytes(path), QByteArray::fromStdString(s.doc().listingBuffer));
+        QVERIFY(!s.doc().listingDirty);
+    }
+
     void cancellingTheSaveDialogLeavesTheDocumentUntitledAndChanged()
     {
         Session s(Program::Tapsmith);
@@ -713,6 +748,49 @@ private slots:
         first->close();
         QTRY_VERIFY(first.isNull());
         QCOMPARE(s.window->findChildren<TextViewer*>().size(), qsizetype(1));
+    }
+
+    void aManualWithoutABackslashIsShownWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("manual.txt");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("A manual\r\nwith no end mark\r\n");
+        }
+        TapsmithEngine engine;
+        MainWindow window(Program::Tapsmith, engine, path);
+        window.show();
+        window.menuAction(CmdUsersManual)->trigger();
+        const QList<TextViewer*> viewers = window.findChildren<TextViewer*>();
+        QCOMPARE(viewers.size(), qsizetype(1));
+        QCOMPARE(viewers[0]->editor()->toPlainText(), "A manual\nwith no end mark\n");
+    }
+
+    void otherFromItsDialogBuildsTheBandsAndTakesTheCheckMark()
+    {
+        Session s(Program::Tapsmith);
+        ModalScript script;
+        script.then([](QWidget* w) {
+            const QList<QLineEdit*> fields = w->findChildren<QLineEdit*>();
+            if (fields.size() == 1) fields[0]->setText("5");
+            QMetaObject::invokeMethod(w, "accept");
+        });
+        s.trigger(CmdOtherClass);
+        QCOMPARE(script.unexpected, 0);
+        QVERIFY(s.doc().spec.filterClass == FilterClass::Other);
+        QCOMPARE(s.doc().spec.bandCount, 5);
+        QVERIFY(s.window->menuAction(CmdOtherClass)->isChecked());
+        QVERIFY(!s.window->menuAction(CmdLowPass)->isChecked());
+        // The class box cancelled: nothing changes, the check mark stays.
+        script.reject();
+        s.trigger(CmdOtherClass);
+        QVERIFY(s.window->menuAction(CmdOtherClass)->isChecked());
+        s.trigger(CmdBandStop);
+        QVERIFY(!s.window->menuAction(CmdOtherClass)->isChecked());
+        QVERIFY(s.window->menuAction(CmdBandStop)->isChecked());
+        QCOMPARE(s.doc().spec.bandCount, 3);
     }
 
     void unimplementedCommandsSayTheirVersion_data()
