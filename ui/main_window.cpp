@@ -176,7 +176,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         // Focus moving between the main window's own controls counts; the window losing
         // or regaining activation (another window, a message box, a menu) does not.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) dispatch(CmdSizeBoxNotify);
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::MenuBarFocusReason)
+            dispatch(CmdSizeBoxNotify);
     }
     return QMainWindow::eventFilter(watched, event);
 }

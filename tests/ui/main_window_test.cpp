@@ -183,6 +183,28 @@ QByteArray fileBytes(const QString& path)
     return file.readAll();
 }
 
+// Types the inner edges of a two-band filter into the band-specs box and applies them.
+void setTransition(Session& s, double high0, double low1)
+{
+    s.click(CmdSpecs);
+    BandSpecsDialog* box = s.window->bandDialog();
+    QVERIFY(box);
+    QPushButton* apply = nullptr;
+    for (QPushButton* b : box->findChildren<QPushButton*>())
+        if (b->text() == "Apply") apply = b;
+    QVERIFY(apply);
+    box->setFieldText(BandField::Number, "1");
+    s.window->dispatch(CmdRefreshBandDialog);
+    box->setFieldText(BandField::High, QString::number(high0).toStdString());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    box->setFieldText(BandField::Number, "2");
+    s.window->dispatch(CmdRefreshBandDialog);
+    box->setFieldText(BandField::Low, QString::number(low1).toStdString());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    s.click(CmdSpecs);
+    QVERIFY(!s.window->bandDialog());
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -308,6 +330,25 @@ private slots:
         QVERIFY(s.doc().designValid);
         QCOMPARE(s.doc().ncoeff, 27);
         QVERIFY(s.listingShown().contains("27 coefficients: "));
+    }
+
+    void aQuestionWhileTheSizeBoxHasTheFocusLeavesTheNewDesignCurrent()
+    {
+        Session s(Program::Tapsmith);
+        setTransition(s, 0.249, 0.251);  // asks for about 530 coefficients
+        s.sizeBox()->setFocus();
+        s.sizeBox()->selectAll();
+        QTest::keyClicks(s.sizeBox(), "501");
+        ModalScript script;
+        script.press(QMessageBox::Ok);
+        QTest::keyClick(s.sizeBox(), Qt::Key_Return);
+        QCOMPARE(script.texts(), QStringList{"Are you sure?\n  501 coefficients may take awhile!"});
+        QVERIFY(s.doc().designValid);
+        // The focus coming back to the size box when the window is activated again after
+        // the question is no edit of it.
+        s.window->activateWindow();
+        QTRY_VERIFY(s.sizeBox()->hasFocus());
+        QVERIFY(!s.doc().resultsStale);
     }
 
     void aSizeTheDesignRefusesShowsItsErrorBoxOwnedByNoWindow()
@@ -626,24 +667,9 @@ private slots:
     {
         QTemporaryDir dir;
         Session s(Program::Tapsmith);
-        // A transition band of 0.001 typed into the band box asks for about 1070
-        // coefficients, more than the coefficient window shows.
-        s.click(CmdSpecs);
-        BandSpecsDialog* box = s.window->bandDialog();
-        QVERIFY(box);
-        QPushButton* apply = nullptr;
-        for (QPushButton* b : box->findChildren<QPushButton*>())
-            if (b->text() == "Apply") apply = b;
-        QVERIFY(apply);
-        box->setFieldText(BandField::Number, "1");
-        s.window->dispatch(CmdRefreshBandDialog);
-        box->setFieldText(BandField::High, "0.2495");
-        QTest::mouseClick(apply, Qt::LeftButton);
-        box->setFieldText(BandField::Number, "2");
-        s.window->dispatch(CmdRefreshBandDialog);
-        box->setFieldText(BandField::Low, "0.2505");
-        QTest::mouseClick(apply, Qt::LeftButton);
-        s.click(CmdSpecs);
+        // A transition band of 0.001 asks for about 1070 coefficients, more than the
+        // coefficient window shows.
+        setTransition(s, 0.2495, 0.2505);
         const int n = s.doc().ncoeff;
         QVERIFY2(n > 1000 && n < 1200, qPrintable(QString::number(n)));
         QCOMPARE(s.sizeBox()->text(), QString::number(n));
