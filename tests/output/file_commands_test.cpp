@@ -25,7 +25,9 @@ std::string readFile(const std::string& path)
 }
 
 struct FileCommands : ProgramSession<TapsmithEngine, Program::Tapsmith> {
-    std::string path = testing::TempDir() + "listing.txt";
+    // One file per test: the tests may run side by side.
+    std::string path = testing::TempDir() + "file_commands_" +
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     void TearDown() override { std::remove(path.c_str()); }
     void design(const char* size = "21") { ASSERT_THAT(compute(size), IsEmpty()); }
     void chooseInDialog(const std::string& p, const std::string& title) { ui.dialogChoice = std::make_pair(p, title); }
