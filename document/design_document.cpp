@@ -10,13 +10,13 @@ namespace {
 
 void setDefaultStrings(DesignDocument& doc)
 {
-    const bool tapsmith = doc.program == Program::Tapsmith;
-    doc.preString = tapsmith ? "coeff_t coeff[ ] = {" : "coeff_t num[ ] = {";
-    doc.preString2 = tapsmith ? "" : "coeff_t den[ ] = {";
-    doc.postString = "};";
-    doc.beginComment = "/*";
-    doc.endComment = "*/";
-    doc.delimiter = ",";
+    const OutputPreset& c = doc.traits().outputPresets[0];
+    doc.preString = c.preString;
+    doc.preString2 = c.preString2;
+    doc.postString = c.postString;
+    doc.beginComment = c.beginComment;
+    doc.endComment = c.endComment;
+    doc.delimiter = c.delimiter;
 }
 
 void setBand(BandSpec& band, BandKind kind, double low, double high, const DesignDocument& doc)

@@ -20,6 +20,16 @@ struct PresetLayout {
     double threeBandGap, middleWidth; // cumulative: 0.125 W gaps, 0.25 W middle band
 };
 
+// The listing symbols a software target starts from.
+struct OutputPreset {
+    const char* preString;
+    const char* preString2;   // the denominator's pre string (two-array listings)
+    const char* postString;
+    const char* beginComment;
+    const char* endComment;
+    const char* delimiter;
+};
+
 struct ProgramTraits {
     Program program;
     const char* name;             // "Tapsmith" / "Polesmith"
@@ -34,6 +44,11 @@ struct ProgramTraits {
     PresetLayout presets;
     int uniformCommand;           // command id of the UNIFORM button
     const char* countLabel;       // "NCOEFF = " / "ORDER = "
+    bool twoCoefficientArrays;    // numerator and denominator, each with its pre string
+    bool bitsLimitedSilently;     // an out-of-range bit count is limited, not refused
+    // Symbols of the C/C++, MATLAB and Other targets, in the order of OutputFormat; the
+    // C/C++ ones are the start values.
+    std::array<OutputPreset, 3> outputPresets;
 };
 
 const ProgramTraits& programTraits(Program program);

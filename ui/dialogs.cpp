@@ -34,42 +34,6 @@ constexpr int RATE_FIELD = 12;  // "%g" writes up to 12 characters: 1.23457e+006
 constexpr int SYMBOL_FIELD = 25;
 constexpr int MARK_FIELD = 6;
 
-// The symbols a software target starts from.
-struct OutputPreset {
-    const char* preString;
-    const char* preString2;
-    const char* postString;
-    const char* beginComment;
-    const char* endComment;
-    const char* delimiter;
-};
-
-// What the two programs' dialogs do differently.
-struct DialogTraits {
-    bool bitsLimited;     // Precision: an out-of-range count is limited rather than refused
-    bool twoPreStrings;   // Output: numerator and denominator each have a pre string
-    std::array<OutputPreset, 3> presets;  // C/C++ Compiler, MATLAB, Other
-};
-
-constexpr DialogTraits TAPSMITH_DIALOGS{
-    false,
-    false,
-    {{{"coeff_t coeff[ ] = {", "", "};", "/*", "*/", ","},
-      {"coeff = [", "", "];", "% ", "", ""},
-      {"", "", "", "", "", ""}}}};
-
-constexpr DialogTraits POLESMITH_DIALOGS{
-    true,
-    true,
-    {{{"coeff_t num[ ] = {", "coeff_t den[ ] = {", "};", "/*", "*/", ","},
-      {"num = [", "den = [", "];", "% ", "", ""},
-      {"", "", "", "", "", ""}}}};
-
-const DialogTraits& dialogTraits(const DesignDocument& doc)
-{
-    return doc.program == Program::Tapsmith ? TAPSMITH_DIALOGS : POLESMITH_DIALOGS;
-}
-
 int idOf(auto value) { return static_cast<int>(value); }
 
 // A dialog of settings: its own rows above OK and Cancel. OK runs accept(), which a
@@ -167,7 +131,7 @@ class PrecisionDialog : public SettingsDialog {
 public:
     PrecisionDialog(QWidget* parent, const DesignDocument& doc)
         : SettingsDialog(parent, QStringLiteral("Precision")),
-          limited_(dialogTraits(doc).bitsLimited),
+          limited_(doc.traits().bitsLimitedSilently),
           bitsField_(addFocusField(QStringLiteral("Number of bits ="), formattedText("%i", {doc.otherFixedBits})))
     {
     }
@@ -198,7 +162,7 @@ private:
 class OutputDialog : public SettingsDialog {
 public:
     OutputDialog(QWidget* parent, const DesignDocument& doc)
-        : SettingsDialog(parent, QStringLiteral("Output preferences")), doc_(doc), traits_(dialogTraits(doc))
+        : SettingsDialog(parent, QStringLiteral("Output preferences")), doc_(doc), traits_(doc.traits())
     {
         target_ = addRadioGroup(body(), QStringLiteral("&S/W target"),
                                 {{idOf(OutputFormat::CCompiler), "&C/C++ Compiler"},
@@ -214,7 +178,7 @@ public:
             rows->addRow(QString::fromUtf8(label), field);
             return field;
         };
-        if (traits_.twoPreStrings) {
+        if (traits_.twoCoefficientArrays) {
             pre_ = addSymbol("   Pre string1 =", SYMBOL_FIELD, doc.preString);
             pre2_ = addSymbol("   Pre string2 =", SYMBOL_FIELD, doc.preString2);
         } else {
@@ -251,7 +215,7 @@ public:
 private:
     void fillPresets(int target)
     {
-        const OutputPreset& preset = traits_.presets[static_cast<size_t>(target - idOf(OutputFormat::CCompiler))];
+        const OutputPreset& preset = traits_.outputPresets[static_cast<size_t>(target - idOf(OutputFormat::CCompiler))];
         pre_->setText(QString::fromUtf8(preset.preString));
         if (pre2_) pre2_->setText(QString::fromUtf8(preset.preString2));
         post_->setText(QString::fromUtf8(preset.postString));
@@ -261,7 +225,7 @@ private:
     }
 
     const DesignDocument& doc_;
-    const DialogTraits& traits_;
+    const ProgramTraits& traits_;
     QButtonGroup* target_ = nullptr;
     QButtonGroup* format_ = nullptr;
     QLineEdit* pre_ = nullptr;
