@@ -43,6 +43,7 @@ struct ProgramTraits {
     bool showPhaseAtStart;
     PresetLayout presets;
     int uniformCommand;           // command id of the UNIFORM button
+    const char* sizeButton;       // "NCOEFF" / "ORDER"
     const char* countLabel;       // "NCOEFF = " / "ORDER = "
     bool twoCoefficientArrays;    // numerator and denominator, each with its pre string
     bool bitsLimitedSilently;     // an out-of-range bit count is limited, not refused

@@ -134,7 +134,6 @@ void MainWindow::createChildControls(const CharMetrics& m)
     const int y = ch / 4;
     const int h = ch + ch / 2;
     const ProgramTraits& traits = doc_->traits();
-    const bool tapsmith = program_ == Program::Tapsmith;
     struct Button {
         const char* text;
         int id;
@@ -143,7 +142,7 @@ void MainWindow::createChildControls(const CharMetrics& m)
     };
     const Button buttons[] = {
         {"COMPUTE", CmdCompute, 2, "computeButton"},
-        {tapsmith ? "NCOEFF" : "ORDER", CmdEstimate, 16, "sizeButton"},
+        {traits.sizeButton, CmdEstimate, 16, "sizeButton"},
         {"UNIFORM", traits.uniformCommand, 48, "uniformButton"},
         {"SPECS...", CmdSpecs, 62, "specsButton"},
         {"COEFFS...", CmdCoeffs, 76, "coeffsButton"},
