@@ -259,15 +259,17 @@ void changeMagnitudeUnits(DesignCycle& cycle, MagnitudeUnits units)
         BandSpec& b = spec.bands[i];
         double& a = b.amplitude;
         double& d = b.deviation;
-        if (b.kind == BandKind::Stop) {
-            d = toDecibel ? 20.0 * std::log10(d) : std::pow(10.0, d / 20.0);
+        if (toDecibel) {
+            d = decibelDeviation(doc.traits(), b.kind, a, d);
+            a = b.kind == BandKind::Stop ? spec.stopAmplitude
+                : onesided              ? spec.passAmplitude
+                                        : 20.0 * std::log10(a);
+        } else if (b.kind == BandKind::Stop) {
+            d = std::pow(10.0, d / 20.0);
             a = spec.stopAmplitude;
         } else if (onesided) {
-            d = toDecibel ? -20.0 * std::log10(a - d) : spec.passAmplitude - std::pow(10.0, -d / 20.0);
             a = spec.passAmplitude;
-        } else if (toDecibel) {
-            d = 20.0 * std::log10(a + d);
-            a = 20.0 * std::log10(a);
+            d = a - std::pow(10.0, -d / 20.0);
         } else {
             a = std::pow(10.0, a / 20.0);
             d = std::pow(10.0, d / 20.0) - a;

@@ -104,6 +104,18 @@ void resetUnitDependentValues(DesignDocument& doc, bool initial)
     view.yCaption = decibel ? "d\nB" : "M\na\ng\nn\ni\nt\nu\nd\ne";
 }
 
+double decibelDeviation(const ProgramTraits& traits, BandKind kind, double a, double d)
+{
+    if (kind == BandKind::Stop) return 20.0 * std::log10(d);
+    return traits.onesidedPassband ? -20.0 * std::log10(a - d) : 20.0 * std::log10(a + d);
+}
+
+double deviationInDecibel(const DesignDocument& doc, const BandSpec& band)
+{
+    if (doc.spec.magnitudeUnits == MagnitudeUnits::Decibel) return band.deviation;
+    return decibelDeviation(doc.traits(), band.kind, band.amplitude, band.deviation);
+}
+
 double presetPassDeviation(const DesignDocument& doc)
 {
     if (doc.spec.magnitudeUnits == MagnitudeUnits::Linear) return 0.05;

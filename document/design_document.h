@@ -189,6 +189,15 @@ void resetUnitDependentValues(DesignDocument& doc, bool initial);
 // plot area is known) the band rectangles are placed as well.
 void applyPresetLayout(DesignDocument& doc, bool initial);
 
+// The dB value of a deviation given in linear terms (amplitude a, deviation d), with the
+// meaning the dB deviation has for the band's kind and program: a stopband's level
+// 20 log10(d); a Tapsmith passband's upper limit 20 log10(a + d); a Polesmith passband's
+// attenuation -20 log10(a - d).
+double decibelDeviation(const ProgramTraits& traits, BandKind kind, double a, double d);
+
+// A band's deviation in dB whatever the current magnitude units.
+double deviationInDecibel(const DesignDocument& doc, const BandSpec& band);
+
 // Deviations the presets give, in the current magnitude units.
 double presetPassDeviation(const DesignDocument& doc);
 double presetStopDeviation(const DesignDocument& doc);

@@ -81,8 +81,7 @@ int estimateFirSize(const DesignDocument& doc)
         const bool stop = b.kind == BandKind::Stop;
         low[i] = b.lowEdge * scale;
         high[i] = b.highEdge * scale;
-        if (!linear) level[i] = b.deviation;
-        else level[i] = 20.0 * std::log10(stop ? b.deviation : b.amplitude + b.deviation);
+        level[i] = deviationInDecibel(doc, b);
         amplitudeLevel[i] = linear ? (stop ? 0.0 : 20.0 * std::log10(b.amplitude)) : b.amplitude;
     }
 

@@ -11,13 +11,6 @@ namespace {
 
 bool isBandShape(FilterClass c) { return c == FilterClass::BandPass || c == FilterClass::BandStop; }
 
-// A band's deviation in dB: a passband's attenuation (positive), a stopband's level.
-double deviationDb(const DesignDocument& doc, const BandSpec& b)
-{
-    if (doc.spec.magnitudeUnits == MagnitudeUnits::Decibel) return b.deviation;
-    return b.kind == BandKind::Stop ? 20.0 * std::log10(b.deviation) : -20.0 * std::log10(b.amplitude - b.deviation);
-}
-
 int16_t engineKind(AnalogPrototype p)
 {
     switch (p) {
@@ -77,7 +70,7 @@ IirDesignInputs iirDesignInputs(const DesignDocument& doc, int order)
         in.stopEdge = b[1].lowEdge;
         break;
     }
-    in.rippleDb = deviationDb(doc, b[rippleBand]);
+    in.rippleDb = deviationInDecibel(doc, b[rippleBand]);
     return in;
 }
 
@@ -85,8 +78,8 @@ int estimateIirOrder(const DesignDocument& doc)
 {
     const auto& bands = doc.spec.bands;
     const bool passFirst = bands[0].kind == BandKind::Pass;
-    const double pass = deviationDb(doc, bands[passFirst ? 0 : 1]);
-    const double stop = deviationDb(doc, bands[passFirst ? 1 : 0]);
+    const double pass = deviationInDecibel(doc, bands[passFirst ? 0 : 1]);
+    const double stop = deviationInDecibel(doc, bands[passFirst ? 1 : 0]);
     const double e1 = bands[0].highEdge;
     const double e2 = bands[1].lowEdge;
     const double s = std::pow(10.0, 0.05 * stop);
