@@ -88,7 +88,9 @@ TEST_F(Polesmith, OrderChecksInTheirOrder)
         EXPECT_EQ(compute(c.order), c.messages) << c.order;
         EXPECT_EQ(doc->designValid, c.designs) << c.order;
         EXPECT_EQ(doc->order, estimate);  // the estimate stays; the design has its own order
-        if (!c.designs) EXPECT_EQ(ui.busyDepth, 0);
+        if (!c.designs) {
+            EXPECT_EQ(ui.busyDepth, 0);
+        }
     }
     EXPECT_EQ(doc->coefficientCount, 25);  // band stop of order 24
 }
