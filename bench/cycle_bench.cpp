@@ -71,7 +71,7 @@ void BM_TapsmithDesignPassStartUp(benchmark::State& state)
     Session<TapsmithEngine> s(Program::Tapsmith);
     for (auto _ : state) {
         s.cycle->compute();
-        benchmark::DoNotOptimize(s.doc->coefficients[0]);
+        benchmark::DoNotOptimize(s.doc->designed.numerator[0]);
     }
 }
 BENCHMARK(BM_TapsmithDesignPassStartUp)->Unit(benchmark::kMicrosecond);
@@ -92,7 +92,7 @@ void BM_PolesmithDesignPassStartUp(benchmark::State& state)
     s.ui.size = "4";
     for (auto _ : state) {
         s.cycle->compute();
-        benchmark::DoNotOptimize(s.doc->numerator[0]);
+        benchmark::DoNotOptimize(s.doc->designed.numerator[0]);
     }
 }
 BENCHMARK(BM_PolesmithDesignPassStartUp)->Unit(benchmark::kMicrosecond);
@@ -108,8 +108,8 @@ void BM_PolesmithBandStop24WithResponse(benchmark::State& state)
     for (auto _ : state) {
         int16_t zOrder = 0;
         iirDesign(in.kind, in.shape, in.order, in.rippleDb, in.fs, in.passEdge, in.otherPassEdge, in.stopEdge, &zOrder,
-                  s.doc->denominator.data(), s.doc->numerator.data());
-        s.doc->coefficientCount = zOrder + 1;
+                  s.doc->designed.denominator.data(), s.doc->designed.numerator.data());
+        s.doc->designed.count = zOrder + 1;
         computeResponse(*s.doc);
         benchmark::DoNotOptimize(s.doc->response.responseMagnitude[100]);
     }

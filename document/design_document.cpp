@@ -32,6 +32,12 @@ void setBand(BandSpec& band, BandKind kind, double low, double high, const Desig
 
 }  // namespace
 
+double DesignedFilter::listedValue(const std::vector<double>& values, const std::vector<double>& steps, int i) const
+{
+    return fixedBits > 0 ? std::ldexp(steps[static_cast<std::size_t>(i)], 1 - fixedBits)
+                         : values[static_cast<std::size_t>(i)];
+}
+
 std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetrics& metrics)
 {
     std::unique_ptr<DesignDocument> doc(new (std::nothrow) DesignDocument);
@@ -55,7 +61,16 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
         r.fftCos.assign(n / 2, 0.0);
         r.fftNegSin.assign(n / 2, 0.0);
         r.fftBitReverse.assign(n, 0);
-        if (program == Program::Tapsmith) doc->coefficients.assign(MAX_FIR_COEFFICIENTS, 0.0);
+        DesignedFilter& d = doc->designed;
+        const auto capacity = static_cast<std::size_t>(
+            program == Program::Tapsmith ? MAX_FIR_COEFFICIENTS : MAX_IIR_COEFFICIENTS);
+        d.numerator.assign(capacity, 0.0);
+        d.numeratorSteps.assign(capacity, 0.0);
+        if (program == Program::Polesmith) {
+            d.denominator.assign(capacity, 0.0);
+            d.denominatorSteps.assign(capacity, 0.0);
+        }
+        d.warnings.reserve(8);
         doc->listingBuffer.reserve(LISTING_BUFFER_SIZE);
     } catch (const std::bad_alloc&) {
         return nullptr;

@@ -114,6 +114,55 @@ struct ResponseStorage {
     std::vector<int16_t> fftBitReverse;                            // 13-bit reversal of i
 };
 
+// A problem of the rounded filter that makes it no working filter, found when the
+// coefficients are rounded to the target precision.
+enum class RoundingFault {
+    Unstable,      // a pole of the rounded denominator on or outside the unit circle
+    ZeroNumerator, // every numerator value rounded to zero
+    WordOverflow,  // a fixed-point value whose integer does not fit the word
+};
+
+struct RoundingWarning {
+    RoundingFault fault = RoundingFault::Unstable;
+    double poleRadius = 0.0;   // Unstable: largest pole radius of the rounded denominator
+    int index = 0;             // WordOverflow: the first such coefficient, counted from 0
+    double step = 0.0;         // WordOverflow: its integer k
+    int bits = 0;              // WordOverflow: the word length n
+};
+
+// How the listing wrote the values when it was built; Save appends the values a long
+// listing left out with exactly these.
+struct ListedValueFormat {
+    NumberFormat numberFormat = NumberFormat::Double;
+    std::string delimiter;
+    std::string postString;
+};
+
+// The one record of what was designed: the values of the last successful design,
+// rounded to the target precision, and what the listing was built with. The numerator
+// holds an FIR filter's coefficients; the denominator is empty for FIR. Both hold the
+// lowest power of z^-1 first and are sized once for the program's largest design; only
+// the first `count` entries of each belong to the design.
+struct DesignedFilter {
+    std::vector<double> numerator;
+    std::vector<double> denominator;
+    int count = 0;   // values per array: FIR coefficients, IIR order + 1; 0 before any design
+    // Fixed point: each value is k 2^(1-n) / gain with an integer k, kept here (as exact
+    // doubles) so that the listing can write the fraction k 2^(1-n) the target stores.
+    // fixedBits is n, 0 for the IEEE precisions.
+    std::vector<double> numeratorSteps;
+    std::vector<double> denominatorSteps;
+    int fixedBits = 0;
+    double gain = 1.0;
+    std::vector<RoundingWarning> warnings;   // problems of the rounded filter; empty when it works
+    ListedValueFormat listed;
+
+    bool isIir() const { return !denominator.empty(); }
+    // The value the listing writes for entry i of an array and its steps: the target's
+    // fraction k 2^(1-n) in fixed point, the rounded value itself otherwise.
+    double listedValue(const std::vector<double>& values, const std::vector<double>& steps, int i) const;
+};
+
 // What a mouse drag on the plot is moving.
 enum class DragMode { TopEdge, BottomEdge, MoveVertical, LeftEdge, RightEdge, MoveHorizontal };
 
@@ -151,10 +200,7 @@ struct DesignDocument {
     std::string targetPrecisionText;
     std::string plotTitle;
 
-    std::vector<double> coefficients;                       // Tapsmith, MAX_FIR_COEFFICIENTS
-    std::array<double, MAX_IIR_COEFFICIENTS> numerator{};   // Polesmith
-    std::array<double, MAX_IIR_COEFFICIENTS> denominator{};
-    int coefficientCount = 0;                               // Polesmith: order + 1
+    DesignedFilter designed;   // what the last successful design produced
 
     ResponseStorage response;
     int responseGridSize = 0;   // N, 1024 or 8192
@@ -170,8 +216,6 @@ struct DesignDocument {
     DragState drag;
 
     const ProgramTraits& traits() const { return programTraits(program); }
-    // Number of coefficients the response and listing read: ncoeff or coefficientCount.
-    int coefficientTotal() const { return program == Program::Tapsmith ? ncoeff : coefficientCount; }
 };
 
 // Creates the document with every start value and all large arrays allocated, the

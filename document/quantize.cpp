@@ -1,8 +1,10 @@
 #include "document/quantize.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/number_text.h"
+#include "document/stability.h"
 
 namespace {
 
@@ -20,29 +22,34 @@ double fullScale(double largest, int n)
     return largest > 0.0 ? (1.0 - std::ldexp(1.0, 1 - n)) / largest : 1.0;
 }
 
-void roundToBits(double* a, int count, int n, double g)
+// Rounds each value to k 2^(1-n) / g, keeping the integers k in `steps` when given.
+void roundToBits(double* a, int count, int n, double g, double* steps)
 {
-    for (int i = 0; i < count; ++i)
-        a[i] = std::ldexp(std::floor(std::ldexp(a[i] * g, n - 1) + 0.5), 1 - n) / g;
+    for (int i = 0; i < count; ++i) {
+        const double k = std::floor(std::ldexp(a[i] * g, n - 1) + 0.5);
+        if (steps) steps[i] = k;
+        a[i] = std::ldexp(k, 1 - n) / g;
+    }
 }
 
 }  // namespace
 
-int quantizeFixed(double* coefficients, int count, int n, FixedScaling scaling, double* gain)
+int quantizeFixed(double* coefficients, int count, int n, FixedScaling scaling, double* gain, double* steps)
 {
     const double g = scaling == FixedScaling::FullScale
                          ? fullScale(largestMagnitude(coefficients, count, 0.0), n)
                          : 1.0;
-    roundToBits(coefficients, count, n, g);
+    roundToBits(coefficients, count, n, g, steps);
     if (gain) *gain = g;
     return 0;
 }
 
-int quantizeFixedPair(double* first, double* second, int count, int n, double* gain)
+int quantizeFixedPair(double* first, double* second, int count, int n, double* gain, double* firstSteps,
+                      double* secondSteps)
 {
     const double g = fullScale(largestMagnitude(second, count, largestMagnitude(first, count, 0.0)), n);
-    roundToBits(first, count, n, g);
-    roundToBits(second, count, n, g);
+    roundToBits(first, count, n, g, firstSteps);
+    roundToBits(second, count, n, g, secondSteps);
     if (gain) *gain = g;
     return 0;
 }
@@ -60,31 +67,99 @@ int fixedPointBits(const DesignDocument& doc)
 
 void quantizeCoefficients(DesignDocument& doc)
 {
-    const bool tapsmith = doc.program == Program::Tapsmith;
-    double* first = tapsmith ? doc.coefficients.data() : doc.numerator.data();
-    double* second = tapsmith ? nullptr : doc.denominator.data();
-    const int count = doc.coefficientTotal();
+    DesignedFilter& d = doc.designed;
+    double* first = d.numerator.data();
+    double* second = d.isIir() ? d.denominator.data() : nullptr;
+    const int count = d.count;
+    d.fixedBits = 0;
+    d.gain = 1.0;
 
     if (doc.precision == Precision::Ieee64) {
         doc.targetPrecisionText = "IEEE 754 64 bits";
-        return;
-    }
-    if (doc.precision == Precision::Ieee32) {
+    } else if (doc.precision == Precision::Ieee32) {
         for (double* a : {first, second})
             if (a)
                 for (int i = 0; i < count; ++i) a[i] = static_cast<double>(static_cast<float>(a[i]));
         doc.targetPrecisionText = "IEEE 754 32 bits";
-        return;
-    }
-    const int n = fixedPointBits(doc);
-    if (tapsmith) {
-        quantizeFixed(first, count, n, doc.scaling, &doc.fullScaleGain);
-        if (doc.scaling == FixedScaling::FullScale)
-            doc.targetPrecisionText = formatText("fixed point %i bits, gain = %f", {n, doc.fullScaleGain});
-        else
-            doc.targetPrecisionText = formatText("fixed point %i bits, unnormalized", {n});
     } else {
-        quantizeFixedPair(first, second, count, n, &doc.fullScaleGain);
-        doc.targetPrecisionText = formatText("fixed point %i bits", {n});
+        const int n = fixedPointBits(doc);
+        d.fixedBits = n;
+        if (!second) {
+            quantizeFixed(first, count, n, doc.scaling, &doc.fullScaleGain, d.numeratorSteps.data());
+            if (doc.scaling == FixedScaling::FullScale)
+                doc.targetPrecisionText = formatText("fixed point %i bits, gain = %f", {n, doc.fullScaleGain});
+            else
+                doc.targetPrecisionText = formatText("fixed point %i bits, unnormalized", {n});
+        } else {
+            quantizeFixedPair(first, second, count, n, &doc.fullScaleGain, d.numeratorSteps.data(),
+                              d.denominatorSteps.data());
+            doc.targetPrecisionText = formatText("fixed point %i bits", {n});
+        }
+        d.gain = doc.fullScaleGain;
     }
+    checkRoundedFilter(doc);
+}
+
+void checkRoundedFilter(DesignDocument& doc)
+{
+    DesignedFilter& d = doc.designed;
+    d.warnings.clear();
+    const int count = d.count;
+    if (count <= 0) return;
+    if (d.isIir() && !strictlyStable(d.denominator.data(), count - 1)) {
+        RoundingWarning w;
+        w.fault = RoundingFault::Unstable;
+        w.poleRadius = largestPoleRadius(d.denominator.data(), count - 1);
+        d.warnings.push_back(w);
+    }
+    if (std::all_of(d.numerator.begin(), d.numerator.begin() + count, [](double v) { return v == 0.0; })) {
+        RoundingWarning w;
+        w.fault = RoundingFault::ZeroNumerator;
+        d.warnings.push_back(w);
+    }
+    if (d.fixedBits > 0) {
+        // An n-bit two's-complement word holds -2^(n-1) ... 2^(n-1) - 1.
+        const double smallest = -std::ldexp(1.0, d.fixedBits - 1);
+        const double largest = -smallest - 1.0;
+        int index = 0;
+        for (const std::vector<double>* steps : {&d.numeratorSteps, &d.denominatorSteps}) {
+            if (steps->empty()) continue;
+            for (int i = 0; i < count; ++i, ++index) {
+                const double k = (*steps)[static_cast<std::size_t>(i)];
+                if (k >= smallest && k <= largest) continue;
+                RoundingWarning w;
+                w.fault = RoundingFault::WordOverflow;
+                w.index = index;
+                w.step = k;
+                w.bits = d.fixedBits;
+                d.warnings.push_back(w);
+                return;
+            }
+        }
+    }
+}
+
+std::string roundingWarningText(const DesignDocument& doc, const RoundingWarning& w)
+{
+    switch (w.fault) {
+    case RoundingFault::Unstable:
+        return formatText("the rounded filter is unstable (largest pole radius %.4f)", {w.poleRadius});
+    case RoundingFault::ZeroNumerator: return "the rounded numerator is all zero";
+    case RoundingFault::WordOverflow: break;
+    }
+    const double limit = std::ldexp(1.0, w.bits - 1);
+    const bool low = w.step < 0.0;
+    return formatText("coefficient %i does not fit %i bits at %s (k = %.0f, %s %.0f)",
+                      {w.index + 1, w.bits, doc.scaling == FixedScaling::FullScale ? "full scale" : "unity gain",
+                       w.step, low ? "smallest" : "largest", low ? -limit : limit - 1.0});
+}
+
+std::string roundingWarningShortText(const RoundingWarning& w)
+{
+    switch (w.fault) {
+    case RoundingFault::Unstable: return formatText("unstable (pole radius %.4f)", {w.poleRadius});
+    case RoundingFault::ZeroNumerator: return "numerator all zero";
+    case RoundingFault::WordOverflow: break;
+    }
+    return formatText("coefficient %i does not fit %i bits", {w.index + 1, w.bits});
 }

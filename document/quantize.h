@@ -2,6 +2,8 @@
 // Rounding of the designed coefficients to the target precision, in place, and the
 // description of the precision applied.
 
+#include <string>
+
 #include "document/design_document.h"
 
 // Fixed-point rounding of `count` values to n bits (1 <= n <= 52). Gain g: 1 for
@@ -9,16 +11,32 @@
 // largest value maps to the largest positive n-bit fraction (an all-zero set keeps
 // g = 1). Each x becomes floor(x g 2^(n-1) + 0.5) 2^(1-n) / g: rounded half up to a
 // multiple of 2^(1-n) in the scaled domain, returned in the filter's own scale, without
-// clipping. Writes g to *gain when gain is not null. Returns 0.
-int quantizeFixed(double* coefficients, int count, int n, FixedScaling scaling, double* gain);
+// clipping. Writes g to *gain when gain is not null, and each integer k (as an exact
+// double) to steps[i] when steps is not null. Returns 0.
+int quantizeFixed(double* coefficients, int count, int n, FixedScaling scaling, double* gain,
+                  double* steps = nullptr);
 
 // The same for two arrays of equal length with one common full-scale gain, taken over
-// both (numerator first, denominator second). Returns 0.
-int quantizeFixedPair(double* first, double* second, int count, int n, double* gain);
+// both (numerator first, denominator second), with the integers of each array in its
+// own steps array when given. Returns 0.
+int quantizeFixedPair(double* first, double* second, int count, int n, double* gain, double* firstSteps = nullptr,
+                      double* secondSteps = nullptr);
 
-// CmdQuantize: applies doc.precision to the document's coefficients and writes
-// targetPrecisionText and, in the fixed-point modes, fullScaleGain.
+// CmdQuantize: applies doc.precision to the designed values and writes
+// targetPrecisionText and, in the fixed-point modes, fullScaleGain; records the word
+// length, gain and integers in doc.designed, then checks the rounded filter.
 void quantizeCoefficients(DesignDocument& doc);
+
+// Fills doc.designed.warnings with what makes the rounded filter no working filter: a
+// denominator that is not strictly stable (with its largest pole radius), a numerator
+// rounded to all zeros, and the first fixed-point value whose integer the n-bit word
+// cannot hold.
+void checkRoundedFilter(DesignDocument& doc);
 
 // Word length of the fixed-point precisions: 32, 16, 8 or otherFixedBits; 0 for IEEE.
 int fixedPointBits(const DesignDocument& doc);
+
+// The listing's words for a problem of the rounded filter, as in "the rounded filter is
+// unstable (largest pole radius 1.0116)", and the plot's shorter form of the same words.
+std::string roundingWarningText(const DesignDocument& doc, const RoundingWarning& warning);
+std::string roundingWarningShortText(const RoundingWarning& warning);

@@ -81,20 +81,21 @@ int fftRadix2(int n, const double* input, double* outRe, double* outIm, const in
 void computeResponse(DesignDocument& doc)
 {
     ResponseStorage& r = doc.response;
-    const bool iir = doc.program == Program::Polesmith;
-    const int q = std::clamp(doc.coefficientTotal(), 0, iir ? MAX_IIR_COEFFICIENTS : MAX_FIR_COEFFICIENTS);
+    const DesignedFilter& designed = doc.designed;
+    const bool iir = designed.isIir();
+    const int q = std::clamp(designed.count, 0, static_cast<int>(designed.numerator.size()));
     const int n = (q > 75 || doc.plotResolution == PlotResolution::High) ? RESPONSE_TABLE_SIZE
                                                                          : RESPONSE_FAST_GRID;
     doc.responseGridSize = n;
     doc.responsePoints = n / 2;
 
-    const double* source = iir ? doc.numerator.data() : doc.coefficients.data();
+    const double* source = designed.numerator.data();
     std::copy(source, source + q, r.inputNum.begin());
     std::fill(r.inputNum.begin() + q, r.inputNum.begin() + n, 0.0);
     fftRadix2(n, r.inputNum.data(), r.spectrumNumRe.data(), r.spectrumNumIm.data(), r.fftBitReverse.data(),
               r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
     if (iir) {
-        std::copy(doc.denominator.begin(), doc.denominator.begin() + q, r.inputDen.begin());
+        std::copy(designed.denominator.begin(), designed.denominator.begin() + q, r.inputDen.begin());
         std::fill(r.inputDen.begin() + q, r.inputDen.begin() + n, 0.0);
         fftRadix2(n, r.inputDen.data(), r.spectrumDenRe.data(), r.spectrumDenIm.data(),
                   r.fftBitReverse.data(), r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
@@ -157,16 +158,17 @@ double magnitudeAt(const DesignDocument& doc, double f)
     double re = 0.0;
     double im = 0.0;
     double m = 0.0;
-    if (doc.program == Program::Polesmith) {
-        const int q = std::clamp(doc.coefficientCount, 0, MAX_IIR_COEFFICIENTS);
+    const DesignedFilter& designed = doc.designed;
+    const int q = std::clamp(designed.count, 0, static_cast<int>(designed.numerator.size()));
+    if (designed.isIir()) {
         double ar = 0.0;
         double ai = 0.0;
-        transform(doc.numerator.data(), q, re, im);
-        transform(doc.denominator.data(), q, ar, ai);
+        transform(designed.numerator.data(), q, re, im);
+        transform(designed.denominator.data(), q, ar, ai);
         const double d = std::max(ar * ar + ai * ai, 1.0E-10);
         m = std::hypot(re * ar + im * ai, im * ar - re * ai) / d;
     } else {
-        transform(doc.coefficients.data(), std::clamp(doc.ncoeff, 0, MAX_FIR_COEFFICIENTS), re, im);
+        transform(designed.numerator.data(), q, re, im);
         m = std::hypot(re, im);
     }
     return doc.spec.magnitudeUnits == MagnitudeUnits::Decibel ? 20.0 * std::log10(std::max(m, LEVEL_FLOOR)) : m;

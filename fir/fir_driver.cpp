@@ -70,8 +70,11 @@ std::optional<std::string> TapsmithEngine::design(DesignDocument& doc, int size)
     const FirBandInputs in = firBandInputs(doc);
     const bool fixed = size <= FIR_FIXED_VARIANT_MAX;
     const int result = (fixed ? remezDesignFixed : remezDesignLarge)(doc.spec.bandCount, size, in.edges, in.desired,
-                                                                      in.deviations, doc.coefficients.data(), doc.ngrid);
-    if (result == REMEZ_OK) return std::nullopt;
+                                                                      in.deviations, doc.designed.numerator.data(), doc.ngrid);
+    if (result == REMEZ_OK) {
+        doc.designed.count = size;
+        return std::nullopt;
+    }
     if (result == REMEZ_NO_MEMORY) return std::string("Insufficient memory");
     if (fixed) return std::string("Sorry, did not converge");
     return std::string("Sorry, algorithm did not converge\r\nTry changing NCOEFF or other parameters slightly");

@@ -136,10 +136,10 @@ std::optional<std::string> PolesmithEngine::design(DesignDocument& doc, int size
     const IirDesignInputs in = iirDesignInputs(doc, size);
     int16_t zOrder = 0;
     const int result = iirDesign(in.kind, in.shape, in.order, in.rippleDb, in.fs, in.passEdge, in.otherPassEdge,
-                                 in.stopEdge, &zOrder, doc.denominator.data(), doc.numerator.data());
+                                 in.stopEdge, &zOrder, doc.designed.denominator.data(), doc.designed.numerator.data());
     if (result != IIR_OK)
         return std::string("Sorry, a floating point error occured.\r\nTry another filter, perhaps less demanding.");
-    doc.coefficientCount = zOrder + 1;
+    doc.designed.count = zOrder + 1;
     return std::nullopt;
 }
 

@@ -47,7 +47,7 @@ bool writeListingFile(DesignCycle& cycle)
     DesignDocument& doc = cycle.document();
     bool written = writeWindowText(doc.filePath, cycle.platform().coefficientWindowText());
     if (written && doc.tooManyToShow)
-        written = appendCoefficientValues(doc, doc.filePath, doc.coefficients.data(), doc.ncoeff);
+        written = appendCoefficientValues(doc, doc.filePath);
     if (!written) {
         reportFileError(cycle);
         return false;

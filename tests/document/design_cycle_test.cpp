@@ -27,7 +27,7 @@ ListingWitness witness;
 void witnessListing(DesignDocument& doc)
 {
     ++witness.builds;
-    witness.firstCoefficient = doc.coefficients[0];
+    witness.firstCoefficient = doc.designed.numerator[0];
     witness.responsePoints = doc.responsePoints;
     witness.worstDeviation = doc.spec.bands[0].worstDeviation;
     doc.listingBuffer = "the listing";
@@ -86,13 +86,13 @@ TEST_F(CycleTest, DesignPassQuantizesThenMeasuresThenLists)
 TEST_F(CycleTest, FailedCheckChangesNothingAndShowsNoBusyCursor)
 {
     designNow();
-    const double before = doc->coefficients[0];
+    const double before = doc->designed.numerator[0];
     engine.checkResult = std::nullopt;
     ui.typeSizeBox("x");
     cycle.send(CmdCompute);
     EXPECT_EQ(engine.designs, 1);
     EXPECT_TRUE(doc->resultsStale);  // from typing, not from the check
-    EXPECT_EQ(doc->coefficients[0], before);
+    EXPECT_EQ(doc->designed.numerator[0], before);
     EXPECT_EQ(ui.busyDepth, 0);
     EXPECT_THAT(ui.log, ElementsAre("invalidate:plot", "invalidate:info", "invalidate:title", "beep", "box:check failed"));
     EXPECT_EQ(ui.boxes[0].caption, "ERROR");

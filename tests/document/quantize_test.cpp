@@ -81,14 +81,14 @@ TEST_P(PrecisionTextTest, DescribesThePrecisionApplied)
     doc->scaling = c.scaling;
     doc->otherFixedBits = c.otherBits;
     if (c.program == Program::Tapsmith) {
-        doc->ncoeff = 3;
-        doc->coefficients[0] = 0.25;
-        doc->coefficients[1] = 0.5;
-        doc->coefficients[2] = 0.25;
+        doc->designed.count = 3;
+        doc->designed.numerator[0] = 0.25;
+        doc->designed.numerator[1] = 0.5;
+        doc->designed.numerator[2] = 0.25;
     } else {
-        doc->coefficientCount = 2;
-        doc->numerator = {0.5, 0.5};
-        doc->denominator = {1.0, 0.0};
+        doc->designed.count = 2;
+        doc->designed.numerator = {0.5, 0.5};
+        doc->designed.denominator = {1.0, 0.0};
     }
     quantizeCoefficients(*doc);
     EXPECT_EQ(doc->targetPrecisionText, c.text);
@@ -111,19 +111,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QuantizeCoefficients, IeeeModes)
 {
     auto doc = createDocument(Program::Tapsmith);
-    doc->ncoeff = 2;
-    doc->coefficients[0] = 0.1;
-    doc->coefficients[1] = 1.0 / 3.0;
-    doc->coefficients[2] = 0.7;  // beyond ncoeff: never touched
+    doc->designed.count = 2;
+    doc->designed.numerator[0] = 0.1;
+    doc->designed.numerator[1] = 1.0 / 3.0;
+    doc->designed.numerator[2] = 0.7;  // beyond ncoeff: never touched
     doc->precision = Precision::Ieee64;
     quantizeCoefficients(*doc);
-    EXPECT_EQ(doc->coefficients[0], 0.1);
+    EXPECT_EQ(doc->designed.numerator[0], 0.1);
     doc->fullScaleGain = 7.0;
     doc->precision = Precision::Ieee32;
     quantizeCoefficients(*doc);
-    EXPECT_EQ(doc->coefficients[0], 0.100000001490116119384765625);
-    EXPECT_EQ(doc->coefficients[1], static_cast<double>(1.0f / 3.0f));
-    EXPECT_EQ(doc->coefficients[2], 0.7);
+    EXPECT_EQ(doc->designed.numerator[0], 0.100000001490116119384765625);
+    EXPECT_EQ(doc->designed.numerator[1], static_cast<double>(1.0f / 3.0f));
+    EXPECT_EQ(doc->designed.numerator[2], 0.7);
     EXPECT_EQ(doc->fullScaleGain, 7.0);  // the IEEE modes leave the last gain alone
 }
 
@@ -131,13 +131,13 @@ TEST(QuantizeCoefficients, PolesmithRoundsBothArraysWithTheDenominatorsLeadingOn
 {
     auto doc = createDocument(Program::Polesmith);
     doc->precision = Precision::Fixed16;
-    doc->coefficientCount = 3;
-    doc->numerator = {0.2, 0.4, 0.2};
-    doc->denominator = {1.0, -0.6, 0.3};
+    doc->designed.count = 3;
+    doc->designed.numerator = {0.2, 0.4, 0.2};
+    doc->designed.denominator = {1.0, -0.6, 0.3};
     quantizeCoefficients(*doc);
     const double g = 1.0 - std::ldexp(1.0, -15);
     EXPECT_EQ(doc->fullScaleGain, g);
-    for (double v : {doc->numerator[0], doc->numerator[1], doc->denominator[1], doc->denominator[2]}) {
+    for (double v : {doc->designed.numerator[0], doc->designed.numerator[1], doc->designed.denominator[1], doc->designed.denominator[2]}) {
         const double scaled = std::ldexp(v * g, 15);
         EXPECT_NEAR(scaled, std::round(scaled), 1e-6) << v;
     }

@@ -74,8 +74,8 @@ TEST(Fft, RefusesSizesOutsideTheTables)
 std::unique_ptr<DesignDocument> firDocument(int count, double value)
 {
     auto doc = createDocument(Program::Tapsmith);
-    doc->ncoeff = count;
-    for (int i = 0; i < count; ++i) doc->coefficients[i] = value;
+    doc->designed.count = count;
+    for (int i = 0; i < count; ++i) doc->designed.numerator[i] = value;
     return doc;
 }
 
@@ -100,7 +100,7 @@ TEST(Response, FirstPointIsTheSumOfTheCoefficients)
 {
     auto doc = firDocument(5, 0.0);
     const double h[] = {-0.04, 0.29, 0.51, 0.29, -0.04};
-    std::copy(std::begin(h), std::end(h), doc->coefficients.begin());
+    std::copy(std::begin(h), std::end(h), doc->designed.numerator.begin());
     doc->spec.magnitudeUnits = MagnitudeUnits::Linear;
     computeResponse(*doc);
     EXPECT_NEAR(doc->response.responseMagnitude[0], 1.01, 1e-15);
@@ -130,9 +130,9 @@ TEST(Response, FrequencyGridInHz)
 TEST(Response, IirQuotientMatchesTheDirectRatio)
 {
     auto doc = createDocument(Program::Polesmith);
-    doc->coefficientCount = 3;
-    doc->numerator = {0.2, 0.4, 0.2};
-    doc->denominator = {1.0, -0.5, 0.25};
+    doc->designed.count = 3;
+    doc->designed.numerator = {0.2, 0.4, 0.2};
+    doc->designed.denominator = {1.0, -0.5, 0.25};
     doc->spec.magnitudeUnits = MagnitudeUnits::Linear;
     computeResponse(*doc);
     for (int k : {0, 100, 300}) {
@@ -225,10 +225,10 @@ TEST(WorstDeviation, BandBetweenTwoGridPointsIsMeasuredAtItsEdges)
     b[0] = {BandKind::Pass, 0.0, 0.1, 0.0, 0.5, 0, {}};
     b[1] = {BandKind::Stop, 0.2002, 0.2004, 0.0, -20.0, 0, {}};  // between points 205 and 206 of 1024
     b[2] = {BandKind::Pass, 0.3, 0.5, 0.0, 0.5, 0, {}};
-    doc->ncoeff = 3;
-    doc->coefficients[0] = 0.25;
-    doc->coefficients[1] = 0.5;
-    doc->coefficients[2] = 0.25;  // |H| = cos^2(pi f)
+    doc->designed.count = 3;
+    doc->designed.numerator[0] = 0.25;
+    doc->designed.numerator[1] = 0.5;
+    doc->designed.numerator[2] = 0.25;  // |H| = cos^2(pi f)
     computeResponse(*doc);
     measureWorstDeviations(*doc);
     const double expected = 20.0 * std::log10(std::pow(std::cos(std::numbers::pi * 0.2002), 2));

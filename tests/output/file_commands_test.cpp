@@ -107,7 +107,7 @@ TEST_F(FileCommands, ALongDesignIsSavedWithTheValuesTheWindowLeftOut)
 TEST_F(FileCommands, NewAsksFirstAndKeepsTheDesign)
 {
     design();
-    const double tap = doc->coefficients[3];
+    const double tap = doc->designed.numerator[3];
     ui.answers = {MessageAnswer::Cancel};
     ui.clear();
     newListing(cycle);
@@ -121,7 +121,7 @@ TEST_F(FileCommands, NewAsksFirstAndKeepsTheDesign)
     EXPECT_TRUE(ui.listing.empty());
     EXPECT_FALSE(doc->listingDirty);
     EXPECT_TRUE(doc->designValid);
-    EXPECT_EQ(doc->coefficients[3], tap);
+    EXPECT_EQ(doc->designed.numerator[3], tap);
     EXPECT_EQ(doc->ncoeff, 21);
     EXPECT_EQ(ui.mainTitle, "Tapsmith - (untitled)");
 

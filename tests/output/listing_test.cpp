@@ -1,3 +1,4 @@
+#include "document/quantize.h"
 #include "output/listing.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,10 @@ std::unique_ptr<DesignDocument> exampleLowPass()
     b[1].lowEdge = 0.4;
     b[0].worstDeviation = 0.3021547733;
     b[1].worstDeviation = -27.84436012;
-    doc->ncoeff = 5;
+    doc->designed.count = 5;
     const double taps[] = {-4.117362874635420E-002, 2.883472109513467E-001, 5.104319881247735E-001,
                            2.883472109513467E-001, -4.117362874635420E-002};
-    std::copy(std::begin(taps), std::end(taps), doc->coefficients.begin());
+    std::copy(std::begin(taps), std::end(taps), doc->designed.numerator.begin());
     doc->targetPrecisionText = "IEEE 754 64 bits";
     return doc;
 }
@@ -131,13 +132,13 @@ TEST(Listing, OtherClassListsAmplitudesAndFixedPointFractions)
     doc->spec.frequencyUnits = FrequencyUnits::Hz;
     doc->spec.bands[0].highEdge = 5000.0;
     doc->spec.bands[0].worstDeviation = 0.00001;
-    doc->ncoeff = 3;
-    doc->coefficients[0] = 0.25;
-    doc->coefficients[1] = 0.5;
-    doc->coefficients[2] = 0.25;
+    doc->designed.count = 3;
+    doc->designed.numerator[0] = 0.25;
+    doc->designed.numerator[1] = 0.5;
+    doc->designed.numerator[2] = 0.25;
     doc->precision = Precision::Fixed8;
-    doc->fullScaleGain = 1.984375;
-    doc->targetPrecisionText = "fixed point 8 bits, gain = 1.984375";
+    doc->scaling = FixedScaling::FullScale;
+    quantizeCoefficients(*doc);  // gain 1.984375: 0.25 -> 64 / 128, 0.5 -> 127 / 128
     doc->outputFormat = OutputFormat::Matlab;
     doc->beginComment = "//";
     doc->endComment = "";
@@ -162,9 +163,9 @@ TEST(Listing, OtherClassListsAmplitudesAndFixedPointFractions)
               "// \r\n"
               "//3 coefficients: \r\n"
               "coeff_t coeff[ ] = {\r\n"
-              "4.960937500000000E-001,\r\n"
+              "5.000000000000000E-001,\r\n"
               "9.921875000000000E-001,\r\n"
-              "4.960937500000000E-001\r\n"
+              "5.000000000000000E-001\r\n"
               "};\r\n");
 }
 
@@ -173,10 +174,10 @@ std::unique_ptr<DesignDocument> exampleEllipticLowPass()
     auto doc = createDocument(Program::Polesmith);
     doc->spec.bands[0].worstDeviation = 0.3545753392;
     doc->spec.bands[1].worstDeviation = -27.84436012;
-    doc->coefficientCount = 5;
-    doc->numerator = {6.023847151299640E-002, 2.409538860519858E-001, 3.614308290779787E-001,
+    doc->designed.count = 5;
+    doc->designed.numerator = {6.023847151299640E-002, 2.409538860519858E-001, 3.614308290779787E-001,
                       2.409538860519858E-001, 6.023847151299640E-002};
-    doc->denominator = {1.0, -1.982763527481002E-001, 4.510395211308816E-001, -4.702136281900440E-002,
+    doc->designed.denominator = {1.0, -1.982763527481002E-001, 4.510395211308816E-001, -4.702136281900440E-002,
                         1.481171023762110E-002};
     doc->targetPrecisionText = "IEEE 754 64 bits";
     return doc;
@@ -233,7 +234,7 @@ TEST(Listing, PolesmithLineCommentsInMagnitudeAndHz)
     doc->spec.magnitudeUnits = MagnitudeUnits::Linear;
     doc->spec.bands[0] = {BandKind::Stop, 0.0, 2250.0, 0.0, 0.05, 0.04, {}};
     doc->spec.bands[1] = {BandKind::Pass, 2750.0, 5000.0, 1.0, 0.05, 0.03, {}};
-    doc->coefficientCount = 2;
+    doc->designed.count = 2;
     doc->outputFormat = OutputFormat::Matlab;
     doc->beginComment = "% ";
     doc->endComment = "";
@@ -275,8 +276,9 @@ TEST(Listing, PolesmithLineCommentsInMagnitudeAndHz)
 std::unique_ptr<DesignDocument> longDesign(int count)
 {
     auto doc = exampleLowPass();
-    doc->ncoeff = count;
-    for (int i = 0; i < count; ++i) doc->coefficients[i] = -1.234567890123456e-3 * (i % 7 + 1);
+    doc->designed.count = count;
+    for (int i = 0; i < count; ++i) doc->designed.numerator[i] = -1.234567890123456e-3 * (i % 7 + 1);
+    buildCoefficientListing(*doc);  // the format the appended values follow
     return doc;
 }
 
@@ -298,7 +300,7 @@ TEST(Listing, DesignsAboveTheDisplayLimitLeaveTheValuesOut)
     buildCoefficientListing(*shown);
     EXPECT_FALSE(shown->tooManyToShow);
     EXPECT_LT(shown->listingBuffer.size(), static_cast<std::size_t>(LISTING_WINDOW_LIMIT));
-    const std::string end = formatText("%.15E\r\n", {shown->coefficients[999]}) + std::string(38, 'q') + "\r\n";
+    const std::string end = formatText("%.15E\r\n", {shown->designed.numerator[999]}) + std::string(38, 'q') + "\r\n";
     EXPECT_EQ(shown->listingBuffer.substr(shown->listingBuffer.size() - end.size()), end);
 
     auto hidden = longDesign(LISTING_DISPLAY_LIMIT + 1);
@@ -329,7 +331,7 @@ TEST(Listing, AppendedValuesAreTheBytesTheListingWouldHold)
 
         const std::string path = tempPath("append.txt");
         { std::ofstream(path, std::ios::binary) << "HEAD\r\n"; }
-        ASSERT_TRUE(appendCoefficientValues(*doc, path, doc->coefficients.data(), count)) << count;
+        ASSERT_TRUE(appendCoefficientValues(*doc, path)) << count;
         EXPECT_EQ(readFile(path), "HEAD\r\n" + body) << count;
         std::remove(path.c_str());
     }
@@ -340,7 +342,7 @@ TEST(Listing, AppendAtAMultipleOf128EndsWithTheLastValueAndThePostString)
     auto doc = longDesign(1024);
     const std::string path = tempPath("append1024.txt");
     { std::ofstream(path, std::ios::binary); }
-    ASSERT_TRUE(appendCoefficientValues(*doc, path, doc->coefficients.data(), 1024));
+    ASSERT_TRUE(appendCoefficientValues(*doc, path));
     const std::string text = readFile(path);
     std::size_t lines = 0;
     std::size_t delimited = 0;
@@ -350,7 +352,7 @@ TEST(Listing, AppendAtAMultipleOf128EndsWithTheLastValueAndThePostString)
     }
     EXPECT_EQ(lines, 1025u);
     EXPECT_EQ(delimited, 1023u);
-    const std::string last = formatText("%.15E\r\n};\r\n", {doc->coefficients[1023]});
+    const std::string last = formatText("%.15E\r\n};\r\n", {doc->designed.numerator[1023]});
     EXPECT_EQ(text.substr(text.size() - last.size()), last);
     std::remove(path.c_str());
 }
@@ -358,12 +360,12 @@ TEST(Listing, AppendAtAMultipleOf128EndsWithTheLastValueAndThePostString)
 TEST(Listing, AppendReportsFilesThatCannotBeWritten)
 {
     auto doc = longDesign(300);
-    EXPECT_FALSE(appendCoefficientValues(*doc, tempPath("no/such/dir/file.txt"), doc->coefficients.data(), 300));
-    EXPECT_FALSE(appendCoefficientValues(*doc, tempPath("missing.txt"), doc->coefficients.data(), 300));
+    EXPECT_FALSE(appendCoefficientValues(*doc, tempPath("no/such/dir/file.txt")));
+    EXPECT_FALSE(appendCoefficientValues(*doc, tempPath("missing.txt")));
     std::FILE* full = std::fopen("/dev/full", "r+b");
     if (full) {
         std::fclose(full);
-        EXPECT_FALSE(appendCoefficientValues(*doc, "/dev/full", doc->coefficients.data(), 300));
+        EXPECT_FALSE(appendCoefficientValues(*doc, "/dev/full"));
     }
 }
 

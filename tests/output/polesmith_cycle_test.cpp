@@ -36,8 +36,8 @@ TEST_F(Polesmith, StartUpEllipticLowPassDesignsAtOrderFour)
     EXPECT_EQ(doc->order, 4);
     EXPECT_THAT(compute("4"), IsEmpty());
     ASSERT_TRUE(doc->designValid);
-    EXPECT_EQ(doc->coefficientCount, 5);
-    EXPECT_EQ(doc->denominator[0], 1.0);
+    EXPECT_EQ(doc->designed.count, 5);
+    EXPECT_EQ(doc->designed.denominator[0], 1.0);
     EXPECT_EQ(doc->plotTitle, "Elliptical lowpass filter, IEEE 754 64 bits");
 
     // The listing's worst deviations are those the response shows in each band.
@@ -92,7 +92,7 @@ TEST_F(Polesmith, OrderChecksInTheirOrder)
             EXPECT_EQ(ui.busyDepth, 0);
         }
     }
-    EXPECT_EQ(doc->coefficientCount, 25);  // band stop of order 24
+    EXPECT_EQ(doc->designed.count, 25);  // band stop of order 24
 }
 
 TEST_F(Polesmith, EstimatesOfThePresets)
@@ -139,12 +139,12 @@ TEST_F(Polesmith, UnhandledSpecificationsGiveDefinedResults)
             EXPECT_THAT(compute("4"), IsEmpty());  // its passband edge is the 3 dB point: no ripple needed
             continue;
         }
-        const double before = doc->numerator[0];
+        const double before = doc->designed.numerator[0];
         EXPECT_THAT(compute("4"), ElementsAre("Sorry, a floating point error occured.\r\nTry another filter, perhaps "
                                               "less demanding."))
             << static_cast<int>(p);
         EXPECT_FALSE(doc->designValid);
-        EXPECT_EQ(doc->numerator[0], before);
+        EXPECT_EQ(doc->designed.numerator[0], before);
     }
 
     changeMagnitudeUnits(cycle, MagnitudeUnits::Decibel);
@@ -234,7 +234,7 @@ TEST_F(Polesmith, FixedPointRoundsBothArraysToFullScale)
     const double g = doc->fullScaleGain;
     double largest = 0.0;
     for (int i = 0; i < 5; ++i) {
-        for (double v : {doc->numerator[i], doc->denominator[i]}) {
+        for (double v : {doc->designed.numerator[i], doc->designed.denominator[i]}) {
             const double scaled = std::ldexp(v * g, 15);
             EXPECT_NEAR(scaled, std::round(scaled), 1e-6);
             largest = std::max(largest, std::fabs(scaled));

@@ -41,8 +41,8 @@ TEST_F(Tapsmith, StartUpDocumentEstimatesDesignsAndListsWhatTheResponseShows)
 
     // Every tap is a multiple of 2^-15 and the filter is symmetric.
     for (int i = 0; i < 21; ++i) {
-        EXPECT_EQ(std::ldexp(doc->coefficients[i], 15), std::round(std::ldexp(doc->coefficients[i], 15))) << i;
-        EXPECT_EQ(doc->coefficients[i], doc->coefficients[20 - i]) << i;
+        EXPECT_EQ(std::ldexp(doc->designed.numerator[i], 15), std::round(std::ldexp(doc->designed.numerator[i], 15))) << i;
+        EXPECT_EQ(doc->designed.numerator[i], doc->designed.numerator[20 - i]) << i;
     }
 
     // The listing reports, per band, the worst level the response reaches in it.
@@ -160,10 +160,10 @@ TEST_F(Tapsmith, EngineFailuresHaveTheMessagesOfTheirVariant)
     doc->spec.bands[1].lowEdge = 0.275;
     remezFailNextAllocation();
     EXPECT_THAT(compute("49"), IsEmpty());
-    const double tap = doc->coefficients[0];
+    const double tap = doc->designed.numerator[0];
     EXPECT_THAT(compute("51"), ElementsAre("Insufficient memory"));
     EXPECT_FALSE(doc->designValid);
-    EXPECT_EQ(doc->coefficients[0], tap);
+    EXPECT_EQ(doc->designed.numerator[0], tap);
     EXPECT_THAT(compute("51"), IsEmpty());
     EXPECT_TRUE(doc->designValid);
 }
@@ -210,14 +210,14 @@ TEST_F(Tapsmith, DesignTitles)
 TEST_F(Tapsmith, PrecisionChangesTakeEffectAtTheNextDesign)
 {
     EXPECT_THAT(compute("21"), IsEmpty());
-    const double tap = doc->coefficients[10];
+    const double tap = doc->designed.numerator[10];
     const std::string title = doc->plotTitle;
     doc->precision = Precision::Fixed8;  // the menu only stores it
-    EXPECT_EQ(doc->coefficients[10], tap);
+    EXPECT_EQ(doc->designed.numerator[10], tap);
     EXPECT_EQ(doc->plotTitle, title);
     EXPECT_THAT(compute("21"), IsEmpty());
     EXPECT_EQ(doc->plotTitle, "Low pass filter, fixed point 8 bits, unnormalized");
-    EXPECT_EQ(std::ldexp(doc->coefficients[10], 7), std::round(std::ldexp(doc->coefficients[10], 7)));
+    EXPECT_EQ(std::ldexp(doc->designed.numerator[10], 7), std::round(std::ldexp(doc->designed.numerator[10], 7)));
 }
 
 }  // namespace

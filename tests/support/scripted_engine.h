@@ -24,7 +24,8 @@ struct ScriptedEngine : DesignEngine {
     {
         ++designs;
         if (failure) return failure;
-        for (int i = 0; i < size; ++i) doc.coefficients[i] = taps[i % taps.size()];
+        for (int i = 0; i < size; ++i) doc.designed.numerator[i] = taps[i % taps.size()];
+        doc.designed.count = size;
         return std::nullopt;
     }
     int estimate(const DesignDocument&) const override { return estimateResult; }
