@@ -20,6 +20,15 @@ constexpr double ellpkQ[11] = {
 };
 constexpr double LN_4 = 1.3862943611198906;
 
+// Bound of the Landen steps of ellik. The mean of 1 and b = sqrt(1 - m) converges
+// quadratically once a and b are within a factor 2 of each other, and the ratio a / b
+// falls to about its square root at each step before that: the smallest b, 1.05e-8 for
+// m one ulp below 1, needs 9 steps.
+constexpr int LANDEN_STEPS = 40;
+
+// Bound of the terms of the theta series of nomemodulus.
+constexpr int NOME_TERMS = 2000;
+
 }  // namespace
 
 double ellpk(double m1)
@@ -84,15 +93,28 @@ double ellik(double phi, double m)
     if (!done) {
         // Descending Landen transformation: a, b run to their arithmetic-geometric mean
         // while the amplitude doubles (d counts the doublings; mod keeps the branch of
-        // the accumulated angle).
+        // the accumulated angle, a whole number held as a double since it doubles too).
+        // In exact arithmetic g = (a - b) / 2 falls below half its previous value at
+        // every step; in doubles it ends one or two ulps from 0 and can stay there with
+        // |g / a| just above MATH_EPSILON (a, b one ulp apart just above a power of 2).
+        // Then the mean has converged as far as doubles can carry it and the loop ends
+        // too. Bounded by LANDEN_STEPS, which quadratic convergence never comes near.
         a = 1.0;
         double g = std::sqrt(m);
+        double previousG = HUGE_VAL;
         double d = 1.0;
-        int mod = 0;
-        while (std::fabs(g / a) > MATH_EPSILON) {
+        double mod = 0.0;
+        int steps = 0;
+        while (std::fabs(g / a) > MATH_EPSILON && std::fabs(g) < previousG) {
+            if (steps == LANDEN_STEPS) {
+                mathfault("ellik", MATH_OVERFLOW);
+                break;
+            }
+            ++steps;
+            previousG = std::fabs(g);
             double temp = b / a;
             phi = phi + std::atan(t * temp) + mod * MATH_PI;
-            mod = static_cast<int>((phi + MATH_PI_OVER_2) / MATH_PI);
+            mod = std::trunc((phi + MATH_PI_OVER_2) / MATH_PI);
             t = t * (1.0 + temp) / (1.0 - temp * t * t);
             g = (a - b) / 2.0;
             temp = std::sqrt(a * b);
@@ -143,6 +165,9 @@ int ellpj(double u, double m, double* sn, double* cn, double* dn, double* ph)
     }
 
     // Arithmetic-geometric mean of 1 and sqrt(1 - m); g[i] = (a[i-1] - b[i-1]) / 2.
+    // As in ellik, g ends one or two ulps from 0 and may stay there just above
+    // MATH_EPSILON relative to a: a halving that no longer shrinks g means the mean has
+    // converged in doubles, and the halvings end there.
     double a[9];
     double g[9];
     a[0] = 1.0;
@@ -150,7 +175,7 @@ int ellpj(double u, double m, double* sn, double* cn, double* dn, double* ph)
     g[0] = std::sqrt(m);
     double twon = 1.0;
     int i = 0;
-    while (std::fabs(g[i] / a[i]) > MATH_EPSILON) {
+    while (std::fabs(g[i] / a[i]) > MATH_EPSILON && (i == 0 || std::fabs(g[i]) < std::fabs(g[i - 1]))) {
         if (i > 7) {
             mathfault("ellpj", MATH_OVERFLOW);
             break;
@@ -192,8 +217,17 @@ double nomemodulus(double q)
     double p = q;
     double t1;
     double t2;
+    int terms = 0;
     do {
         // r runs through q, q^4, q^9, ... (into a) and q^2, q^6, q^12, ... (into b).
+        // The j-th term is q^(j^2), so the series needs about sqrt(37 / -ln q) terms:
+        // within NOME_TERMS for every q up to 1 - 1e-5 (the designs reach q = 0.99 at
+        // most). Past the bound the sum reached is kept and the shortfall reported.
+        if (terms == NOME_TERMS) {
+            mathfault("nomemodulus", MATH_OVERFLOW);
+            break;
+        }
+        ++terms;
         r = r * p;
         a = a + 2.0 * r;
         t1 = std::fabs(r / a);
