@@ -21,7 +21,9 @@
 // design, and the inverse transform of the coefficient step reads a table of cosines.
 //
 // Departures from the plain statement of the algorithm, each for a sound result on any input
-// the design driver can pass: the grid arrays are sized for the grid actually needed; a grid
+// the design driver can pass: inputs outside the ranges of remez.h (bands that touch or overlap
+// among them) are refused before anything is built; the grid arrays are sized for the grid
+// actually needed, and the walk that builds the grid is bounded by their size; a grid
 // left without points (an even length whose only point lies at 0.5) is not designed; arccos in
 // the change of variable is taken at +-1 when rounding puts its argument just outside; the walk
 // of the coefficient step cannot run past its stop value; and coefficients that are not finite
@@ -48,6 +50,8 @@ namespace {
 constexpr double TWO_PI = 6.28318530717958647692528676655900577;
 constexpr double PI = 3.14159265358979323846264338327950288;
 constexpr int ITERATION_LIMIT = 25;
+constexpr int BAND_LIMIT = 8;
+constexpr int LENGTH_LIMIT = 8190;
 constexpr int FIXED_LENGTH_LIMIT = 49;
 constexpr int FIXED_DENSITY_LIMIT = 64;
 constexpr std::size_t ALIGNMENT = 64;
@@ -184,30 +188,14 @@ struct Design {
   RemezWorkerPool* pool = nullptr;
 };
 
-// Number of dense-grid points the construction of step 2 produces, found by running its loop
-// without storing anything. Returns -1 when the count would exceed capacity (which valid
-// inputs never reach: the bands cover at most half a cycle, g * r grid steps).
-int countGridPoints(int bandCount, const double* edges, double step, int capacity)
-{
-  long j = 1;
-  double f = edges[0];
-  for (int b = 0; b < bandCount; ++b) {
-    if (b > 0)
-      f = edges[2 * b];
-    const double upper = edges[2 * b + 1];
-    do {
-      ++j;
-      if (j > static_cast<long>(capacity) + 1)
-        return -1;
-      f = f + step;
-    } while (!(f > upper));
-  }
-  return static_cast<int>(j - 1);
-}
-
 // Step 2: the dense grid, desired values and weights, and the initial extremal set.
-void buildGrid(Design& d, const double* edges, const double* desiredIn, const double* deviations,
-               double smallestWeight)
+//
+// Each band takes about (width / step) + 2 slots, the overshoot included, so bands within
+// 0 ... 0.5 need at most g * r + 2 B + 1 of the capacity g * (r + 3). The walk along a band is
+// still bounded by the capacity, whatever rounding does to f(j) + step: false if the grid
+// would not fit (which inputs in range never reach).
+bool buildGrid(Design& d, const double* edges, const double* desiredIn, const double* deviations,
+               double smallestWeight, int capacity)
 {
   auto weightOf = [&](int b) { return 1.0 / deviations[b] / smallestWeight; };
   double* f = d.w.grid;
@@ -221,6 +209,8 @@ void buildGrid(Design& d, const double* edges, const double* desiredIn, const do
       f[j] = edges[2 * b];
     const double upper = edges[2 * b + 1];
     do {
+      if (j >= capacity)
+        return false;
       D[j] = desiredIn[b];
       W[j] = weightOf(b);
       ++j;
@@ -243,7 +233,7 @@ void buildGrid(Design& d, const double* edges, const double* desiredIn, const do
   }
   d.G = G;
   if (G < 1)
-    return;
+    return true;
   for (int l = 1; l <= G; ++l)
     d.w.gridCosine[l] = std::cos(TWO_PI * f[l]);
   const double t = static_cast<double>(G - 1) / static_cast<double>(d.r);
@@ -251,6 +241,7 @@ void buildGrid(Design& d, const double* edges, const double* desiredIn, const do
   for (int k = 1; k <= d.r; ++k)
     e[k] = static_cast<int>((k - 1) * t) + 1;
   e[d.n] = G;
+  return true;
 }
 
 // ---- Weighted error of the grid -------------------------------------------------------
@@ -832,14 +823,29 @@ int threadsFor(double pairsPerIteration)
 
 enum class Storage { Fixed, Large };
 
+// The input ranges of remez.h: 1 to 8 bands, 3 to 8190 coefficients, a density of 16, 32 or 64,
+// finite desired values, positive finite deviations, and edges within 0 ... 0.5 that ascend: a
+// band may be a single frequency (low edge = high edge), but each band must begin above the end
+// of the one before. Bands that touch or overlap would put two grid points on one frequency
+// with different desired values, which no response can interpolate.
 bool inputsUsable(int bandCount, int length, const double* edges, const double* desired,
                   const double* deviations, const double* coefficients, int gridDensity)
 {
-  if (bandCount < 1 || length < 3 || gridDensity < 1 || !edges || !desired || !deviations || !coefficients)
+  if (bandCount < 1 || bandCount > BAND_LIMIT || length < 3 || length > LENGTH_LIMIT)
+    return false;
+  if (gridDensity != 16 && gridDensity != 32 && gridDensity != 64)
+    return false;
+  if (!edges || !desired || !deviations || !coefficients)
     return false;
   for (int b = 0; b < bandCount; ++b) {
-    if (!std::isfinite(edges[2 * b]) || !std::isfinite(edges[2 * b + 1]) || !std::isfinite(desired[b]) ||
-        !std::isfinite(deviations[b]) || !(deviations[b] > 0.0))
+    const double low = edges[2 * b];
+    const double high = edges[2 * b + 1];
+    // Written so that a value that is not a number fails every test.
+    if (!(low >= 0.0 && low <= high && high <= 0.5))
+      return false;
+    if (b > 0 && !(low > edges[2 * b - 1]))
+      return false;
+    if (!std::isfinite(desired[b]) || !std::isfinite(deviations[b]) || !(deviations[b] > 0.0))
       return false;
   }
   return true;
@@ -851,10 +857,8 @@ int design(Storage storage, int bandCount, int length, const double* edges, cons
   lastInfo = RemezDesignInfo{};
   if (!inputsUsable(bandCount, length, edges, desired, deviations, coefficients, gridDensity))
     return REMEZ_NO_CONVERGENCE;
-  if (storage == Storage::Fixed && (length > FIXED_LENGTH_LIMIT || gridDensity > FIXED_DENSITY_LIMIT))
-    return REMEZ_NO_MEMORY;
-  // Keep every grid index within a 32-bit integer.
-  if (static_cast<double>(gridDensity) * ((length + 3) / 2 + 2) > 1.0e9)
+  // The fixed variant's storage holds 49 coefficients at the largest density.
+  if (storage == Storage::Fixed && length > FIXED_LENGTH_LIMIT)
     return REMEZ_NO_MEMORY;
 
   Design d;
@@ -872,9 +876,6 @@ int design(Storage storage, int bandCount, int length, const double* edges, cons
     if (weight < smallest)
       smallest = weight;
   }
-  const double step = 0.5 / (static_cast<double>(gridDensity) * d.r);
-  if (countGridPoints(bandCount, edges, step, sizes.gridCapacity) < 0)
-    return REMEZ_NO_MEMORY;
 
   const std::size_t bytes = bytesFor(sizes);
   unsigned char* base = nullptr;
@@ -888,7 +889,11 @@ int design(Storage storage, int bandCount, int length, const double* edges, cons
       return REMEZ_NO_MEMORY;
   }
   layOut(sizes, base, &d.w);
-  buildGrid(d, edges, desired, deviations, smallest);
+  if (!buildGrid(d, edges, desired, deviations, smallest, sizes.gridCapacity)) {
+    if (storage == Storage::Large)
+      releaseStorage(base);
+    return REMEZ_NO_MEMORY;
+  }
   lastInfo.gridPoints = d.G;
   lastInfo.extremalPoints = d.n;
   lastInfo.workspaceBytes = static_cast<long long>(storage == Storage::Fixed ? fixedCapacity() : bytes);

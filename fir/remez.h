@@ -4,24 +4,30 @@
 //
 // Inputs, in this order:
 //   bandCount   number of bands, 1 to 8
-//   length      number of coefficients L, 3 to 49 (fixed variant) or 3 to 8190 (large)
+//   length      number of coefficients L, 3 to 8190; the fixed variant has storage for up to 49
 //   edges       2 * bandCount doubles: low and high edge of each band in turn, normalized
-//               frequency (cycles per sample), ascending, within 0 ... 0.5
-//   desired     bandCount doubles: desired amplitude of each band (linear)
-//   deviations  bandCount doubles: allowed deviation of each band (linear, > 0); each band
-//               is weighted by (largest deviation) / (own deviation)
+//               frequency (cycles per sample) within 0 ... 0.5, ascending: low <= high within a
+//               band (equal edges make a band of one frequency), and each band's low edge above
+//               the high edge of the band before (bands may not touch or overlap)
+//   desired     bandCount doubles: desired amplitude of each band (linear, finite)
+//   deviations  bandCount doubles: allowed deviation of each band (linear, finite, > 0); each
+//               band is weighted by (largest deviation) / (own deviation)
 //   coefficients  L doubles owned by the caller; written only on REMEZ_OK
 //   gridDensity grid points per cosine function: 16, 32 or 64
 // Both variants run the same algorithm and write the same coefficients; they differ only
 // in where their working storage lives.
 //
 // Results: REMEZ_OK, coefficients written (also when the exchange stops at its limit of 25
-// iterations); REMEZ_NO_CONVERGENCE when the deviation of an iteration falls below that of the
-// one before, when the result would not be finite (degenerate grids such as a single frequency),
-// or when the inputs are outside the ranges above (fewer than 3 coefficients, no band,
-// deviations not positive, values not finite); REMEZ_NO_MEMORY when working storage cannot be
-// had: the large variant's allocation failed, or the fixed variant was asked for more than 49
-// coefficients or a density above 64. On any result but REMEZ_OK the coefficients are untouched.
+// iterations); REMEZ_NO_CONVERGENCE when the inputs are outside the ranges above (a band count
+// of 0 or 9, 2 coefficients, an edge above 0.5, touching bands, a density of 20, a value that is
+// not finite, a missing array), when the deviation of an iteration falls below that of the one
+// before, or when the result would not be finite (degenerate grids such as a single frequency);
+// REMEZ_NO_MEMORY when working storage cannot be had: the large variant's allocation failed, or
+// the fixed variant was asked for 50 to 8190 coefficients. On any result but REMEZ_OK the
+// coefficients are untouched.
+//
+// Every loop of a design ends: the exchange stops after 25 iterations, each search and walk
+// runs between grid indices that bound it, and the grid is built within its storage.
 
 inline constexpr int REMEZ_OK = 0;
 inline constexpr int REMEZ_NO_MEMORY = -1;
@@ -31,7 +37,7 @@ inline constexpr int REMEZ_NO_CONVERGENCE = -2;
 int remezDesignFixed(int bandCount, int length, const double* edges, const double* desired,
                      const double* deviations, double* coefficients, int gridDensity);
 
-// Working storage obtained per call and released before it returns; any length.
+// Working storage obtained per call and released before it returns; every length in range.
 int remezDesignLarge(int bandCount, int length, const double* edges, const double* desired,
                      const double* deviations, double* coefficients, int gridDensity);
 

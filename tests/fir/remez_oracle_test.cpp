@@ -63,8 +63,9 @@ std::string describe(const DesignRequest& s)
 }
 
 // A random request of the kind the design driver can pass: 1 to 8 bands with ascending
-// edges in 0 .. 0.5, some bands reduced to a single frequency, some transitions of zero width,
-// desired amplitudes from a few typical values, deviations from 1e-4 to 0.2.
+// edges in 0 .. 0.5, some bands reduced to a single frequency, some transitions of zero width
+// (which the engine refuses), desired amplitudes from a few typical values, deviations from
+// 1e-4 to 0.2.
 DesignRequest randomRequest(std::mt19937& random, int longest)
 {
   auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
@@ -111,6 +112,10 @@ public:
   {
     const int L = request.length;
     const int B = static_cast<int>(request.desired.size());
+    // Bands that touch or overlap are outside the engine's inputs.
+    for (int b = 1; b < B; ++b)
+      if (!(request.edges[2 * b] > request.edges[2 * b - 1]))
+        return REMEZ_NO_CONVERGENCE;
     r_ = L / 2 + L % 2;
     n_ = r_ + 1;
     const double df = 0.5 / (static_cast<double>(request.density) * r_);

@@ -229,6 +229,74 @@ TEST(Design, ThreadCountDoesNotChangeABit)
   EXPECT_EQ(std::memcmp(one.data(), all.data(), one.size() * sizeof(double)), 0);
 }
 
+// ---- the input ranges of remez.h ------------------------------------------------------
+
+// Each request against both variants: touching or overlapping bands once designed garbage
+// (max |h| of 11696 and 207) with REMEZ_OK, an edge above 0.5 gave REMEZ_NO_MEMORY and eleven
+// bands were designed. Outside the ranges the result is REMEZ_NO_CONVERGENCE and the caller's
+// array is left as it was; a transition of one grid step is within them.
+TEST(InputRanges, TouchingOrOverlappingBandsAndValuesOutsideTheRangesAreRefused)
+{
+  const double step21 = 0.5 / (16 * 11);  // one grid step of 21 taps at density 16
+  std::vector<double> elevenEdges;
+  for (int b = 0; b < 11; ++b) {
+    elevenEdges.push_back(0.045 * b);
+    elevenEdges.push_back(0.045 * b + 0.02);
+  }
+  // (desired 0 in every band: a design that succeeds whenever it is run)
+  const Request eleven{"eleven", elevenEdges, std::vector<double>(11, 0.0), std::vector<double>(11, 0.01)};
+  const Request twoBands{"", {0.0, 0.2, 0.3, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
+  struct Case {
+    const char* name;
+    Request request;
+    int bandCount;  // as passed; -1: the request's own
+    int length;
+    int density;
+    int fixedCode;  // expected of each variant
+    int largeCode;
+  };
+  const int OK = REMEZ_OK;
+  const int NC = REMEZ_NO_CONVERGENCE;
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {"touching", {"", {0.0, 0.2, 0.2, 0.5}, {1.0, 0.0}, {0.01, 0.01}}, -1, 21, 16, NC, NC},
+      {"touching, long", {"", {0.0, 0.2, 0.2, 0.5}, {1.0, 0.0}, {0.01, 0.01}}, -1, 101, 16, NC, NC},
+      {"overlapping", {"", {0.0, 0.3, 0.2, 0.5}, {1.0, 0.0}, {0.01, 0.01}}, -1, 21, 16, NC, NC},
+      {"band edges reversed", {"", {0.0, 0.2, 0.5, 0.3}, {1.0, 0.0}, {0.01, 0.01}}, -1, 21, 16, NC, NC},
+      {"bands out of order", {"", {0.3, 0.5, 0.0, 0.2}, {0.0, 1.0}, {0.01, 0.01}}, -1, 21, 16, NC, NC},
+      {"point band touching the next", {"", {0.0, 0.2, 0.3, 0.3, 0.3, 0.5}, {1, 0, 0}, {0.01, 0.01, 0.01}}, -1, 21, 16, NC, NC},
+      {"edge above 0.5", {"", {0.0, 0.2, 0.3, 0.9}, {1.0, 0.0}, {0.01, 0.01}}, -1, 21, 16, NC, NC},
+      {"edge below 0", {"", {-0.1, 0.2, 0.3, 0.5}, {1.0, 0.0}, {0.01, 0.01}}, -1, 21, 16, NC, NC},
+      {"edge not a number", {"", {0.0, nan, 0.3, 0.5}, {1.0, 0.0}, {0.01, 0.01}}, -1, 21, 16, NC, NC},
+      {"eleven bands", eleven, -1, 21, 16, NC, NC},
+      {"nine bands", eleven, 9, 21, 16, NC, NC},
+      {"eight bands", eleven, 8, 21, 16, OK, OK},
+      {"no band", twoBands, 0, 21, 16, NC, NC},
+      {"two coefficients", twoBands, -1, 2, 16, NC, NC},
+      {"8191 coefficients", twoBands, -1, 8191, 16, NC, NC},
+      {"density 20", twoBands, -1, 21, 20, NC, NC},
+      {"density 128", twoBands, -1, 21, 128, NC, NC},
+      {"deviation 0", {"", {0.0, 0.2, 0.3, 0.5}, {1.0, 0.0}, {0.01, 0.0}}, -1, 21, 16, NC, NC},
+      {"fifty coefficients", twoBands, -1, 50, 16, REMEZ_NO_MEMORY, OK},
+      {"transition of one grid step", {"", {0.0, 0.2, 0.2 + step21, 0.5}, {1.0, 0.0}, {0.01, 0.01}}, -1, 21, 16, OK, OK},
+      {"band of one frequency", {"", {0.0, 0.2, 0.3, 0.3, 0.35, 0.5}, {1, 0, 0}, {0.01, 0.01, 0.01}}, -1, 21, 16, OK, OK},
+  };
+  for (const Case& c : cases) {
+    const int bands = c.bandCount >= 0 ? c.bandCount : bandsOf(c.request);
+    for (const bool fixed : {true, false}) {
+      std::vector<double> h(c.length, UNTOUCHED);
+      const int code = (fixed ? remezDesignFixed : remezDesignLarge)(
+          bands, c.length, c.request.edges.data(), c.request.desired.data(), c.request.deviations.data(),
+          h.data(), c.density);
+      EXPECT_EQ(code, fixed ? c.fixedCode : c.largeCode) << c.name << (fixed ? ", fixed" : ", large");
+      if (code == REMEZ_OK)
+        EXPECT_TRUE(finiteAndSymmetric(h)) << c.name;
+      else
+        EXPECT_TRUE(untouched(h)) << c.name;
+    }
+  }
+}
+
 // ---- degenerate requests --------------------------------------------------------------
 
 struct Degenerate {
@@ -318,7 +386,10 @@ TEST(Design, RandomRequestsGiveAResultCodeOrFiniteSymmetricCoefficients)
     } else {
       ASSERT_TRUE(untouched(h)) << "design " << i;
     }
-    if (i % 50 == 0) {
+    bool separated = true;  // touching bands are refused before any storage is sought
+    for (int b = 1; b < bands; ++b)
+      separated = separated && s.edges[2 * b] > s.edges[2 * b - 1];
+    if (i % 50 == 0 && separated) {
       // The out-of-storage path on the same kind of input.
       remezFailNextAllocation();
       std::vector<double> g;
