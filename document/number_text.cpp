@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "document/classic_locale.h"
+
 namespace {
 
 struct Conversion {
@@ -46,8 +48,10 @@ void pad(std::string& s, const Conversion& c, bool numeric)
     }
 }
 
+// One C conversion of `value`, with the point as the decimal sign whatever the locale.
 std::string cFormat(const std::string& spec, auto value)
 {
+    const ClassicNumbers classic;
     char small[128];
     const int n = std::snprintf(small, sizeof small, spec.c_str(), value);
     if (n < 0) return {};

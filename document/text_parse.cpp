@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "document/classic_locale.h"
+
 namespace {
 
 // The first 19 characters without surrounding blanks, or nothing when empty.
@@ -28,6 +30,8 @@ bool allDigits(std::string_view s)
 }
 
 }  // namespace
+
+bool blankField(std::string_view text) { return !field(text); }
 
 std::optional<unsigned long> parseUnsigned(std::string_view text)
 {
@@ -67,6 +71,7 @@ std::optional<double> parseSingle(std::string_view text)
             return std::nullopt;
     errno = 0;
     char* end = nullptr;
+    const ClassicNumbers classic;  // the point is the decimal sign in any locale
     const float value = std::strtof(s->c_str(), &end);
     if (end != s->c_str() + s->size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
     return static_cast<double>(value);

@@ -1,10 +1,15 @@
 #pragma once
 // Reading numbers typed into the size box and the dialog fields. Each reader takes at
 // most the first 19 characters, as the fields hold, accepts leading and trailing blanks,
-// and refuses anything else that is not a number.
+// and refuses anything else that is not a number. The decimal sign is the point
+// whatever the locale.
 
 #include <optional>
 #include <string_view>
+
+// True when the field's first 19 characters are empty or blanks only: the user typed
+// nothing there, which is not the same as typing something that is no number.
+bool blankField(std::string_view text);
 
 // A whole decimal number 0 ... 4294967295 (larger values saturate there).
 std::optional<unsigned long> parseUnsigned(std::string_view text);

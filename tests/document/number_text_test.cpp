@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+
+#include "document/text_parse.h"
 
 namespace {
 
@@ -17,6 +22,35 @@ class NumberTextTest : public testing::TestWithParam<Case> {};
 
 TEST_P(NumberTextTest, ExponentHasSignAndThreeDigits)
 {
+    const Case& c = GetParam();
+    EXPECT_EQ(formatText(c.format, {c.value}), c.expected);
+}
+
+// The process in a locale whose decimal sign is the comma, as a Qt program is when the
+// environment names one; the previous locale comes back at the end of the scope.
+class CommaLocale {
+public:
+    CommaLocale()
+    {
+        const char* current = std::setlocale(LC_ALL, nullptr);
+        previous_ = current ? current : "C";
+        active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") && std::string(std::localeconv()->decimal_point) == ",";
+    }
+    ~CommaLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+    bool active() const { return active_; }
+
+private:
+    std::string previous_;
+    bool active_ = false;
+};
+
+#define SKIP_WITHOUT_COMMA_LOCALE(locale) \
+    if (!(locale).active()) GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/setup makes it)"
+
+TEST_P(NumberTextTest, CommaLocaleWritesTheSameText)
+{
+    const CommaLocale comma;
+    SKIP_WITHOUT_COMMA_LOCALE(comma);
     const Case& c = GetParam();
     EXPECT_EQ(formatText(c.format, {c.value}), c.expected);
 }
@@ -54,6 +88,54 @@ TEST(NumberText, WrongOrMissingArgumentsAreWrittenAsTheConversion)
     std::string out = "x=";
     appendText(out, "%.3f", {2.0});
     EXPECT_EQ(out, "x=2.000");
+}
+
+struct Typed {
+    const char* text;
+    std::optional<double> value;
+};
+
+// What a typed field holds, read as the band fields and the sampling rate are read: the
+// point is the decimal sign, a comma is no number, and so is anything after the number
+// within the first 19 characters.
+const Typed typedFields[] = {
+    {"0.5", 0.5},
+    {" 0.3 ", 0.30000001192092896},
+    {"-2.5e-3", static_cast<double>(-2.5e-3f)},
+    {"1E+2", 100.0},
+    {"0.3                x", 0.30000001192092896},  // the x lies beyond the 19th character
+    {"1,5", std::nullopt},
+    {"0,225", std::nullopt},
+    {"0.3x", std::nullopt},
+    {"1e39", std::nullopt},
+    {"", std::nullopt},
+    {"   ", std::nullopt},
+};
+
+void expectTypedFields()
+{
+    for (const Typed& t : typedFields) EXPECT_EQ(parseSingle(t.text), t.value) << '"' << t.text << '"';
+}
+
+TEST(TypedNumbers, ReadWithThePoint) { expectTypedFields(); }
+
+TEST(TypedNumbers, CommaLocaleReadsWithThePoint)
+{
+    const CommaLocale comma;
+    SKIP_WITHOUT_COMMA_LOCALE(comma);
+    expectTypedFields();
+    EXPECT_EQ(formatText("%s %.10G...%.10G %s", {"", 0.0, 0.225, ""}), " 0...0.225 ");
+}
+
+TEST(TypedNumbers, OnlyBlanksInTheFirst19CharactersAreABlankField)
+{
+    EXPECT_TRUE(blankField(""));
+    EXPECT_TRUE(blankField(" "));
+    EXPECT_TRUE(blankField(" \t  "));
+    EXPECT_TRUE(blankField(std::string(19, ' ') + "0.5"));
+    EXPECT_FALSE(blankField("x"));
+    EXPECT_FALSE(blankField("  0 "));
+    EXPECT_FALSE(blankField(std::string(18, ' ') + "0.5"));
 }
 
 }  // namespace
