@@ -92,23 +92,27 @@ void applyBandFields(DesignCycle& cycle)
     const bool other = showsAmplitudeField(doc);
     const bool decibel = spec.magnitudeUnits == MagnitudeUnits::Decibel;
 
-    // A field that does not hold a number keeps the band's value.
-    const double a = other ? parseSingle(ui.bandFieldText(BandField::Amplitude)).value_or(band.amplitude)
-                           : band.amplitude;
-    const double d = parseSingle(ui.bandFieldText(BandField::Deviation)).value_or(band.deviation);
-    const double lo = parseSingle(ui.bandFieldText(BandField::Low)).value_or(band.lowEdge);
-    double hi = parseSingle(ui.bandFieldText(BandField::High)).value_or(band.highEdge);
+    // A blank field keeps the band's value; any other text must be a number of single
+    // precision as a whole ("0.3x", "1,5" and "1e39" are none), or its check refuses it.
+    auto typed = [&ui](BandField f, double current) -> std::optional<double> {
+        const std::string text = ui.bandFieldText(f);
+        return blankField(text) ? std::optional<double>(current) : parseSingle(text);
+    };
+    const std::optional<double> a = other ? typed(BandField::Amplitude, band.amplitude) : band.amplitude;
+    const std::optional<double> d = typed(BandField::Deviation, band.deviation);
+    const std::optional<double> lo = typed(BandField::Low, band.lowEdge);
+    std::optional<double> hi = typed(BandField::High, band.highEdge);
 
     BandKind kind = band.kind;
     if (other) {
-        const bool amplitudeOk = decibel ? (a >= -10000.0 && a <= 0.0) : (a >= 0.0 && a <= 1.0);
+        const bool amplitudeOk = a && (decibel ? (*a >= -10000.0 && *a <= 0.0) : (*a >= 0.0 && *a <= 1.0));
         if (!amplitudeOk) {
             cycle.errorBox("Invalid Amplitude");
             return;
         }
-        kind = kindFromAmplitude(decibel, a, d);
+        if (d) kind = kindFromAmplitude(decibel, *a, *d);
     }
-    if (!deviationInRange(doc, kind, a, d)) {
+    if (!d || !deviationInRange(doc, kind, *a, *d)) {
         cycle.errorBox("Invalid Deviation");
         return;
     }
@@ -117,10 +121,10 @@ void applyBandFields(DesignCycle& cycle)
     const bool last = b == spec.bandCount - 1;
     // The typed upper limit went through single precision; where the limit itself has
     // no exact single-precision value it must still be reachable.
-    if (last && static_cast<float>(hi) == static_cast<float>(spec.frequencyMax)) hi = spec.frequencyMax;
-    const bool edgesOk = lo < hi && lo >= spec.frequencyMin && hi <= spec.frequencyMax &&
-                         (!first || lo == spec.frequencyMin) && (!last || hi == spec.frequencyMax) &&
-                         (last || hi < spec.bands[b + 1].lowEdge) && (first || lo > spec.bands[b - 1].highEdge);
+    if (last && hi && static_cast<float>(*hi) == static_cast<float>(spec.frequencyMax)) hi = spec.frequencyMax;
+    const bool edgesOk = lo && hi && *lo < *hi && *lo >= spec.frequencyMin && *hi <= spec.frequencyMax &&
+                         (!first || *lo == spec.frequencyMin) && (!last || *hi == spec.frequencyMax) &&
+                         (last || *hi < spec.bands[b + 1].lowEdge) && (first || *lo > spec.bands[b - 1].highEdge);
     if (!edgesOk) {
         cycle.errorBox("Invalid Frequencies");
         return;
@@ -129,14 +133,14 @@ void applyBandFields(DesignCycle& cycle)
     const bool tapsmith = doc.program == Program::Tapsmith;
     for (int j = 0; j < spec.bandCount; ++j) {
         if (j != b && !(spec.lockStep && j % 2 == b % 2)) continue;
-        spec.bands[j].deviation = d;
+        spec.bands[j].deviation = *d;
         if (tapsmith) {
-            spec.bands[j].amplitude = a;
+            spec.bands[j].amplitude = *a;
             spec.bands[j].kind = kind;
         }
     }
-    spec.bands[b].lowEdge = lo;
-    spec.bands[b].highEdge = hi;
+    spec.bands[b].lowEdge = *lo;
+    spec.bands[b].highEdge = *hi;
     if (spec.lockStep) {
         placeAllBands(doc);
     } else {

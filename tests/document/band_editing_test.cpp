@@ -125,13 +125,120 @@ TEST_F(BandEditing, ApplyRefusesBadInputWithNothingChanged)
     }
 }
 
+// Every value of the bands the operation could touch, compared one by one.
+void expectSameBands(const FilterSpec& after, const FilterSpec& before)
+{
+    ASSERT_EQ(after.bandCount, before.bandCount);
+    for (int i = 0; i < before.bandCount; ++i) {
+        const BandSpec& a = after.bands[i];
+        const BandSpec& b = before.bands[i];
+        EXPECT_EQ(a.kind, b.kind) << "band " << i + 1;
+        EXPECT_EQ(a.lowEdge, b.lowEdge) << "band " << i + 1;
+        EXPECT_EQ(a.highEdge, b.highEdge) << "band " << i + 1;
+        EXPECT_EQ(a.amplitude, b.amplitude) << "band " << i + 1;
+        EXPECT_EQ(a.deviation, b.deviation) << "band " << i + 1;
+        EXPECT_EQ(a.worstDeviation, b.worstDeviation) << "band " << i + 1;
+        EXPECT_EQ(a.screenRect.left, b.screenRect.left) << "band " << i + 1;
+        EXPECT_EQ(a.screenRect.top, b.screenRect.top) << "band " << i + 1;
+        EXPECT_EQ(a.screenRect.right, b.screenRect.right) << "band " << i + 1;
+        EXPECT_EQ(a.screenRect.bottom, b.screenRect.bottom) << "band " << i + 1;
+    }
+}
+
+// A field with text after its number, a decimal comma or a number beyond single
+// precision was once read as no number at all, so the band silently kept its value and
+// Apply reported success. Only a blank field keeps the value now; any other text that is
+// not wholly a number is refused with the field's message. Band 2 of three in the Other
+// class, linear units, so that all five fields are read; the valid texts are exact in
+// single precision.
+TEST_F(BandEditing, FieldWithTrailingTextIsRefusedAndABlankOneKeepsTheValue)
+{
+    struct Field {
+        BandField field;
+        const char* valid;
+        double value;
+        double BandSpec::*member;
+        const char* message;
+    };
+    const Field fields[] = {
+        {BandField::Number, "2", 2.0, nullptr, "Invalid Band Number"},
+        {BandField::Amplitude, "0.5", 0.5, &BandSpec::amplitude, "Invalid Amplitude"},
+        {BandField::Deviation, "0.25", 0.25, &BandSpec::deviation, "Invalid Deviation"},
+        {BandField::Low, "0.1875", 0.1875, &BandSpec::lowEdge, "Invalid Frequencies"},
+        {BandField::High, "0.3125", 0.3125, &BandSpec::highEdge, "Invalid Frequencies"},
+    };
+    enum Outcome { REFUSED, KEPT, TAKEN };
+    struct Variant {
+        std::string (*text)(const std::string& valid);
+        Outcome outcome;
+        Outcome numberOutcome;  // the band number must always be typed
+    };
+    const Variant variants[] = {
+        {[](const std::string& v) { return v + "x"; }, REFUSED, REFUSED},
+        {[](const std::string& v) { return v + " 1"; }, REFUSED, REFUSED},
+        {[](const std::string& v) { return v + "e"; }, REFUSED, REFUSED},
+        {[](const std::string& v) {
+             std::string comma = v;
+             for (char& c : comma)
+                 if (c == '.') c = ',';
+             return comma == v ? v + ",0" : comma;
+         },
+         REFUSED, REFUSED},
+        {[](const std::string&) { return std::string("1e39"); }, REFUSED, REFUSED},
+        {[](const std::string&) { return std::string("-1e39"); }, REFUSED, REFUSED},
+        {[](const std::string&) { return std::string("abc"); }, REFUSED, REFUSED},
+        {[](const std::string&) { return std::string(); }, KEPT, REFUSED},
+        {[](const std::string&) { return std::string("  "); }, KEPT, REFUSED},
+        {[](const std::string&) { return std::string(" \t"); }, KEPT, REFUSED},
+        {[](const std::string& v) { return v + " "; }, TAKEN, TAKEN},
+        {[](const std::string& v) { return "  " + v; }, TAKEN, TAKEN},
+        // Only the first 19 characters are read.
+        {[](const std::string& v) { return v + std::string(19 - v.size(), ' ') + "x"; }, TAKEN, TAKEN},
+    };
+    for (const Field& f : fields) {
+        for (const Variant& v : variants) {
+            start(Program::Tapsmith);
+            changeMagnitudeUnits(*cycle, MagnitudeUnits::Linear);
+            choose(FilterClass::Other, OtherClassChoice{3, FIRST_BAND_PASS});
+            ASSERT_EQ(doc->spec.bands[1].lowEdge, 0.171875);
+            ASSERT_EQ(doc->spec.bands[1].highEdge, 0.328125);
+            const FilterSpec before = doc->spec;
+            for (const Field& g : fields) ui.fields[g.field] = g.valid;
+            const std::string text = v.text(f.valid);
+            ui.fields[f.field] = text;
+            ui.clear();
+            applyBandFields(*cycle);
+
+            const Outcome outcome = f.member ? v.outcome : v.numberOutcome;
+            const std::string shown = ui.boxes.empty() ? std::string() : ui.boxes.front().text;
+            SCOPED_TRACE("field \"" + std::string(f.valid) + "\" typed as \"" + text + "\"");
+            if (outcome == REFUSED) {
+                EXPECT_EQ(shown, f.message);
+                EXPECT_EQ(ui.fields[f.field], text);  // the typed text stays for the user to mend
+                expectSameBands(doc->spec, before);
+                continue;
+            }
+            EXPECT_EQ(shown, "");
+            const BandSpec& band = doc->spec.bands[1];
+            for (const Field& g : fields) {
+                if (!g.member) continue;
+                const double expected =
+                    g.field != f.field || outcome == TAKEN ? g.value : before.bands[1].*g.member;
+                EXPECT_EQ(band.*g.member, expected) << "field \"" << g.valid << "\"";
+            }
+            EXPECT_EQ(doc->spec.bands[0].deviation, before.bands[0].deviation);  // no lock step in Other
+            EXPECT_EQ(doc->spec.bands[2].deviation, before.bands[2].deviation);
+        }
+    }
+}
+
 TEST_F(BandEditing, ApplyStoresThroughSinglePrecisionAndRunsTheFollowUps)
 {
     doc->autoCompute = true;
     engine.estimateResult = 25;
     doc->resultsStale = false;
     doc->designValid = true;
-    type("1", "bad", "0", "0.3", "");  // a deviation that is not a number keeps the band's
+    type("1", "", "0", "0.3", "");  // a blank deviation keeps the band's
     const double deviation = doc->spec.bands[0].deviation;
     doc->spec.bands[1].lowEdge = 0.35;
     EXPECT_EQ(apply(), "");
