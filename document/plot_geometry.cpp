@@ -112,5 +112,6 @@ void layoutPlot(DesignDocument& doc, int cx, int cy)
     v.plotRect = rect16(v.marginLeft, v.marginTop, cx - v.marginRight, cy - v.marginBottom);
     placeAllBands(doc);
     v.infoRect = rect16(0, (5 * ch) / 2, cx, 4 * ch + (5 * ch) / 2);
-    v.titleRect = rect16(90 * cw, 0, cx, 2 * ch);
+    // The design title and, below it, the warnings of a broken rounded filter.
+    v.titleRect = rect16(90 * cw, 0, cx, (5 * ch) / 2);
 }

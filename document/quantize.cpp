@@ -154,12 +154,18 @@ std::string roundingWarningText(const DesignDocument& doc, const RoundingWarning
                        w.step, low ? "smallest" : "largest", low ? -limit : limit - 1.0});
 }
 
-std::string roundingWarningShortText(const RoundingWarning& w)
+std::string roundingWarningLine(const DesignedFilter& designed)
 {
-    switch (w.fault) {
-    case RoundingFault::Unstable: return formatText("unstable (pole radius %.4f)", {w.poleRadius});
-    case RoundingFault::ZeroNumerator: return "numerator all zero";
-    case RoundingFault::WordOverflow: break;
+    std::string line;
+    for (const RoundingWarning& w : designed.warnings) {
+        line += line.empty() ? "WARNING: " : "; ";
+        switch (w.fault) {
+        case RoundingFault::Unstable: line += formatText("unstable, pole radius %.4f", {w.poleRadius}); break;
+        case RoundingFault::ZeroNumerator: line += "numerator all zero"; break;
+        case RoundingFault::WordOverflow:
+            line += formatText("coefficient %i does not fit %i bits", {w.index + 1, w.bits});
+            break;
+        }
     }
-    return formatText("coefficient %i does not fit %i bits", {w.index + 1, w.bits});
+    return line;
 }

@@ -37,6 +37,9 @@ void checkRoundedFilter(DesignDocument& doc);
 int fixedPointBits(const DesignDocument& doc);
 
 // The listing's words for a problem of the rounded filter, as in "the rounded filter is
-// unstable (largest pole radius 1.0116)", and the plot's shorter form of the same words.
+// unstable (largest pole radius 1.0116)".
 std::string roundingWarningText(const DesignDocument& doc, const RoundingWarning& warning);
-std::string roundingWarningShortText(const RoundingWarning& warning);
+
+// The same problems in fewer words, on one line for the plot's title area, as in
+// "WARNING: unstable, pole radius 1.0116; numerator all zero"; empty when there are none.
+std::string roundingWarningLine(const DesignedFilter& designed);

@@ -9,6 +9,7 @@
 
 #include "document/number_text.h"
 #include "document/plot_geometry.h"
+#include "document/quantize.h"
 
 namespace {
 
@@ -102,7 +103,9 @@ void paintBandReports(QPainter& p, const DesignDocument& doc)
     const bool shortForms = n > 4;
     const bool hzEdges = doc.spec.frequencyUnits == FrequencyUnits::Hz && doc.spec.samplingRate >= 1000.0;
     const int W = (P.right - P.left) / n;
-    const QColor worst = doc.resultsStale ? plot_colors::stale : plot_colors::current;
+    // The worst deviations of a rounded filter that does not work describe no filter.
+    const bool broken = !doc.designed.warnings.empty();
+    const QColor worst = doc.resultsStale || broken ? plot_colors::stale : plot_colors::current;
     for (int i = 0; i < n; ++i) {
         const BandSpec& b = doc.spec.bands[i];
         std::string kind = b.kind == BandKind::Stop ? "stopband" : "passband";
@@ -188,6 +191,17 @@ void paintPlot(QPainter& p, const DesignDocument& doc)
     textOut(p, 30 * cw, ch / 2, doc.traits().countLabel);
     p.setPen(doc.resultsStale ? plot_colors::stale : plot_colors::current);
     textOut(p, 90 * cw, ch / 2, doc.plotTitle);
+    if (!doc.plotTitle.empty()) {
+        if (const std::string warning = roundingWarningLine(doc.designed); !warning.empty()) {
+            QFont bold = p.font();
+            bold.setBold(true);
+            p.save();
+            p.setFont(bold);
+            p.setPen(plot_colors::warning);
+            textOut(p, 90 * cw, ch / 2 + ch, warning);
+            p.restore();
+        }
+    }
     p.setPen(Qt::black);
 
     const int n = doc.responsePoints;

@@ -20,6 +20,8 @@ inline const QColor current{255, 0, 0};
 inline const QColor stale{128, 128, 128};
 inline const QColor phaseCurrent{64, 255, 128};
 inline const QColor phaseStale{64, 64, 64};
+// The warnings of a broken rounded filter: apart from both the red and the grey state.
+inline const QColor warning{128, 0, 160};
 }  // namespace plot_colors
 
 // Paints the whole client area of the document's main window (the painter's clip decides

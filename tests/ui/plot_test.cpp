@@ -91,6 +91,34 @@ private slots:
         QVERIFY(count(image, plot_colors::stale, plot) > 100);
     }
 
+    // A rounded filter that does not work: its warning stands below the title, in a colour
+    // of its own, and its worst deviations are no longer drawn as current.
+    void aBrokenRoundedFilterIsMarkedOnThePlot()
+    {
+        Window w(Program::Polesmith);
+        w.send(static_cast<int>(Precision::Fixed16));
+        w.window->setSizeBoxText("12");
+        w.send(CmdCompute);
+        QVERIFY(!w.doc().resultsStale);
+        QVERIFY(!w.doc().designed.warnings.empty());
+        const QImage image = w.picture();
+        const PixelRect& t = w.doc().view.titleRect;
+        const PixelRect& info = w.doc().view.infoRect;
+        const QRect title(QPoint(t.left, t.top), QPoint(t.right, t.bottom));
+        const QRect reports(QPoint(info.left, info.top), QPoint(info.right, info.bottom));
+        QVERIFY(count(image, plot_colors::warning, title) > 50);
+        QVERIFY(count(image, plot_colors::current, title) > 0);   // the title itself stays red
+        QCOMPARE(count(image, plot_colors::current, reports), 0);
+        QVERIFY(count(image, plot_colors::stale, reports) > 0);
+
+        // Designed again in double precision, the same filter works.
+        w.send(static_cast<int>(Precision::Ieee64));
+        w.window->setSizeBoxText("12");
+        w.send(CmdCompute);
+        QVERIFY(w.doc().designed.warnings.empty());
+        QCOMPARE(count(w.picture(), plot_colors::warning, title), 0);
+    }
+
     void thePhaseIsDrawnOnlyWhileShown()
     {
         Window w(Program::Polesmith);
