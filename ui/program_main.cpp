@@ -1,20 +1,35 @@
 #include "ui/program_main.h"
 
-#include <QApplication>
 #include <QIcon>
+#include <QLocale>
+#include <clocale>
 
 #include "ui/main_window.h"
 
+namespace {
+
+QString resourcePrefix(Program program) { return ":/" + QString(programTraits(program).name).toLower() + "/"; }
+
+}  // namespace
+
+std::unique_ptr<QApplication> createApplication(int& argc, char** argv, Program program)
+{
+    auto app = std::make_unique<QApplication>(argc, argv);
+    // The application has just set every category of the C library's locale from the
+    // environment; numbers keep the point of the "C" locale, in C and in Qt alike.
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+    const QString name = programTraits(program).name;
+    QApplication::setApplicationName(name);
+    QApplication::setWindowIcon(QIcon(resourcePrefix(program) + name.toLower() + "icon"));
+    return app;
+}
+
 int runProgram(int& argc, char** argv, Program program, DesignEngine& engine)
 {
-    QApplication app(argc, argv);
-    const QString name = programTraits(program).name;
-    const QString prefix = ":/" + name.toLower() + "/";
-    QApplication::setApplicationName(name);
-    QApplication::setWindowIcon(QIcon(prefix + name.toLower() + "icon"));
-
-    MainWindow window(program, engine, prefix + "manualtext");
+    const std::unique_ptr<QApplication> app = createApplication(argc, argv, program);
+    MainWindow window(program, engine, resourcePrefix(program) + "manualtext");
     if (!window.isReady()) return 0;
     window.show();
-    return app.exec();
+    return app->exec();
 }
