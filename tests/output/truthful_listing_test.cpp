@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -182,10 +183,17 @@ TEST_P(FixedPointDesigns, ReadBackGivesTheTargetsIntegers)
 
     std::vector<double> steps(d.numeratorSteps.begin(), d.numeratorSteps.begin() + d.count);
     if (d.isIir()) steps.insert(steps.end(), d.denominatorSteps.begin(), d.denominatorSteps.begin() + d.count);
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::string path = testing::TempDir() + "fixed_point_" + name + ".txt";
+    ui.dialogChoice = std::make_pair(path, std::string("fixed.txt"));
+    ASSERT_TRUE(saveListing(cycle));
+    const std::string saved = readFile(path);
+    std::remove(path.c_str());
     std::vector<double> listed;
-    for (std::size_t at = 0; (at = ui.listing.find(" = ", at)) != std::string::npos;) {
-        at = ui.listing.find("\r\n", at) + 2;
-        const ValueLines v = readValueLines(ui.listing, at);
+    for (std::size_t at = 0; (at = saved.find(" = ", at)) != std::string::npos;) {
+        at = saved.find("\r\n", at) + 2;
+        const ValueLines v = readValueLines(saved, at);
         listed.insert(listed.end(), v.values.begin(), v.values.end());
     }
     ASSERT_EQ(listed.size(), steps.size());
