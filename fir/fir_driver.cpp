@@ -62,6 +62,24 @@ std::optional<int> TapsmithEngine::checkRequest(DesignCycle& cycle)
         cycle.errorBox("At least 3 coefficients are required");
         return std::nullopt;
     }
+    // The dense grid steps by 0.5 / (density * r), r the number of cosine functions of the
+    // length (half of it, rounded up). A transition narrower than one step puts grid points of
+    // two bands closer than the exchange can tell apart, and it returns coefficients in the
+    // thousands as if they were a design; touching and overlapping bands are narrower still.
+    // The step is compared with a margin of a billionth of itself, so that a transition typed
+    // as one step wide is not refused for the rounding of its edges.
+    const int r = doc.ncoeff / 2 + doc.ncoeff % 2;
+    const double gridStep = 0.5 / (static_cast<double>(doc.ngrid) * r);
+    const FirBandInputs in = firBandInputs(doc);
+    for (int i = 1; i < spec.bandCount; ++i) {
+        const double transition = in.edges[2 * i] - in.edges[2 * i - 1];
+        if (!(transition >= gridStep * (1.0 - 1e-9))) {
+            cycle.errorBox(formatText(
+                "The transition between bands %i and %i is narrower than the design grid\r\nWiden it, or raise Ngrid or NCOEFF",
+                {i, i + 1}));
+            return std::nullopt;
+        }
+    }
     return doc.ncoeff;
 }
 

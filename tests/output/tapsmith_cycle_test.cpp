@@ -8,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "document/band_editing.h"
 #include "document/commands.h"
 #include "document/design_cycle.h"
 #include "fir/fir_driver.h"
@@ -26,8 +27,10 @@ struct Tapsmith : ProgramSession<TapsmithEngine, Program::Tapsmith> {
     }
 };
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::Not;
 
 TEST_F(Tapsmith, StartUpDocumentEstimatesDesignsAndListsWhatTheResponseShows)
 {
@@ -115,6 +118,80 @@ TEST_F(Tapsmith, TextThatIsNotANumberIsRefusedWithNothingChanged)
         EXPECT_THAT(compute(text), ElementsAre("NCOEFF must be a whole number of coefficients, such as 31")) << text;
         EXPECT_EQ(doc->ncoeff, 21);
         EXPECT_FALSE(doc->designValid);
+    }
+}
+
+// A transition narrower than one step of the design grid, 0.5 / (Ngrid r) with r = the
+// cosine functions of NCOEFF (half of it, rounded up), once designed taps of +-6.54E+003 and
+// was listed as valid. It is refused before the engine runs, and nothing of the document or
+// the listing changes; a transition of exactly one step still designs.
+TEST_F(Tapsmith, TransitionNarrowerThanTheGridIsRefusedBeforeTheEngineRuns)
+{
+    const char* narrow12 =
+        "The transition between bands 1 and 2 is narrower than the design grid\r\nWiden it, or raise Ngrid or NCOEFF";
+    const char* narrow23 =
+        "The transition between bands 2 and 3 is narrower than the design grid\r\nWiden it, or raise Ngrid or NCOEFF";
+    const double step21 = 0.5 / (16 * 11);  // 21 taps: r = 11
+    const double step30 = 0.5 / (16 * 15);  // 30 taps: r = 15
+    struct Case {
+        const char* name;
+        FilterClass filterClass;
+        bool hertz;           // edges in Hz at a sampling rate of 10000
+        int ngrid;
+        int edge;             // the band whose edges are set: its high edge and the next band's low edge
+        double high, low;
+        const char* size;
+        const char* message;  // nullptr: designs
+    };
+    const Case cases[] = {
+        {"narrower by far", FilterClass::LowPass, false, 16, 0, 0.2, 0.2000001, "21", narrow12},
+        {"touching", FilterClass::LowPass, false, 16, 0, 0.2, 0.2, "21", narrow12},
+        {"overlapping", FilterClass::LowPass, false, 16, 0, 0.25, 0.2, "21", narrow12},
+        {"just below one step", FilterClass::LowPass, false, 16, 0, 0.2, 0.2 + 0.999 * step21, "21", narrow12},
+        {"one step", FilterClass::LowPass, false, 16, 0, 0.2, 0.2 + step21, "21", nullptr},
+        {"one step, even length", FilterClass::LowPass, false, 16, 0, 0.2, 0.2 + step30, "30", nullptr},
+        {"even length counts half its taps", FilterClass::LowPass, false, 16, 0, 0.2, 0.2 + 0.99 * step30, "30",
+         narrow12},
+        {"more taps", FilterClass::LowPass, false, 16, 0, 0.2, 0.2 + 0.7 * step21, "31", nullptr},
+        {"finer grid", FilterClass::LowPass, false, 32, 0, 0.2, 0.2 + 0.7 * step21, "21", nullptr},
+        {"second transition", FilterClass::BandPass, false, 16, 1, 0.3, 0.3 + 0.5 * step21, "21", narrow23},
+        {"Hz, narrow", FilterClass::LowPass, true, 16, 0, 2000.0, 2001.0, "21", narrow12},
+        {"Hz, one step", FilterClass::LowPass, true, 16, 0, 2000.0, 2000.0 + 10000.0 * step21, "21", nullptr},
+    };
+    for (const Case& c : cases) {
+        useClass(c.filterClass);
+        changeFrequencyUnits(cycle, c.hertz ? FrequencyUnits::Hz : FrequencyUnits::Normalized);
+        doc->ngrid = c.ngrid;
+        ASSERT_THAT(compute("21"), IsEmpty()) << c.name;  // the record of an earlier design
+        ASSERT_TRUE(doc->designValid);
+        const DesignedFilter before = doc->designed;
+        doc->spec.bands[c.edge].highEdge = c.high;
+        doc->spec.bands[c.edge + 1].lowEdge = c.low;
+        const std::string listing = ui.listing;
+
+        ui.typeSizeBox(c.size);
+        const bool valid = doc->designValid;
+        const bool stale = doc->resultsStale;
+        ui.clear();
+        cycle.send(CmdCompute);
+        if (!c.message) {
+            EXPECT_THAT(ui.messages(), IsEmpty()) << c.name;
+            EXPECT_TRUE(doc->designValid) << c.name;
+            continue;
+        }
+        EXPECT_THAT(ui.messages(), ElementsAre(c.message)) << c.name;
+        if (ui.boxes.size() == 1) {
+            EXPECT_EQ(ui.boxes[0].caption, "ERROR");
+            EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Exclamation);
+            EXPECT_EQ(ui.log.front(), "beep");
+        }
+        EXPECT_THAT(ui.log, Not(Contains("busy:on"))) << c.name;  // the engine never ran
+        EXPECT_THAT(ui.log, Not(Contains("listing"))) << c.name;
+        EXPECT_EQ(doc->designValid, valid) << c.name;
+        EXPECT_EQ(doc->resultsStale, stale) << c.name;
+        EXPECT_EQ(doc->designed.count, before.count) << c.name;
+        EXPECT_EQ(doc->designed.numerator, before.numerator) << c.name;
+        EXPECT_EQ(ui.listing, listing) << c.name;
     }
 }
 
