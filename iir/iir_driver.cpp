@@ -21,15 +21,14 @@ int16_t engineKind(AnalogPrototype p)
     return IIR_ELLIPTIC;
 }
 
-// The order formulas give a real number; it becomes an order by truncation. Where a
-// formula has no finite value, the answer is still defined: no value (the stopband asks
-// for no more attenuation than the passband allows) gives the smallest filter, an
-// unbounded one the largest.
+// The order formulas give a real number; it becomes an order by truncation. An unbounded
+// value (a transition of no width, a stopband of no level at all) gives more than the
+// largest order. No value (NaN) or a negative one gives -1: the formula was handed a
+// specification it is not made for, and the estimate makes that the smallest order.
 int truncateOrder(double x)
 {
-    if (std::isnan(x)) return 1;
+    if (std::isnan(x) || x <= -1.0) return -1;
     if (x >= IIR_MAX_ORDER + 1.0) return IIR_MAX_ORDER + 1;
-    if (x <= -1.0) return -1;
     return static_cast<int>(x);
 }
 
@@ -84,31 +83,40 @@ int estimateIirOrder(const DesignDocument& doc)
     const double e2 = bands[1].lowEdge;
     const double s = std::pow(10.0, 0.05 * stop);
 
-    int estimate = 0;
-    switch (doc.prototype) {
-    case AnalogPrototype::Elliptic: {
-        const double p = std::pow(10.0, 0.05 * pass);
-        const double r = (e2 - e1) / e2;
-        estimate = truncateOrder(std::sqrt(1.0 / (std::sqrt(r) * std::sqrt(s) * p))) + 1;
-        break;
+    // The formulas are made for a stopband that asks for attenuation, 0 < s < 1. At or above
+    // 0 dB they have nothing to say: Butterworth's logarithm is -inf or no number, Chebyshev's
+    // A no number, and the elliptic value a number that means nothing. Such a specification,
+    // like a formula that gives no number or less than one pole, gets the smallest order of
+    // the class from every prototype: 1, doubled to 2 for band pass and band stop. So the
+    // estimate never writes 0, which COMPUTE would take for no design at all.
+    int estimate = -1;
+    if (s < 1.0) {
+        switch (doc.prototype) {
+        case AnalogPrototype::Elliptic: {
+            const double p = std::pow(10.0, 0.05 * pass);
+            const double r = (e2 - e1) / e2;
+            estimate = truncateOrder(std::sqrt(1.0 / (std::sqrt(r) * std::sqrt(s) * p))) + 1;
+            break;
+        }
+        case AnalogPrototype::Butterworth: {
+            const double x = 0.5 * (std::log10(1.0 / s - 1.0) / std::log10(e2 / e1) + 1.0);
+            estimate = truncateOrder(std::min(x, 32767.0)) + 1;
+            break;
+        }
+        case AnalogPrototype::Chebyshev: {
+            const double a0 = std::sqrt(1.0 / (s * s) - 1.0);
+            const double d = passFirst ? std::pow(10.0, 0.05 * (pass - 1.0)) : std::pow(10.0, 0.05 * pass) - 1.0;
+            const double a = a0 / d;
+            auto acosh = [](double x) { return std::log(x + std::sqrt(x * x - 1.0)); };
+            // Below A = 1 the stopband needs no more than the passband gives: order 1.
+            estimate = a < 1.0 ? 1 : truncateOrder(acosh(a) / acosh(e2 / e1) + 0.5);
+            break;
+        }
+        }
     }
-    case AnalogPrototype::Butterworth: {
-        const double x = 0.5 * (std::log10(1.0 / s - 1.0) / std::log10(e2 / e1) + 1.0);
-        estimate = truncateOrder(std::min(x, 32767.0)) + 1;
-        break;
-    }
-    case AnalogPrototype::Chebyshev: {
-        const double a0 = std::sqrt(1.0 / (s * s) - 1.0);
-        const double d = passFirst ? std::pow(10.0, 0.05 * (pass - 1.0)) : std::pow(10.0, 0.05 * pass) - 1.0;
-        const double a = a0 / d;
-        auto acosh = [](double x) { return std::log(x + std::sqrt(x * x - 1.0)); };
-        // Below A = 1 the stopband needs no more than the passband gives: order 1.
-        estimate = a < 1.0 ? 1 : truncateOrder(acosh(a) / acosh(e2 / e1) + 0.5);
-        break;
-    }
-    }
+    if (estimate < 1) estimate = 1;
     if (doc.spec.bandCount > 2) estimate *= 2;
-    return std::clamp(estimate, 0, IIR_MAX_ORDER);
+    return std::min(estimate, IIR_MAX_ORDER);
 }
 
 std::optional<int> PolesmithEngine::checkRequest(DesignCycle& cycle)

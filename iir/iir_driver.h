@@ -18,7 +18,7 @@ struct IirDesignInputs {
 };
 IirDesignInputs iirDesignInputs(const DesignDocument& doc, int order);
 
-// The order estimate, 0 to 24.
+// The order estimate: 1 to 24 for low and high pass, 2 to 24 for band pass and band stop.
 int estimateIirOrder(const DesignDocument& doc);
 
 class PolesmithEngine : public DesignEngine {

@@ -123,7 +123,7 @@ TEST_F(Polesmith, EstimatesDoNotDependOnTheMagnitudeUnits)
     }
 }
 
-// Specifications the formulas cannot handle still give an order within 0 ... 24, and a
+// Specifications the formulas cannot handle still give an order within 1 ... 24, and a
 // design that cannot be carried out reports the floating-point message instead of
 // handing on coefficients that are not numbers.
 TEST_F(Polesmith, UnhandledSpecificationsGiveDefinedResults)
@@ -133,7 +133,7 @@ TEST_F(Polesmith, UnhandledSpecificationsGiveDefinedResults)
     for (AnalogPrototype p : {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
         doc->prototype = p;
         const int estimate = estimateIirOrder(*doc);
-        EXPECT_GE(estimate, 0);
+        EXPECT_GE(estimate, 1);
         EXPECT_LE(estimate, 24);
         if (p == AnalogPrototype::Butterworth) {
             EXPECT_THAT(compute("4"), IsEmpty());  // its passband edge is the 3 dB point: no ripple needed
@@ -156,8 +156,75 @@ TEST_F(Polesmith, UnhandledSpecificationsGiveDefinedResults)
     for (AnalogPrototype p : {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
         doc->prototype = p;
         const int estimate = estimateIirOrder(*doc);
-        EXPECT_GE(estimate, 0) << static_cast<int>(p);
+        EXPECT_GE(estimate, 1) << static_cast<int>(p);
         EXPECT_LE(estimate, 24) << static_cast<int>(p);
+    }
+}
+
+// An estimate of 0 made COMPUTE end silently. For a stopband at 0 dB (reachable by Apply)
+// Butterworth estimated 0, for one above it (reachable by a drag) 2, elliptic 2. A stopband
+// that asks for no attenuation is a specification the formulas are not made for: every
+// prototype gives the smallest order of the class, 1 for low and high pass, 2 for the band
+// classes, and that is what the size box shows.
+TEST_F(Polesmith, EstimateForAStopbandAtOrAbove0DbIsTheSmallestOrderNeverZero)
+{
+    struct Level {
+        const char* name;
+        MagnitudeUnits units;
+        double deviation;  // of the stopbands
+    };
+    const Level levels[] = {
+        {"0 dB", MagnitudeUnits::Decibel, 0.0},
+        {"just above 0 dB", MagnitudeUnits::Decibel, 1e-9},
+        {"above 0 dB", MagnitudeUnits::Decibel, 1.5},
+        {"far above 0 dB", MagnitudeUnits::Decibel, 60.0},
+        {"linear 1", MagnitudeUnits::Linear, 1.0},
+        {"linear 2", MagnitudeUnits::Linear, 2.0},
+    };
+    for (FilterClass c : {FilterClass::LowPass, FilterClass::HighPass, FilterClass::BandPass, FilterClass::BandStop}) {
+        const int smallest = c == FilterClass::BandPass || c == FilterClass::BandStop ? 2 : 1;
+        for (AnalogPrototype p : {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
+            for (const Level& level : levels) {
+                useClass(c);
+                doc->prototype = p;
+                changeMagnitudeUnits(cycle, level.units);
+                for (int b = 0; b < doc->spec.bandCount; ++b)
+                    if (doc->spec.bands[b].kind == BandKind::Stop) doc->spec.bands[b].deviation = level.deviation;
+                const std::string what = std::string(level.name) + ", class " + std::to_string(static_cast<int>(c)) +
+                                         ", prototype " + std::to_string(static_cast<int>(p));
+                EXPECT_EQ(estimateIirOrder(*doc), smallest) << what;
+                cycle.send(CmdEstimate);
+                EXPECT_EQ(ui.sizeBox, std::to_string(smallest)) << what;
+                EXPECT_EQ(doc->order, smallest) << what;
+                changeMagnitudeUnits(cycle, MagnitudeUnits::Decibel);
+            }
+        }
+    }
+}
+
+// Nor is 0 written where a formula gives less than one pole for a stopband below 0 dB
+// (Butterworth for any level above about -6 dB, Chebyshev low pass near -2.8 dB): over a sweep
+// of stopband levels and transition widths every estimate is an order the class can design.
+TEST_F(Polesmith, EstimateSweepOfStopbandLevelsNeverGivesZero)
+{
+    for (FilterClass c : {FilterClass::LowPass, FilterClass::HighPass, FilterClass::BandPass, FilterClass::BandStop}) {
+        const int smallest = c == FilterClass::BandPass || c == FilterClass::BandStop ? 2 : 1;
+        for (AnalogPrototype p : {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
+            useClass(c);
+            doc->prototype = p;
+            const double edge = doc->spec.bands[0].highEdge;
+            for (double width : {0.001, 0.05, 0.1}) {
+                doc->spec.bands[1].lowEdge = edge + width;
+                for (double level = -12.0; level <= 12.0; level += 0.1) {
+                    for (int b = 0; b < doc->spec.bandCount; ++b)
+                        if (doc->spec.bands[b].kind == BandKind::Stop) doc->spec.bands[b].deviation = level;
+                    const int estimate = estimateIirOrder(*doc);
+                    EXPECT_GE(estimate, smallest) << level << " dB, width " << width << ", class "
+                                                  << static_cast<int>(c) << ", prototype " << static_cast<int>(p);
+                    EXPECT_LE(estimate, 24);
+                }
+            }
+        }
     }
 }
 
