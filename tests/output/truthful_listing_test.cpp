@@ -201,9 +201,11 @@ TEST_P(FixedPointDesigns, ReadBackGivesTheTargetsIntegers)
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const double scaled = std::ldexp(listed[i], n - 1);
         EXPECT_EQ(std::round(scaled), steps[i]) << i;
-        if (!single && n <= 17) EXPECT_EQ(scaled, steps[i]) << i;
-        // A target that truncates, as (int)(c * 2^(n-1)) does, gets k too.
-        if (!single && n <= 17) EXPECT_EQ(std::trunc(scaled), steps[i]) << i;
+        if (!single && n <= 17) {
+            EXPECT_EQ(scaled, steps[i]) << i;
+            // A target that truncates, as (int)(c * 2^(n-1)) does, gets k too.
+            EXPECT_EQ(std::trunc(scaled), steps[i]) << i;
+        }
     }
 }
 
@@ -252,14 +254,18 @@ TEST_F(BrokenPolesmith, UnstableRoundedFilterIsNamedInTheListing)
     EXPECT_EQ(roundingWarningLine(doc->designed), "");
 }
 
+// A narrow Butterworth low pass: at 8 bits every numerator value rounds to zero while
+// the denominator stays stable.
 TEST_F(BrokenPolesmith, NumeratorRoundedToZeroIsNamedInTheListing)
 {
-    doc->spec.bands[0].highEdge = 0.01;
-    doc->spec.bands[1].lowEdge = 0.012;
+    doc->prototype = AnalogPrototype::Butterworth;
+    doc->spec.bands[0].highEdge = 0.05;
+    doc->spec.bands[1].lowEdge = 0.075;
     doc->precision = Precision::Fixed8;
-    ASSERT_THAT(compute("8"), IsEmpty());
-    const std::vector<std::string> lines = precisionLines(ui.listing);
-    EXPECT_THAT(lines, testing::Contains("WARNING: the rounded numerator is all zero\r"));
+    ASSERT_THAT(compute("4"), IsEmpty());
+    EXPECT_THAT(precisionLines(ui.listing), testing::ElementsAre("Target precision: fixed point 8 bits \r",
+                                                                 "WARNING: the rounded numerator is all zero\r"));
+    EXPECT_EQ(roundingWarningLine(doc->designed), "WARNING: numerator all zero");
 }
 
 struct BrokenTapsmith : ProgramSession<TapsmithEngine, Program::Tapsmith> {};
