@@ -1,11 +1,9 @@
 #include "output/file_commands.h"
 
-#include <cstdio>
-#include <memory>
-
 #include "document/design_cycle.h"
 #include "document/number_text.h"
 #include "output/listing.h"
+#include "output/output_file.h"
 
 std::string shownFileTitle(const DesignDocument& doc) { return doc.fileTitle.empty() ? "(untitled)" : doc.fileTitle; }
 
@@ -22,13 +20,9 @@ void setCoefficientWindowTitle(DesignCycle& cycle)
 
 bool writeWindowText(const std::string& path, std::string_view text)
 {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    return std::fclose(file.release()) == 0 && written;
+    OutputFile file(path, "wb");
+    const bool written = file.write(text);
+    return file.close() && written;
 }
 
 namespace {

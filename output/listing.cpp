@@ -1,10 +1,8 @@
 #include "output/listing.h"
 
-#include <cstdio>
-#include <memory>
-
 #include "document/number_text.h"
 #include "document/quantize.h"
+#include "output/output_file.h"
 
 namespace {
 
@@ -165,25 +163,20 @@ void buildCoefficientListing(DesignDocument& doc)
 
 bool appendCoefficientValues(DesignDocument& doc, const std::string& path)
 {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "r+b"));
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return false;
+    OutputFile file(path, "r+b");
+    if (!file.isOpen()) return false;
 
     const DesignedFilter& d = doc.designed;
     const int count = d.count;
     std::string& buffer = doc.listingBuffer;
-    auto write = [&]() { return std::fwrite(buffer.data(), 1, buffer.size(), file.get()) == buffer.size(); };
     int first = 0;
     for (; first + LISTING_BLOCK_VALUES <= count; first += LISTING_BLOCK_VALUES) {
         buffer.clear();
         appendValues(buffer, d, d.numerator, d.numeratorSteps, first, LISTING_BLOCK_VALUES);
-        if (!write()) return false;
+        if (!file.write(buffer)) return false;
     }
     buffer.clear();
     appendValues(buffer, d, d.numerator, d.numeratorSteps, first, count - first);
     appendLine(buffer, d.listed.postString);
-    if (!write()) return false;
-    return std::fflush(file.get()) == 0 && std::fclose(file.release()) == 0;
+    return file.write(buffer) && file.close();
 }
