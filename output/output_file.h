@@ -25,6 +25,7 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-// Test hook: the next file opened for writing accepts `bytes` bytes and then fails every
-// write, as a disk that fills up would. One file only; later files write normally.
+// Test hook: the files written from now on accept `bytes` bytes in all, and then the
+// writes fail until the file they failed in is closed, as a disk that fills up would.
+// One fault only; later files write normally.
 void outputFailAfterBytes(long long bytes);

@@ -6,11 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "fir/fir_driver.h"
+#include "output/output_file.h"
 #include "support/program_session.h"
 
 namespace {
@@ -24,10 +26,16 @@ std::string readFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A test's name as a file name: parameterized names hold slashes.
+std::string fileNameOf(std::string name)
+{
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
 struct FileCommands : ProgramSession<TapsmithEngine, Program::Tapsmith> {
     // One file per test: the tests may run side by side.
-    std::string path = testing::TempDir() + "file_commands_" +
-                       testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    std::string path = testing::TempDir() + "file_commands_" + fileNameOf(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt";
     void TearDown() override { std::remove(path.c_str()); }
     void design(const char* size = "21") { ASSERT_THAT(compute(size), IsEmpty()); }
     void chooseInDialog(const std::string& p, const std::string& title) { ui.dialogChoice = std::make_pair(p, title); }
@@ -154,5 +162,72 @@ TEST_F(FileCommands, ExitAsksTwiceWhenTheListingChanged)
     ui.answers = {MessageAnswer::Ok, MessageAnswer::No};
     EXPECT_TRUE(confirmClose(cycle));
 }
+
+// A Save that cannot finish says so and loses nothing: the window keeps its text, the
+// listing stays changed, and New and Exit still ask before they discard it.
+struct FailedSave {
+    const char* name;
+    std::string path;         // empty: the test's own file, failing part-way through the values
+    const char* title;
+};
+
+class SaveFaults : public FileCommands, public testing::WithParamInterface<FailedSave> {};
+
+TEST_P(SaveFaults, ReportedWithNothingLost)
+{
+    const FailedSave c = GetParam();
+    const bool partWay = c.path.empty();
+    if (partWay) {
+        // 3000 values after the header: the disk fills up after the first 40 kB of them.
+        doc->spec.bands[0].highEdge = 0.2;
+        doc->spec.bands[1].lowEdge = 0.2008;
+        ui.answers = {MessageAnswer::Ok};
+        ASSERT_THAT(compute("3000"), ElementsAre(testing::HasSubstr("Are you sure?")));
+        ASSERT_TRUE(doc->tooManyToShow);
+    } else {
+        design();
+    }
+    const std::string text = ui.listing;
+    chooseInDialog(partWay ? path : c.path, c.title);
+    const auto fillTheDisk = [&] {
+        if (partWay) outputFailAfterBytes(static_cast<long long>(text.size()) + 40000);
+    };
+    fillTheDisk();
+    ui.clear();
+    EXPECT_FALSE(saveListingAs(cycle));
+    EXPECT_THAT(ui.messages(), ElementsAre(std::string("Could not write file ") + c.title));
+    EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(doc->listingDirty);
+    EXPECT_EQ(ui.listing, text);
+    if (partWay) {
+        EXPECT_EQ(readFile(path).size(), text.size() + 40000);  // the fault happened where it was put
+    }
+
+    // New asks first; Yes runs the Save that fails again, which cancels New.
+    fillTheDisk();
+    ui.clear();
+    ui.answers = {MessageAnswer::Yes};
+    newListing(cycle);
+    EXPECT_THAT(ui.messages(), ElementsAre(std::string("Save current changes in ") + c.title + "?",
+                                           std::string("Could not write file ") + c.title));
+    EXPECT_EQ(ui.listing, text);
+    EXPECT_TRUE(doc->listingDirty);
+
+    // Exit asks twice, and the failing Save keeps the program open.
+    fillTheDisk();
+    ui.clear();
+    ui.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    EXPECT_FALSE(confirmClose(cycle));
+    EXPECT_EQ(ui.listing, text);
+    EXPECT_TRUE(doc->listingDirty);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SaveFaults,
+    testing::Values(FailedSave{"FolderThatCannotBeWritten", "/proc/nonexistent/out.txt", "out.txt"},
+                    FailedSave{"FullDevice", "/dev/full", "full"},
+                    FailedSave{"PathThatIsAFolder", "/tmp", "tmp"},
+                    FailedSave{"DiskFullHalfWayThroughTheValues", "", "long.txt"}),
+    [](const testing::TestParamInfo<FailedSave>& info) { return std::string(info.param.name); });
 
 }  // namespace
