@@ -33,7 +33,7 @@ bool allDigits(std::string_view s)
 
 bool blankField(std::string_view text) { return !field(text); }
 
-std::optional<unsigned long> parseUnsigned(std::string_view text)
+std::optional<WholeNumber> parseUnsigned(std::string_view text)
 {
     auto s = field(text);
     if (!s) return std::nullopt;
@@ -43,9 +43,9 @@ std::optional<unsigned long> parseUnsigned(std::string_view text)
     unsigned long long value = 0;
     for (char c : digits) {
         value = value * 10 + static_cast<unsigned>(c - '0');
-        if (value > 4294967295ULL) return 4294967295UL;
+        if (value > 4294967295ULL) return WholeNumber{0, true};
     }
-    return static_cast<unsigned long>(value);
+    return WholeNumber{static_cast<unsigned long>(value), false};
 }
 
 std::optional<long> parseInteger(std::string_view text)

@@ -11,8 +11,14 @@
 // nothing there, which is not the same as typing something that is no number.
 bool blankField(std::string_view text);
 
-// A whole decimal number 0 ... 4294967295 (larger values saturate there).
-std::optional<unsigned long> parseUnsigned(std::string_view text);
+// A whole decimal number read into 32 bits: its value, or, for a whole number above
+// 4294967295, the mark that it lies beyond the range (a count that large is out of every
+// limit, and must not pass for another number).
+struct WholeNumber {
+    unsigned long value = 0;
+    bool beyondRange = false;
+};
+std::optional<WholeNumber> parseUnsigned(std::string_view text);
 
 // A decimal integer, possibly signed.
 std::optional<long> parseInteger(std::string_view text);

@@ -35,16 +35,17 @@ std::optional<int> TapsmithEngine::checkRequest(DesignCycle& cycle)
 {
     DesignDocument& doc = cycle.document();
     Platform& ui = cycle.platform();
-    const std::optional<unsigned long> requested = parseUnsigned(ui.sizeBoxText());
+    const std::optional<WholeNumber> requested = parseUnsigned(ui.sizeBoxText());
     if (!requested) {
         cycle.errorBox("NCOEFF must be a whole number of coefficients, such as 31");
         return std::nullopt;
     }
-    if (*requested > static_cast<unsigned long>(MAX_FIR_COEFFICIENTS)) {
+    // A number beyond 32 bits is beyond the limit too, whatever its last digits.
+    if (requested->beyondRange || requested->value > static_cast<unsigned long>(MAX_FIR_COEFFICIENTS)) {
         cycle.errorBox(formatText("No more than %i coefficients allowed in v2.5", {MAX_FIR_COEFFICIENTS}));
         return std::nullopt;
     }
-    doc.ncoeff = static_cast<int>(*requested);
+    doc.ncoeff = static_cast<int>(requested->value);
 
     if (doc.ncoeff > FIR_CONFIRM_ABOVE) {
         ui.beep();

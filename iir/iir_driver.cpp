@@ -122,21 +122,28 @@ int estimateIirOrder(const DesignDocument& doc)
 std::optional<int> PolesmithEngine::checkRequest(DesignCycle& cycle)
 {
     const DesignDocument& doc = cycle.document();
-    const std::optional<unsigned long> requested = parseUnsigned(cycle.platform().sizeBoxText());
+    const std::optional<WholeNumber> requested = parseUnsigned(cycle.platform().sizeBoxText());
     if (!requested) {
         cycle.errorBox("ORDER must be a whole number, such as 4");
         return std::nullopt;
     }
-    if (*requested == 0) return std::nullopt;
-    if (isBandShape(doc.spec.filterClass) && *requested % 2 == 1) {
+    const std::string tooHigh = formatText("Order no higher than %i allowed in v1.5", {IIR_MAX_ORDER});
+    // A number beyond 32 bits is out of range before its parity means anything.
+    if (requested->beyondRange) {
+        cycle.errorBox(tooHigh);
+        return std::nullopt;
+    }
+    const unsigned long order = requested->value;
+    if (order == 0) return std::nullopt;
+    if (isBandShape(doc.spec.filterClass) && order % 2 == 1) {
         cycle.errorBox("Use an even order for this filter\r\n");
         return std::nullopt;
     }
-    if (*requested > static_cast<unsigned long>(IIR_MAX_ORDER)) {
-        cycle.errorBox(formatText("Order no higher than %i allowed in v1.5", {IIR_MAX_ORDER}));
+    if (order > static_cast<unsigned long>(IIR_MAX_ORDER)) {
+        cycle.errorBox(tooHigh);
         return std::nullopt;
     }
-    return static_cast<int>(*requested);
+    return static_cast<int>(order);
 }
 
 std::optional<std::string> PolesmithEngine::design(DesignDocument& doc, int size)

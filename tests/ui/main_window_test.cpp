@@ -366,6 +366,44 @@ private slots:
         QVERIFY(!s.doc().designValid);
     }
 
+    // A size beyond 32 bits is beyond the limit: it is not read as the largest 32-bit
+    // number (odd, so that a band class would ask for an even order instead).
+    void aSizeBeyond32BitsGetsTheLimitMessage_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::addColumn<int>("filterClass");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString order = "Order no higher than 24 allowed in v1.5";
+        const QString ncoeff = "No more than 8190 coefficients allowed in v2.5";
+        QTest::newRow("band stop 4294967300") << Program::Polesmith << int(CmdBandStop) << "4294967300" << order;
+        QTest::newRow("band pass 4294967296") << Program::Polesmith << int(CmdBandPass) << "4294967296" << order;
+        QTest::newRow("band stop 19 nines") << Program::Polesmith << int(CmdBandStop) << "9999999999999999999" << order;
+        QTest::newRow("band stop 4294967295 is odd") << Program::Polesmith << int(CmdBandStop) << "4294967295"
+                                                     << "Use an even order for this filter\n";
+        QTest::newRow("low pass 4294967297") << Program::Polesmith << int(CmdLowPass) << "4294967297" << order;
+        QTest::newRow("Tapsmith high pass 4294967300") << Program::Tapsmith << int(CmdHighPass) << "4294967300" << ncoeff;
+        QTest::newRow("Tapsmith band stop 4294967296") << Program::Tapsmith << int(CmdBandStop) << "4294967296" << ncoeff;
+    }
+    void aSizeBeyond32BitsGetsTheLimitMessage()
+    {
+        QFETCH(Program, program);
+        QFETCH(int, filterClass);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Session s(program);
+        s.trigger(filterClass);
+        s.sizeBox()->setFocus();
+        s.sizeBox()->selectAll();
+        QTest::keyClicks(s.sizeBox(), typed);
+        ModalScript script;
+        script.press(QMessageBox::Ok);
+        s.click(CmdCompute);
+        QCOMPARE(script.texts(), QStringList{message});
+        QCOMPARE(script.unexpected, 0);
+        QVERIFY(!s.doc().designValid);
+    }
+
     void draggingABandEdgeMovesItAndTurnsTheResultsStale()
     {
         Session s(Program::Tapsmith);
