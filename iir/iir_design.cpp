@@ -1,5 +1,6 @@
 #include "iir/iir_design.h"
 
+#include "document/stability.h"
 #include "iir/complex_math.h"
 #include "iir/elliptic.h"
 #include "iir/math_fault.h"
@@ -34,25 +35,10 @@ private:
     double error_ = 0.0;
 };
 
-// Whether every root of a[0] + a[1] z^-1 + ... + a[n] z^-n lies strictly inside the unit
-// circle, by the Schur-Cohn step-down recursion in extended precision: the polynomial of
-// degree m has them all inside iff its last reflection coefficient k = a[m] / a[0] has
-// |k| < 1 and the stepped-down polynomial (a[i] - k a[m-i]) / (1 - k^2) of degree m - 1
-// has them all inside. This judges the coefficients as they are stored, whose poles can
-// lie elsewhere than the designed roots when these crowd the unit circle.
-bool polesInsideUnitCircle(const double* a, int n)
-{
-    long double p[IIR_CAPACITY];
-    for (int i = 0; i <= n; ++i) p[i] = a[i];
-    for (int m = n; m >= 1; --m) {
-        const long double k = p[m] / p[0];
-        if (!(std::fabs(k) < 1.0L)) return false;
-        long double q[IIR_CAPACITY];
-        for (int i = 0; i < m; ++i) q[i] = (p[i] - k * p[m - i]) / (p[0] * (1.0L - k * k));
-        for (int i = 0; i < m; ++i) p[i] = q[i];
-    }
-    return true;
-}
+// Largest gain a design may show above its prototype's passband peak of 1 (0 dB): 0.01 dB.
+// Beyond it the expanded polynomials no longer describe the designed filter (poles crowded
+// near z = 1 or z = -1 whose products lost the digits that placed them).
+const double PEAK_GAIN_LIMIT = std::pow(10.0, 0.01 / 20.0);
 
 // 0 < f < fs/2 (false for NaN).
 bool insideBand(double f, double fs)
@@ -427,15 +413,17 @@ int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, doubl
     if (kind != IIR_ELLIPTIC && pn.value() == 0.0) w.gain = 1.0;
     for (int j = 0; j <= zOrder; ++j) p[j] = p[j] * w.gain;
 
-    // Nothing leaves the engine that is not a filter: every value finite, a gain that
-    // keeps the numerator, every pole strictly inside the unit circle, and no fault on
-    // the way.
+    // Nothing leaves the engine that is not the designed filter: every value finite, a gain
+    // that keeps the numerator, every pole strictly inside the unit circle (the designed
+    // roots, and the roots of the denominator as stored, decided exactly), a response of the
+    // stored coefficients nowhere above the passband's peak, and no fault on the way.
     if (!finiteArray(d, zOrder + 1) || !finiteArray(p, zOrder + 1) || !std::isfinite(w.gain) || w.gain == 0.0)
         return IIR_MATH_ERROR;
     for (int i = 0; i < zOrder; ++i)
         if (!(cabs(&w.zRoots[i]) < 1.0)) return IIR_MATH_ERROR;
-    if (!polesInsideUnitCircle(d, zOrder)) return IIR_MATH_ERROR;
     if (mathFaultCount != faultsBefore) return IIR_MATH_ERROR;
+    if (!strictlyStable(d, zOrder)) return IIR_MATH_ERROR;
+    if (!(peakGain(p, d, zOrder) <= PEAK_GAIN_LIMIT)) return IIR_MATH_ERROR;
 
     *outZOrder = static_cast<int16_t>(zOrder);
     for (int j = 0; j <= zOrder; ++j) {

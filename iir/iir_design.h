@@ -37,9 +37,13 @@ inline constexpr int IIR_BAD_ARGUMENT = -2;
 // The arguments are in range but the design cannot be carried out in double precision:
 // a ripple factor that is infinite or zero (a ripple so large, or so small, that
 // 10^(rippleDb/10) rounds to infinity or to 1), a fault reported by the elliptic or
-// complex routines (mathfault), a non-finite coefficient, or a pole that does not lie
-// strictly inside the unit circle (edges so close to 0, to fs/2 or to each other that
-// the warped frequencies round away).
+// complex routines (mathfault, an iteration bound among them), a non-finite coefficient,
+// a pole that does not lie strictly inside the unit circle (edges so close to 0, to fs/2
+// or to each other that the warped frequencies round away; judged exactly for the stored
+// denominator), or a response of the stored coefficients that rises more than 0.01 dB
+// above the passband's peak of 1 anywhere from 0 to fs/2 (poles so crowded that the
+// expanded polynomials no longer describe the designed filter). So IIR_OK always means
+// a strictly stable filter whose gain nowhere exceeds 1 by more than 0.01 dB.
 inline constexpr int IIR_MATH_ERROR = -3;
 
 // Prototype kinds and filter shapes, as passed to iirDesign.
