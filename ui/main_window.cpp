@@ -476,7 +476,10 @@ void MainWindow::setCoefficientWindowTitle(std::string_view title) { coeffs_->se
 
 bool MainWindow::saveFileDialog(std::string& path, std::string& title)
 {
-    const QStringList filters{"Text Files (*.TXT) (*.txt)", "ASCII Files (*.ASC) (*.asc)", "All Files (*.*) (*)"};
+    // Qt takes each filter's pattern from its parentheses, so every filter names its
+    // pattern once; the dialog matches them without regard to case, so "*.TXT" lists
+    // design.txt as well.
+    const QStringList filters{"Text Files (*.TXT)", "ASCII Files (*.ASC)", "All Files (*.*)"};
     QFileDialog dialog(this);
     dialog.setObjectName("saveFileDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -3,9 +3,11 @@
 // menu items triggered, and every message box and file dialog answered as it opens.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -636,6 +638,40 @@ private slots:
         QCOMPARE(script.unexpected, 0);
         QCOMPARE(fileBytes(path), QByteArray::fromStdString(s.doc().listingBuffer));
         QVERIFY(!s.doc().listingDirty);
+    }
+
+    // Each filter shows its pattern once, and the text filter lists .txt files in either case.
+    void theSaveDialogNamesEachFilterOnce()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"lower.txt", "UPPER.TXT", "values.asc"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        Session s(Program::Tapsmith);
+        s.click(CmdCompute);
+        s.doc().filePath = dir.filePath("design.txt").toStdString();
+        QStringList filters, shown, listed;
+        ModalScript script;
+        script.then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog) return;
+            filters = dialog->nameFilters();
+            if (auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo"))
+                for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+            if (auto* view = dialog->findChild<QAbstractItemView*>("listView")) {
+                QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) >= 2);
+                for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                    listed << view->model()->index(r, 0, view->rootIndex()).data().toString();
+            }
+            dialog->reject();
+        });
+        s.trigger(CmdFileSaveAs);
+        const QStringList expected{"Text Files (*.TXT)", "ASCII Files (*.ASC)", "All Files (*.*)"};
+        QCOMPARE(filters, expected);
+        QCOMPARE(shown, expected);
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"UPPER.TXT", "lower.txt"}));
     }
 
     void cancellingTheSaveDialogLeavesTheDocumentUntitledAndChanged()
