@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QValidator>
 
 QString formattedText(std::string_view format, std::initializer_list<TextArg> args)
 {
@@ -48,6 +49,50 @@ QLineEdit* makeField(QWidget* parent, int characters, const QString& text)
     field->setFixedWidth(metrics.averageCharWidth() * characters + std::max(margins, 4));
     return field;
 }
+
+namespace {
+
+int codePoints(const QString& text)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++count)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    return count;
+}
+
+// UTF-16 units of the code point that ends just before `end`.
+int unitsBefore(const QString& text, qsizetype end)
+{
+    return end >= 2 && text[end - 1].isLowSurrogate() && text[end - 2].isHighSurrogate() ? 2 : 1;
+}
+
+class CharacterLimit : public QValidator {
+public:
+    CharacterLimit(int characters, QObject* parent) : QValidator(parent), limit_(characters) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        // The cursor stands just after what the edit put in: the excess goes from there
+        // backwards, and from the end should the cursor stand at the start.
+        for (int excess = codePoints(input) - limit_; excess > 0; --excess) {
+            if (pos > 0) {
+                const int units = unitsBefore(input, pos);
+                input.remove(pos - units, units);
+                pos -= units;
+            } else {
+                input.chop(unitsBefore(input, input.size()));
+            }
+        }
+        return Acceptable;
+    }
+
+private:
+    int limit_;
+};
+
+}  // namespace
+
+void limitCharacters(QLineEdit* field, int characters) { field->setValidator(new CharacterLimit(characters, field)); }
 
 void refuseEntry(QWidget* owner, const QString& message, QLineEdit* field)
 {

@@ -34,6 +34,11 @@ QButtonGroup* addRadioGroup(QBoxLayout& layout, const QString& title, std::initi
 // holding `text`.
 QLineEdit* makeField(QWidget* parent, int characters, const QString& text = {});
 
+// Keeps `field` to at most `characters` characters (whole code points) as the user types,
+// pastes or drops text into it: what would pass the limit is cut from the end of what
+// was just put in, so a full field takes no more and a long paste keeps its start.
+void limitCharacters(QLineEdit* field, int characters);
+
 // An entry the dialog refuses: the warning beep, the modal "ERROR" box with `message`
 // and the exclamation icon, owned by `owner`; then the focus goes back to `field`, whose
 // text stays as typed.

@@ -173,21 +173,24 @@ public:
         auto* symbols = new QGroupBox(QStringLiteral("&Symbols"));
         auto* rows = new QFormLayout(symbols);
         rows->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto addSymbol = [&](const char* label, int width, const std::string& text) {
-            QLineEdit* field = makeField(symbols, width, QString::fromStdString(text));
+        // Each field takes no more than is read back from it.
+        auto addSymbol = [&](const char* label, int width, int characters, const std::string& text) {
+            QLineEdit* field = makeField(symbols, width);
+            limitCharacters(field, characters);
+            field->setText(QString::fromStdString(text));
             rows->addRow(QString::fromUtf8(label), field);
             return field;
         };
         if (traits_.twoCoefficientArrays) {
-            pre_ = addSymbol("   Pre string1 =", SYMBOL_FIELD, doc.preString);
-            pre2_ = addSymbol("   Pre string2 =", SYMBOL_FIELD, doc.preString2);
+            pre_ = addSymbol("   Pre string1 =", SYMBOL_FIELD, SYMBOL_CHARACTERS, doc.preString);
+            pre2_ = addSymbol("   Pre string2 =", SYMBOL_FIELD, SYMBOL_CHARACTERS, doc.preString2);
         } else {
-            pre_ = addSymbol("   Pre string =", SYMBOL_FIELD, doc.preString);
+            pre_ = addSymbol("   Pre string =", SYMBOL_FIELD, SYMBOL_CHARACTERS, doc.preString);
         }
-        post_ = addSymbol("  Post string =", SYMBOL_FIELD, doc.postString);
-        begin_ = addSymbol("Begin comment =", MARK_FIELD, doc.beginComment);
-        end_ = addSymbol("  End comment =", MARK_FIELD, doc.endComment);
-        delimiter_ = addSymbol("    Delimiter =", MARK_FIELD, doc.delimiter);
+        post_ = addSymbol("  Post string =", SYMBOL_FIELD, SYMBOL_CHARACTERS, doc.postString);
+        begin_ = addSymbol("Begin comment =", MARK_FIELD, MARK_CHARACTERS, doc.beginComment);
+        end_ = addSymbol("  End comment =", MARK_FIELD, MARK_CHARACTERS, doc.endComment);
+        delimiter_ = addSymbol("    Delimiter =", MARK_FIELD, MARK_CHARACTERS, doc.delimiter);
         body().addWidget(symbols);
 
         format_ = addRadioGroup(body(), QStringLiteral("&Format"),

@@ -281,8 +281,8 @@ private slots:
     void outputTargetFillsPresets_data();
     void outputTargetFillsPresets();
     void outputCancelKeepsNothing();
-    void outputCutsLongTexts_data();
-    void outputCutsLongTexts();
+    void outputFieldsTakeNoMoreThanIsKept_data();
+    void outputFieldsTakeNoMoreThanIsKept();
 
     void bandSpecsRows_data();
     void bandSpecsRows();
@@ -623,7 +623,7 @@ void DialogsTest::outputTargetFillsPresets()
     QStringList own;
     for (std::string* symbol : {&doc->preString, &doc->preString2, &doc->postString, &doc->beginComment,
                                 &doc->endComment, &doc->delimiter}) {
-        *symbol = "own" + std::to_string(own.size());
+        *symbol = "ow" + std::to_string(own.size());  // within the 3 characters of a comment mark
         own << QString::fromStdString(*symbol);
     }
     if (program == Program::Tapsmith) own.removeAt(1);  // no second pre string
@@ -671,7 +671,7 @@ void DialogsTest::outputCancelKeepsNothing()
     runOutputDialog(nullptr, *doc);
 }
 
-void DialogsTest::outputCutsLongTexts_data()
+void DialogsTest::outputFieldsTakeNoMoreThanIsKept_data()
 {
     QTest::addColumn<Program>("program");
     QTest::addColumn<QString>("label");
@@ -694,7 +694,7 @@ void DialogsTest::outputCutsLongTexts_data()
     QTest::newRow("short kept") << Program::Tapsmith << "    Delimiter =" << ";" << ";";
 }
 
-void DialogsTest::outputCutsLongTexts()
+void DialogsTest::outputFieldsTakeNoMoreThanIsKept()
 {
     QFETCH(Program, program);
     QFETCH(QString, label);
@@ -702,7 +702,17 @@ void DialogsTest::outputCutsLongTexts()
     QFETCH(QString, kept);
     auto doc = createDocument(program);
     whenOpen([&](QDialog& dialog) {
-        retype(fieldBeside(dialog, label), typed);
+        QLineEdit* field = fieldBeside(dialog, label);
+        retype(field, typed);
+        // The field itself takes no more than is kept, typed or pasted; once full, a
+        // character typed at its start changes nothing.
+        QCOMPARE(field->text(), kept);
+        const int room = label.contains("string") ? 38 : 3;
+        if (kept.toUcs4().size() == room) {
+            field->home(false);
+            QTest::keyClick(field, Qt::Key_Z);
+            QCOMPARE(field->text(), kept);
+        }
         pressOk(dialog);
     });
     const std::optional<OutputChoice> choice = runOutputDialog(nullptr, *doc);
