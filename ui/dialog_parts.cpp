@@ -7,12 +7,39 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QShortcutEvent>
 #include <QValidator>
 
 QString formattedText(std::string_view format, std::initializer_list<TextArg> args)
 {
     return QString::fromStdString(formatText(format, args));
 }
+
+namespace {
+
+// A radio button whose mnemonic chooses it at once. Qt's own buttons answer a mnemonic
+// with an animated click that lands a tenth of a second later, so an Enter typed right
+// after it closed the dialog with the old choice. A mnemonic that several buttons share
+// moves the focus on to the next of them, and chooses that one.
+class RadioButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Shortcut && isEnabled() &&
+            static_cast<QShortcutEvent*>(event)->key() == shortcut()) {
+            setFocus(Qt::ShortcutFocusReason);
+            window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            click();
+            return true;
+        }
+        return QRadioButton::event(event);
+    }
+};
+
+}  // namespace
 
 QButtonGroup* addRadioGroup(QBoxLayout& layout, const QString& title, std::initializer_list<RadioItem> items,
                             int checkedId)
@@ -31,7 +58,7 @@ QButtonGroup* addRadioGroup(QBoxLayout& layout, const QString& title, std::initi
     }
     auto* group = new QButtonGroup(holder);
     for (const RadioItem& item : items) {
-        auto* button = new QRadioButton(QString::fromUtf8(item.text));
+        auto* button = new RadioButton(QString::fromUtf8(item.text));
         group->addButton(button, item.id);
         buttons->addWidget(button);
         if (item.id == checkedId) button->setChecked(true);

@@ -267,6 +267,8 @@ private slots:
     void choiceCancelled();
     void unchangedPlotResolutionAsksNothing_data();
     void unchangedPlotResolutionAsksNothing();
+    void aMnemonicThenEnterCommitsItsChoice_data();
+    void aMnemonicThenEnterCommitsItsChoice();
 
     void numberFieldOpensFocused_data();
     void numberFieldOpensFocused();
@@ -401,6 +403,46 @@ void DialogsTest::choiceCancelled()
         pressCancel(dialog);
     });
     QCOMPARE(s.run(*doc), std::nullopt);
+}
+
+void DialogsTest::aMnemonicThenEnterCommitsItsChoice_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("letters");  // each typed with Alt
+    QTest::addColumn<int>("committed");
+    QTest::newRow("x: Hz") << "frequencyUnits" << 0 << "h" << 1;
+    QTest::newRow("x: normalized") << "frequencyUnits" << 1 << "n" << 0;
+    QTest::newRow("y: magnitude") << "magnitudeUnits" << 0 << "m" << 1;
+    QTest::newRow("resolution: high") << "plotResolution" << 0 << "h" << 1;
+    QTest::newRow("ngrid: 64") << "ngrid" << 16 << "6" << 64;
+    QTest::newRow("scaling: full scale") << "scaling" << 105 << "n" << 106;
+    QTest::newRow("target: MATLAB") << "outputFormat" << 100 << "m" << 101;
+    QTest::newRow("format: double") << "numberFormat" << 108 << "d" << 107;
+    // Both first-band buttons carry F: the second Alt+F reaches the second button.
+    QTest::newRow("first band: stop") << "firstBandIsPass" << 110 << "ff" << 111;
+    QTest::newRow("first band: pass") << "firstBandIsPass" << 111 << "f" << 110;
+}
+
+// Alt+letter and Enter at once, faster than any animation of the button: the choice
+// the mnemonic made is the one committed.
+void DialogsTest::aMnemonicThenEnterCommitsItsChoice()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, current);
+    QFETCH(QString, letters);
+    QFETCH(int, committed);
+    auto doc = tapsmith();
+    const ChoiceSetting& s = choiceSettings().at(setting);
+    s.setCurrent(*doc, current);
+    whenOpen([&](QDialog& dialog) {
+        // Mnemonics reach the active window only.
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const auto focused = [&dialog]() -> QWidget* { return dialog.focusWidget() ? dialog.focusWidget() : &dialog; };
+        for (QChar letter : letters) QTest::keyClick(focused(), letter.toLatin1(), Qt::AltModifier);
+        QTest::keyClick(focused(), Qt::Key_Return);
+    });
+    QCOMPARE(s.run(*doc), std::optional<int>(committed));
 }
 
 void DialogsTest::unchangedPlotResolutionAsksNothing_data()
