@@ -29,7 +29,9 @@ QString bandNumberLabel(const DesignDocument& doc)
     return label + formattedText("%i)", {n});
 }
 
-constexpr int FIELD_CHARACTERS = 10;
+// The widest value the box writes ("%f"): a band edge at the Nyquist frequency of a
+// 1 GHz sampling rate. Deviations (down to -10000 dB) and amplitudes are narrower.
+const QString WIDEST_VALUE = QStringLiteral("500000000.000000");
 
 }  // namespace
 
@@ -46,20 +48,20 @@ BandSpecsDialog::BandSpecsDialog(QWidget* parent, const DesignDocument& doc) : Q
     rows_->setHorizontalSpacing(fontMetrics().averageCharWidth() * 3);
     layout->addLayout(rows_);
 
-    number_ = makeField(this, FIELD_CHARACTERS);
+    number_ = makeFieldFor(this, WIDEST_VALUE);
     numberLabel_ = new QLabel(bandNumberLabel(doc));
     numberLabel_->setBuddy(number_);
     rows_->addRow(numberLabel_, number_);
     if (doc.traits().hasOtherClass) {
-        amplitude_ = makeField(this, FIELD_CHARACTERS);
+        amplitude_ = makeFieldFor(this, WIDEST_VALUE);
         rows_->addRow(QStringLiteral("amplitude"), amplitude_);
         rows_->setRowVisible(amplitude_, showsAmplitude(doc));
     }
-    deviation_ = makeField(this, FIELD_CHARACTERS);
+    deviation_ = makeFieldFor(this, WIDEST_VALUE);
     rows_->addRow(QStringLiteral("deviation"), deviation_);
-    low_ = makeField(this, FIELD_CHARACTERS);
+    low_ = makeFieldFor(this, WIDEST_VALUE);
     rows_->addRow(QStringLiteral("low frequency"), low_);
-    high_ = makeField(this, FIELD_CHARACTERS);
+    high_ = makeFieldFor(this, WIDEST_VALUE);
     rows_->addRow(QStringLiteral("high frequency"), high_);
 
     auto* buttons = new QHBoxLayout;
@@ -100,7 +102,11 @@ std::string BandSpecsDialog::fieldText(BandField which) const
 
 void BandSpecsDialog::setFieldText(BandField which, const std::string& text)
 {
-    if (QLineEdit* edit = field(which)) edit->setText(QString::fromStdString(text));
+    // A value longer than its field shows its start: its sign and leading digits.
+    if (QLineEdit* edit = field(which)) {
+        edit->setText(QString::fromStdString(text));
+        edit->setCursorPosition(0);
+    }
     // The fields are rewritten after every change of the bands, also where no layout
     // change is asked for (Polesmith's classes): the range shown follows the band count.
     numberLabel_->setText(bandNumberLabel(doc_));

@@ -66,14 +66,31 @@ QButtonGroup* addRadioGroup(QBoxLayout& layout, const QString& title, std::initi
     return group;
 }
 
+namespace {
+
+// Frame and text margins come on top of the text: Qt's own size hint is 17 widths of "x"
+// plus those.
+void fitWidth(QLineEdit* field, int textWidth)
+{
+    const QFontMetrics metrics = field->fontMetrics();
+    const int margins = field->sizeHint().width() - metrics.horizontalAdvance(QLatin1Char('x')) * 17;
+    field->setFixedWidth(textWidth + std::max(margins, 4));
+}
+
+}  // namespace
+
 QLineEdit* makeField(QWidget* parent, int characters, const QString& text)
 {
     auto* field = new QLineEdit(text, parent);
-    // Frame and text margins come on top of the characters: Qt's own size hint is 17
-    // widths of "x" plus those.
-    const QFontMetrics metrics = field->fontMetrics();
-    const int margins = field->sizeHint().width() - metrics.horizontalAdvance(QLatin1Char('x')) * 17;
-    field->setFixedWidth(metrics.averageCharWidth() * characters + std::max(margins, 4));
+    fitWidth(field, field->fontMetrics().averageCharWidth() * characters);
+    return field;
+}
+
+QLineEdit* makeFieldFor(QWidget* parent, const QString& widest)
+{
+    auto* field = new QLineEdit(parent);
+    // One pixel more for the cursor standing after the last character.
+    fitWidth(field, field->fontMetrics().horizontalAdvance(widest) + 1);
     return field;
 }
 

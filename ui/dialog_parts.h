@@ -33,6 +33,8 @@ QButtonGroup* addRadioGroup(QBoxLayout& layout, const QString& title, std::initi
 // A single-line field `characters` average character widths of `parent`'s font wide,
 // holding `text`.
 QLineEdit* makeField(QWidget* parent, int characters, const QString& text = {});
+// A single-line field just wide enough to show `widest` whole in its font.
+QLineEdit* makeFieldFor(QWidget* parent, const QString& widest);
 
 // Keeps `field` to at most `characters` characters (whole code points) as the user types,
 // pastes or drops text into it: what would pass the limit is cut from the end of what

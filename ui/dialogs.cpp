@@ -28,9 +28,10 @@ constexpr int MAX_OTHER_BANDS = MAX_BANDS;
 constexpr int SYMBOL_CHARACTERS = 38;
 constexpr int MARK_CHARACTERS = 3;
 
-// Widths of the fields, in average character widths.
-constexpr int NUMBER_FIELD = 8;
-constexpr int RATE_FIELD = 12;  // "%g" writes up to 12 characters: 1.23457e+006
+// Widths of the fields: the widest text they are given to show, or average character
+// widths.
+const char* const NUMBER_FIELD = "00000000";
+const char* const RATE_FIELD = "8.88888e+888";  // "%g" writes up to 12 characters: 1.23457e+006
 constexpr int SYMBOL_FIELD = 25;
 constexpr int MARK_FIELD = 6;
 
@@ -58,10 +59,11 @@ protected:
 
     // A row "label field" below the rows so far. The field holds the focus, and whenever
     // the dialog itself is given the focus it passes it on to the field.
-    QLineEdit* addFocusField(const QString& label, const QString& text, int characters = NUMBER_FIELD)
+    QLineEdit* addFocusField(const QString& label, const QString& text, const char* widest = NUMBER_FIELD)
     {
         auto* row = new QFormLayout;
-        QLineEdit* field = makeField(this, characters, text);
+        QLineEdit* field = makeFieldFor(this, QString::fromLatin1(widest));
+        field->setText(text);
         row->addRow(label, field);
         body_->addLayout(row);
         setFocusProxy(field);

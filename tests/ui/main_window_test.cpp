@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -183,6 +184,28 @@ QByteArray fileBytes(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
+}
+
+// Whether a field's text fits between its frame and Qt's inner margin of 2 pixels a side.
+bool showsWhole(const QLineEdit* field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    const QMargins text = field->textMargins();
+    return field->fontMetrics().horizontalAdvance(field->text()) <= contents.width() - 4 - text.left() - text.right();
+}
+
+// The band-specs box's fields by the label beside them, the band number first.
+std::vector<QLineEdit*> bandFields(BandSpecsDialog* box)
+{
+    std::vector<QLineEdit*> fields;
+    for (QLabel* label : box->findChildren<QLabel*>())
+        if (auto* field = qobject_cast<QLineEdit*>(label->buddy()); field && field->isVisible())
+            label->text().startsWith("band number") ? void(fields.insert(fields.begin(), field)) : fields.push_back(field);
+    return fields;
 }
 
 // Types the inner edges of a two-band filter into the band-specs box and applies them.
@@ -404,6 +427,55 @@ private slots:
         QCOMPARE(script.texts(), QStringList{message});
         QCOMPARE(script.unexpected, 0);
         QVERIFY(!s.doc().designValid);
+    }
+
+    // Every value the band-specs box shows stands whole in its field, read from its start:
+    // the sign of a stopband level, and band edges in Hz up to a 1 GHz sampling rate.
+    void theBandFieldsShowTheirValuesWhole_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::addColumn<double>("rate");  // 0: normalized frequency
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("stopband level") << Program::Tapsmith << 0.0 << "2"
+                                        << QStringList{"-26.020600", "0.275000", "0.500000"};
+        QTest::newRow("10 kHz") << Program::Tapsmith << 10000.0 << "1"
+                                << QStringList{"0.423786", "0.000000", "2250.000000"};
+        QTest::newRow("1 GHz") << Program::Tapsmith << 1e9 << "2"
+                               << QStringList{"-26.020600", "275000000.000000", "500000000.000000"};
+        QTest::newRow("Polesmith 1 GHz") << Program::Polesmith << 1e9 << "2"
+                                         << QStringList{"-26.020600", "275000000.000000", "500000000.000000"};
+    }
+    void theBandFieldsShowTheirValuesWhole()
+    {
+        QFETCH(Program, program);
+        QFETCH(double, rate);
+        QFETCH(QString, band);
+        QFETCH(QStringList, shown);
+        Session s(program);
+        if (rate > 0) {
+            ModalScript script;
+            script.then([rate](QWidget* w) {
+                for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                    if (b->text() == "&Hz") b->click();
+                w->findChild<QLineEdit*>()->setText(QString::number(rate, 'f', 0));
+                QMetaObject::invokeMethod(w, "accept");
+            });
+            s.trigger(CmdXScale);
+            QCOMPARE(script.unexpected, 0);
+            QCOMPARE(s.doc().spec.samplingRate, rate);
+        }
+        s.click(CmdSpecs);
+        const std::vector<QLineEdit*> fields = bandFields(s.window->bandDialog());
+        QCOMPARE(fields.size(), size_t(4));
+        QTest::keyClicks(fields[0], band);
+        QStringList texts;
+        for (size_t i = 1; i < fields.size(); ++i) {
+            texts << fields[i]->text();
+            QVERIFY2(showsWhole(fields[i]), qPrintable(fields[i]->text() + " does not fit its field"));
+            QCOMPARE(fields[i]->cursorPosition(), 0);
+        }
+        QCOMPARE(texts, shown);
     }
 
     void draggingABandEdgeMovesItAndTurnsTheResultsStale()
