@@ -1,7 +1,6 @@
 #include "ui/coefficient_window.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QVBoxLayout>
 
@@ -16,7 +15,7 @@ CoefficientWindow::CoefficientWindow(QWidget* owner, const QString& programName,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     edit_ = new LimitedTextEdit(this, programName);
-    edit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    edit_->setFont(fixedPitchFont());
     layout->addWidget(edit_);
     connect(edit_, &LimitedTextEdit::userEdited, this, &CoefficientWindow::userEdited);
     resize(40 * cw, 20 * ch);

@@ -1,5 +1,7 @@
 #include "ui/limited_text_edit.h"
 
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
@@ -28,6 +30,22 @@ int crlfLength(const QString& text)
 }
 
 }  // namespace
+
+QFont fixedPitchFont()
+{
+    // Judged by the widths of its glyphs: some monospaced fonts do not declare
+    // themselves fixed-pitch.
+    const auto fixed = [](const QFont& f) {
+        const QFontMetrics metrics(f);
+        return metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('M'));
+    };
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (fixed(font)) return font;
+    font.setFamily(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
 
 LimitedTextEdit::LimitedTextEdit(QWidget* parent, const QString& programName)
     : QPlainTextEdit(parent), programName_(programName)

@@ -7,6 +7,10 @@
 #include <QPlainTextEdit>
 #include <QString>
 
+// The system's fixed-pitch font, or, where the platform names none whose glyphs are all
+// as wide, the font that "monospace" stands for.
+QFont fixedPitchFont();
+
 class LimitedTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:

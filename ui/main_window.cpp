@@ -326,8 +326,10 @@ void MainWindow::openUsersManual()
     QFile file(manualPath_);
     if (file.open(QIODevice::ReadOnly)) text = manualTextUpToBackslash(QString::fromUtf8(file.readAll()));
     auto* viewer = new TextViewer(this, programName_, "Users Manual");
-    const CharMetrics& m = doc_->view.metrics;
-    viewer->resize(84 * m.width, 36 * m.height);
+    // The manual's 80 columns whole, within the screen.
+    QSize size = viewer->sizeFor(80, 40);
+    if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    viewer->resize(size);
     viewer->show();
     viewer->showText(text);
 }

@@ -11,8 +11,12 @@ class LimitedTextEdit;
 class TextViewer : public QWidget {
     Q_OBJECT
 public:
+    // The text is shown in the fixed-pitch font, each line as it stands: a manual laid out
+    // in columns keeps its tables, and a line longer than the window scrolls sideways.
     TextViewer(QWidget* owner, const QString& programName, const QString& caption);
     void showText(const QString& text);
+    // The window size that shows `columns` characters of `lines` lines without scrolling.
+    QSize sizeFor(int columns, int lines) const;
     LimitedTextEdit* editor() const { return edit_; }
 
 private:

@@ -922,6 +922,29 @@ private slots:
         QCOMPARE(s.window->findChildren<TextViewer*>().size(), qsizetype(1));
     }
 
+    // The manual is laid out in 80 columns: the viewer shows it in a fixed-pitch font, as
+    // wide as its longest line, and wraps no line.
+    void theManualKeepsItsColumns_data() { bothPrograms_data(); }
+    void theManualKeepsItsColumns()
+    {
+        QFETCH(Program, program);
+        Session s(program);
+        s.trigger(CmdUsersManual);
+        TextViewer* viewer = s.window->findChild<TextViewer*>();
+        QVERIFY(viewer);
+        QPlainTextEdit* edit = viewer->editor();
+        const QFontMetrics metrics(edit->font());
+        QCOMPARE(metrics.horizontalAdvance("iiiiiiiiii"), metrics.horizontalAdvance("MMMMMMMMMM"));
+        QCOMPARE(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
+        const QStringList lines = edit->toPlainText().split('\n');
+        for (const QString& line : lines) QVERIFY2(line.size() <= 80, qPrintable("longer than 80 columns: " + line));
+        const int room = edit->viewport()->width() - 2 * int(edit->document()->documentMargin());
+        QVERIFY2(metrics.horizontalAdvance(QString(80, u'M')) <= room,
+                 qPrintable(QString("80 columns need %1 pixels, the viewer has %2")
+                                .arg(metrics.horizontalAdvance(QString(80, u'M')))
+                                .arg(room)));
+    }
+
     void aManualWithoutABackslashIsShownWhole()
     {
         QTemporaryDir dir;
