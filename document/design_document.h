@@ -42,6 +42,7 @@ inline constexpr int16_t FIRST_BAND_STOP = 111;
 // A rectangle in client pixels, 16-bit like every drawing coordinate.
 struct PixelRect {
     int16_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const PixelRect&) const = default;
 };
 
 // One band of the filter. What amplitude and deviation hold depends on the
@@ -57,6 +58,7 @@ struct BandSpec {
     double deviation = 0.0;
     double worstDeviation = 0.0;  // measured on the last response
     PixelRect screenRect;         // the band on the plot, placed from band and view
+    bool operator==(const BandSpec&) const = default;
 };
 
 struct FilterSpec {
@@ -74,6 +76,9 @@ struct FilterSpec {
     double frequencyMax = 0.5;
     double passAmplitude = 0.0;
     double stopAmplitude = 0.0;
+    // Equal when every member is, the unused bands included: a refused edit leaves the
+    // whole spec as it was.
+    bool operator==(const FilterSpec&) const = default;
 };
 
 // Character metrics of the window's font, measured once by the window.

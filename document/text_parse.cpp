@@ -8,6 +8,8 @@
 #include <string>
 
 #include "document/classic_locale.h"
+#include "document/number_text.h"
+#include "document/program.h"
 
 namespace {
 
@@ -76,3 +78,38 @@ std::optional<double> parseSingle(std::string_view text)
     if (end != s->c_str() + s->size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
     return static_cast<double>(value);
 }
+
+std::string leadingCharacters(std::string_view text, int characters)
+{
+    // A code point is a lead byte (0xxxxxxx, 110xxxxx, 1110xxxx or 11110xxx) and the
+    // continuation bytes (10xxxxxx) its lead announces, as many of them as follow; any other
+    // byte stands alone. The cut falls after the last character kept.
+    size_t end = 0;
+    for (int kept = 0; end < text.size() && kept < characters; ++kept) {
+        const auto lead = static_cast<unsigned char>(text[end++]);
+        const int announced = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
+        for (int k = 0; k < announced && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++k)
+            ++end;
+    }
+    return std::string(text.substr(0, end));
+}
+
+CountEntry readFixedBits(std::string_view text, bool limitedSilently)
+{
+    const std::optional<long> typed = parseInteger(text);
+    const bool inRange = typed && *typed >= MIN_FIXED_BITS && *typed <= MAX_FIXED_BITS;
+    // Limiting needs a number to limit: a text that is none is refused everywhere.
+    if (!typed || (!inRange && !limitedSilently))
+        return {std::nullopt, formatText("Number of bit must be in the range %i to %i", {MIN_FIXED_BITS, MAX_FIXED_BITS})};
+    return {static_cast<int>(std::clamp<long>(*typed, MIN_FIXED_BITS, MAX_FIXED_BITS)), {}};
+}
+
+CountEntry readOtherBandCount(std::string_view text)
+{
+    const std::optional<long> typed = parseInteger(leadingCharacters(text, 18));
+    if (!typed || *typed < 1 || *typed > MAX_BANDS)
+        return {std::nullopt, formatText("Number of bands must be in the range %i to %i", {1, MAX_BANDS})};
+    return {static_cast<int>(*typed), {}};
+}
+
+std::optional<double> readSamplingRate(std::string_view text) { return parseSingle(text); }

@@ -5,6 +5,7 @@
 // whatever the locale.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 // True when the field's first 19 characters are empty or blanks only: the user typed
@@ -26,3 +27,34 @@ std::optional<long> parseInteger(std::string_view text);
 // A decimal real number read into single precision, then widened: a typed 0.3 is
 // 0.30000001192092896. Values beyond the float range are refused.
 std::optional<double> parseSingle(std::string_view text);
+
+// The entries of the settings dialogs, read as the dialogs read them; the dialogs only
+// show the refusal and keep the field open.
+
+// A typed count a dialog commits, or the message with which it refuses the text.
+struct CountEntry {
+    std::optional<int> value;
+    std::string refusal;   // empty when a value is committed
+};
+
+// Bits of "Other fixed", 4 to 32. A count outside that range is limited to it where the
+// program limits silently (Polesmith) and refused elsewhere; a text that is no number is
+// refused everywhere, with "Number of bit must be in the range 4 to 32".
+inline constexpr int MIN_FIXED_BITS = 4;
+inline constexpr int MAX_FIXED_BITS = 32;
+CountEntry readFixedBits(std::string_view text, bool limitedSilently);
+
+// Band count of the Other class, 1 to MAX_BANDS, read from the field's first 18
+// characters; others are refused with "Number of bands must be in the range 1 to 8".
+CountEntry readOtherBandCount(std::string_view text);
+
+// The X axis dialog's sampling rate: a number of single precision, or nothing when the
+// text is none (the rate then stays as it is).
+std::optional<double> readSamplingRate(std::string_view text);
+
+// The first `characters` characters (whole code points) of the UTF-8 text `text`: what the
+// Output preferences keep of a symbol (38 characters of a pre or post string, 3 of a
+// comment mark or the delimiter). A byte that cannot start a code point counts as one.
+inline constexpr int SYMBOL_CHARACTERS = 38;
+inline constexpr int MARK_CHARACTERS = 3;
+std::string leadingCharacters(std::string_view text, int characters);

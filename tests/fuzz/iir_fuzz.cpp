@@ -1,0 +1,133 @@
+// The IIR engine on any inputs: kinds, shapes and orders in and out of range, ripples,
+// sampling rates and edges with NaN, infinities, zeros, denormals, the band ends and their
+// neighbours, in any order. Oracle: every call ends within a bound of processor time; a
+// result code of iir_design.h; nothing written outside the 25 cells of each output and
+// nothing at all on failure; on IIR_OK the order N the shape gives, finite values, a[0] = 1,
+// a denominator strictly stable by the exact test, and a true peak gain within 0.01 dB of the
+// prototype's passband peak of 1 (0 dB); both entry points agree bit for bit.
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "document/stability.h"
+#include "fuzz_input.h"
+#include "iir/iir_design.h"
+
+namespace {
+
+constexpr int CELLS = 25;
+constexpr int GUARD = 8;
+constexpr uint64_t UNTOUCHED = 0x7ff4dead'beef'0002ULL;
+// Processor seconds one design may take, sanitizers included; a sound design takes
+// milliseconds.
+constexpr double CALL_BOUND_SECONDS = 1.0;
+
+double untouched()
+{
+    double v;
+    std::memcpy(&v, &UNTOUCHED, sizeof v);
+    return v;
+}
+
+bool isUntouched(double v) { return std::memcmp(&v, &UNTOUCHED, sizeof v) == 0; }
+
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+int16_t decodeSmall(FuzzInput& in, int16_t lo, int16_t hi)
+{
+    const uint8_t how = in.byte();
+    if (how < 230) return in.inRange<int16_t>(lo, hi);
+    return in.any<int16_t>();
+}
+
+struct Outputs {
+    int16_t zOrder = -12345;
+    std::vector<double> den = std::vector<double>(CELLS + 2 * GUARD, untouched());
+    std::vector<double> num = std::vector<double>(CELLS + 2 * GUARD, untouched());
+    double* a() { return den.data() + GUARD; }
+    double* b() { return num.data() + GUARD; }
+};
+
+std::string describe(int16_t kind, int16_t shape, int16_t order, double ripple, double fs, double pass,
+                     double otherPass, double stop)
+{
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "iirDesign(kind %d, shape %d, order %d, rippleDb %.17g, fs %.17g, passEdge %.17g, "
+                  "otherPassEdge %.17g, stopEdge %.17g)",
+                  kind, shape, order, ripple, fs, pass, otherPass, stop);
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzInput in(data, size);
+    const int16_t kind = decodeSmall(in, 1, 3);
+    const int16_t shape = decodeSmall(in, 1, 4);
+    const int16_t order = decodeSmall(in, 1, 24);
+    const double fs = in.flag() ? 1.0 : in.number(1.0, 48000.0);
+    const double ripple = in.number(0.0, 3.0);
+    // Edges as parts of the sampling rate, so that the band ends 0 and fs/2 come up exactly.
+    const double unit = std::isfinite(fs) && fs > 0.0 ? fs : 1.0;
+    const double pass = in.number(0.0, 0.5) * unit;
+    const double otherPass = in.number(0.0, 0.5) * unit;
+    const double stop = in.number(0.0, 0.5) * unit;
+    const std::string what = describe(kind, shape, order, ripple, fs, pass, otherPass, stop);
+
+    Outputs out;
+    const double start = threadSeconds();
+    const int result = iirDesign(kind, shape, order, ripple, fs, pass, otherPass, stop, &out.zOrder, out.a(), out.b());
+    const double seconds = threadSeconds() - start;
+    FUZZ_CHECK(seconds <= CALL_BOUND_SECONDS, "took " + std::to_string(seconds) + " s, " + what);
+
+    FUZZ_CHECK(result == IIR_OK || result == IIR_TOO_MANY_ROOTS || result == IIR_BAD_ARGUMENT || result == IIR_MATH_ERROR,
+               "result " + std::to_string(result) + ", " + what);
+    for (int g = 0; g < GUARD; ++g) {
+        FUZZ_CHECK(isUntouched(out.den[g]) && isUntouched(out.num[g]), "written before the outputs, " + what);
+        FUZZ_CHECK(isUntouched(out.den[GUARD + CELLS + g]) && isUntouched(out.num[GUARD + CELLS + g]),
+                   "written past the 25 cells, " + what);
+    }
+
+    if (result != IIR_OK) {
+        FUZZ_CHECK(out.zOrder == -12345, "order written on failure, " + what);
+        for (int i = 0; i < CELLS; ++i)
+            FUZZ_CHECK(isUntouched(out.a()[i]) && isUntouched(out.b()[i]), "written on failure, " + what);
+    } else {
+        const bool bandShape = shape == IIR_BAND_PASS || shape == IIR_BAND_STOP;
+        const int n = out.zOrder;
+        FUZZ_CHECK(n == (bandShape ? 2 * order : order) && n >= 1 && n <= IIR_MAX_Z_ORDER,
+                   "order " + std::to_string(n) + ", " + what);
+        for (int i = n + 1; i < CELLS; ++i)
+            FUZZ_CHECK(isUntouched(out.a()[i]) && isUntouched(out.b()[i]), "written past N + 1 values, " + what);
+        for (int i = 0; i <= n; ++i)
+            FUZZ_CHECK(std::isfinite(out.a()[i]) && std::isfinite(out.b()[i]),
+                       "value " + std::to_string(i) + " not finite, " + what);
+        FUZZ_CHECK(out.a()[0] == 1.0, "a[0] = " + std::to_string(out.a()[0]) + ", " + what);
+        FUZZ_CHECK(strictlyStable(out.a(), n), "IIR_OK for a denominator that is not strictly stable, " + what);
+        const double peak = peakGain(out.b(), out.a(), n);
+        const double peakDb = 20.0 * std::log10(peak);
+        char peakText[64];
+        std::snprintf(peakText, sizeof peakText, "%.9g dB", peakDb);
+        FUZZ_CHECK(std::fabs(peakDb) <= 0.01, std::string("peak gain ") + peakText + ", " + what);
+    }
+
+    // The entry point with the caller's workspace runs the same design.
+    IirWorkspace workspace;
+    Outputs again;
+    const int result2 =
+        iirDesign(workspace, kind, shape, order, ripple, fs, pass, otherPass, stop, &again.zOrder, again.a(), again.b());
+    FUZZ_CHECK(result2 == result && again.zOrder == out.zOrder &&
+                   std::memcmp(again.den.data(), out.den.data(), out.den.size() * sizeof(double)) == 0 &&
+                   std::memcmp(again.num.data(), out.num.data(), out.num.size() * sizeof(double)) == 0,
+               "the two entry points disagree, " + what);
+    return 0;
+}
