@@ -18,11 +18,12 @@ double largestPoleRadius(const double* a, int n);
 // of the filter (b[0] + b[1] z^-1 + ... + b[n] z^-n) / (a[0] + a[1] z^-1 + ... + a[n] z^-n)
 // as stored, n from 0 to 48, for a denominator with no zero on the unit circle. Found on a
 // uniform grid of 512 steps, on points gathered around the angle of every pole that lies
-// closer to the circle than the grid can resolve, and by a golden-section search around each
-// local maximum that could hold the peak; every value is evaluated from the coefficients
-// with a bound on its rounding error (in double-double where doubles do not hold 1e-9), so
-// the result is a value the response takes, to 1e-6 relative, and the refinement takes it
-// to within about 1e-12 relative of the peak it brackets. HUGE_VAL when some value cannot
-// be had to 1e-6 even in double-double (sums that cancel by more than about 1e26), or for
-// non-finite coefficients.
+// closer to the circle than the grid can resolve, and by a parabolic search (with golden-
+// section steps where the parabolas do not shrink the bracket) around each local maximum
+// that could hold the peak. Every value is evaluated from the coefficients with a bound on
+// its rounding error, in double-double where doubles do not hold 1e-9 of the peak, and
+// counts only when that bound is below 1e-6 of it. The result is then within about 1e-9
+// of the true peak; a pole at distance d from the circle adds about 1e-16 / d, since the
+// points e^jw are doubles. HUGE_VAL when the peak cannot be had to 1e-6 even in
+// double-double (sums that cancel by more than about 1e26), or for non-finite coefficients.
 double peakGain(const double* b, const double* a, int n);

@@ -15,6 +15,12 @@ exactly for the stable cases, apart from roots on the circle).
 Lines of stability_cases.txt (fields separated by single spaces, '#' starts a comment):
     name n a0 ... an stable radius
 stable is 1 or 0; numbers are written with repr (shortest round trip, read back exactly).
+
+It also rewrites stability_peaks.txt: the largest gain max |B / A| over 0 <= w <= pi of
+filters b / a as written, at 40 digits: on 4001 uniform points and on points around the
+angle of every pole (at multiples of its distance from the circle), each local maximum
+refined by golden-section search to a bracket of 1e-30:
+    name n b0 ... bn a0 ... an peak
 """
 
 import math
@@ -155,6 +161,72 @@ def cases():
             yield "random_degree_%d_%s" % (degree, "one_outside" if outside else "inside"), expand(conjugate_pairs(pairs, reals))
 
 
+def true_peak(b, a):
+    with mpmath.workdps(40):
+        bb = [mpmath.mpf(x) for x in reversed(b)]
+        aa = [mpmath.mpf(x) for x in reversed(a)]
+
+        def gain(w):
+            x = mpmath.expj(-w)
+            return abs(mpmath.polyval(bb, x) / mpmath.polyval(aa, x))
+
+        pi = mpmath.pi
+        points = [pi * i / 4000 for i in range(4001)]
+        if len(a) > 1 and any(x != 0 for x in a[1:]):
+            coeffs = [mpmath.mpf(x) for x in a]
+            while coeffs[-1] == 0:
+                coeffs.pop()
+            if len(coeffs) > 1:
+                for r in mpmath.polyroots(coeffs, maxsteps=2000, extraprec=600):
+                    d = abs(1 - abs(r))
+                    angle = abs(mpmath.arg(r))
+                    for t in range(-40, 41):
+                        w = angle + d * t / 4
+                        if 0 <= w <= pi:
+                            points.append(w)
+        points.sort()
+        values = [gain(w) for w in points]
+        best = max(values)
+        golden = (mpmath.sqrt(5) - 1) / 2
+        for i, v in enumerate(values):
+            if (i > 0 and values[i - 1] > v) or (i + 1 < len(values) and values[i + 1] > v) or v < best / 2:
+                continue
+            lo = points[max(i - 1, 0)]
+            hi = points[min(i + 1, len(points) - 1)]
+            while hi - lo > mpmath.mpf(10) ** -30:
+                x1 = hi - golden * (hi - lo)
+                x2 = lo + golden * (hi - lo)
+                if gain(x1) >= gain(x2):
+                    hi = x2
+                else:
+                    lo = x1
+            best = max(best, gain((lo + hi) / 2))
+        return best
+
+
+def peak_cases():
+    b, a = signal.ellip(6, 0.4455, 40, 0.45)
+    yield "elliptic_lowpass_6", b, a
+    b, a = signal.cheby1(12, 0.4455, 0.1)
+    yield "chebyshev_lowpass_12_at_0.05", b, a
+    b, a = signal.cheby1(14, 0.5, 0.08)
+    yield "chebyshev_lowpass_14_at_0.04", b, a
+    b, a = signal.butter(11, 0.98, "highpass")
+    yield "butterworth_highpass_11_at_0.49", b, a
+    b, a = signal.butter(5, 0.3, "highpass")
+    yield "butterworth_highpass_5_peak_at_nyquist", b, a
+    b, a = signal.ellip(24, 0.4455, 80, 0.45)
+    yield "elliptic_lowpass_24_at_0.225", b, a
+    b, a = signal.ellip(12, 0.4455, 60, [0.35, 0.65], "bandpass")
+    yield "elliptic_bandpass_24", b, a
+    b, a = signal.ellip(12, 0.4455, 26.02 + 36.0, 0.45)
+    yield "elliptic_lowpass_12_rounded_16_bits", quantize_pair(a, b), quantize_pair(b, a)
+    for r in (1.0 - 1e-6, 1.0 - 1e-9):
+        yield "resonator_%g_from_the_circle" % (1.0 - r), [1.0, 0.0, 0.0], [1.0, -2.0 * r * math.cos(1.0), r * r]
+    yield "double_pole_near_one_peak_at_zero", [1.0, 0.0, 0.0], [1.0, -2.0 * (1.0 - 1e-4), (1.0 - 1e-4) ** 2]
+    yield "fir", [0.1, -0.3, 0.7, 0.2, -0.05], [1.0, 0.0, 0.0, 0.0, 0.0]
+
+
 def main():
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stability_cases.txt")
     with open(path, "w") as out:
@@ -170,6 +242,16 @@ def main():
                 assert stable == (radius < 1) or abs(radius - 1) < mpmath.mpf(10) ** -40, (name, radius)
             fields = [name, str(len(a) - 1)] + [repr(x) for x in a] + ["1" if stable else "0", mpmath.nstr(radius, 20)]
             out.write(" ".join(fields) + "\n")
+
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stability_peaks.txt")
+    with open(path, "w") as out:
+        out.write("# Written by stability_reference.py (mpmath %s); do not edit.\n" % mpmath.__version__)
+        out.write("# name n b0 ... bn a0 ... an peak\n")
+        for name, b, a in peak_cases():
+            a = [float(x) for x in a]
+            b = [float(x) for x in b] + [0.0] * (len(a) - len(b))
+            fields = [name, str(len(a) - 1)] + [repr(x) for x in b] + [repr(x) for x in a]
+            out.write(" ".join(fields + [mpmath.nstr(true_peak(b, a), 20)]) + "\n")
 
 
 if __name__ == "__main__":
