@@ -42,6 +42,7 @@ BandSpecsDialog::BandSpecsDialog(QWidget* parent, const DesignDocument& doc) : Q
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    keepWidthForTitle(*this, *layout);
     rows_ = new QFormLayout;
     rows_->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Each label ends three average character widths left of its field.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +14,25 @@
 QString formattedText(std::string_view format, std::initializer_list<TextArg> args)
 {
     return QString::fromStdString(formatText(format, args));
+}
+
+QString titleBarCaption(const QString& caption) { return caption.isEmpty() ? QStringLiteral(" ") : caption; }
+
+int titleBarWidth(const QWidget& window, const QString& title)
+{
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // Measured on a common title bar: the icon, three buttons and the paddings take a
+    // little more than seven line heights.
+    return metrics.horizontalAdvance(title) + 8 * metrics.height();
+}
+
+void keepWidthForTitle(QWidget& dialog, QBoxLayout& layout, int width)
+{
+    const QMargins margins = layout.contentsMargins();
+    const int needed = std::max(width, titleBarWidth(dialog, dialog.windowTitle()));
+    layout.addStrut(needed - margins.left() - margins.right());
 }
 
 namespace {

@@ -18,6 +18,19 @@ class QWidget;
 // formatText as a Qt string.
 QString formattedText(std::string_view format, std::initializer_list<TextArg> args);
 
+// A window caption as its title bar is to show it. Qt writes the application's name into
+// a title bar whose caption is empty; a caption of one blank leaves the bar empty.
+QString titleBarCaption(const QString& caption);
+
+// The width a window needs for the window manager to show `title` whole in its title
+// bar: the title in bold, with room for the window's icon, three buttons and the
+// paddings between them.
+int titleBarWidth(const QWidget& window, const QString& title);
+
+// Keeps the dialog that `layout` lays out at least `width` pixels wide, and wide enough
+// for its title (titleBarWidth).
+void keepWidthForTitle(QWidget& dialog, QBoxLayout& layout, int width = 0);
+
 // One radio button of a group: the value it stands for and its text (with mnemonic).
 struct RadioItem {
     int id;

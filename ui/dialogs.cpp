@@ -46,6 +46,7 @@ public:
         setWindowTitle(title);
         auto* layout = new QVBoxLayout(this);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        keepWidthForTitle(*this, *layout);
         body_ = new QVBoxLayout;
         layout->addLayout(body_);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -284,9 +285,11 @@ private:
 void runAboutDialog(QWidget* parent, const ProgramTraits& traits)
 {
     QDialog dialog(parent);
-    dialog.setWindowTitle(QString());
+    dialog.setWindowTitle(titleBarCaption(QString()));  // no caption
     auto* layout = new QVBoxLayout(&dialog);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // As wide as its template of 160 dialog units, 40 average character widths.
+    keepWidthForTitle(dialog, *layout, 40 * dialog.fontMetrics().averageCharWidth());
     auto* line = new QLabel(formattedText("%s %s", {traits.name, traits.version}));
     line->setAlignment(Qt::AlignCenter);
     layout->addWidget(line);

@@ -22,6 +22,7 @@
 #include "output/listing.h"
 #include "ui/client_area.h"
 #include "ui/coefficient_window.h"
+#include "ui/dialog_parts.h"
 #include "ui/dialogs.h"
 #include "ui/program_menus.h"
 #include "ui/text_viewer.h"
@@ -373,7 +374,7 @@ MessageAnswer MainWindow::messageBox(MessageOwner owner, std::string_view text, 
         boxButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         first = QMessageBox::Yes;
     }
-    QMessageBox box(boxIcon, displayText(caption), displayText(text), boxButtons, ownerWidget(owner));
+    QMessageBox box(boxIcon, titleBarCaption(displayText(caption)), displayText(text), boxButtons, ownerWidget(owner));
     box.setDefaultButton(first);
     if (buttons != MessageButtons::Ok) box.setEscapeButton(QMessageBox::Cancel);
     // Busy or not, the user must be able to point at the buttons.

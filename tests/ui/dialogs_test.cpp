@@ -260,6 +260,8 @@ private slots:
 
     void aboutShowsNameAndVersion_data();
     void aboutShowsNameAndVersion();
+    void everyTitleBarShowsItsTitleWhole_data();
+    void everyTitleBarShowsItsTitleWhole();
 
     void choiceCommitted_data();
     void choiceCommitted();
@@ -324,6 +326,8 @@ void DialogsTest::aboutShowsNameAndVersion()
     QFETCH(QString, line);
     bool lineShown = false, closedByOk = false;
     whenOpen([&](QDialog& dialog) {
+        // No caption: a blank, which Qt does not replace by the program's name.
+        QCOMPARE(dialog.windowTitle(), QString(" "));
         for (QLabel* label : dialog.findChildren<QLabel*>()) lineShown |= label->text() == line;
         pressOk(dialog);
         closedByOk = !dialog.isVisible();
@@ -331,6 +335,51 @@ void DialogsTest::aboutShowsNameAndVersion()
     runAboutDialog(nullptr, programTraits(program));
     QVERIFY(lineShown);
     QVERIFY(closedByOk);
+}
+
+void DialogsTest::everyTitleBarShowsItsTitleWhole_data()
+{
+    QTest::addColumn<QString>("title");
+    for (const char* title : {"X Axis", "Y Axis", "Plot Resolution", "Ngrid", "Precision", "Fixed point scaling",
+                              "Output preferences", "Specify Filter Class", "Band specs"})
+        QTest::newRow(title) << title;
+}
+
+// The window manager's title bar shows the whole title of every dialog: in bold, beside
+// an icon, three buttons and their paddings, which a common title bar draws in a little
+// more than seven line heights.
+void DialogsTest::everyTitleBarShowsItsTitleWhole()
+{
+    QFETCH(QString, title);
+    auto doc = tapsmith();
+    int width = 0;
+    QFont font;
+    const auto measure = [&](QWidget& dialog) {
+        QCOMPARE(dialog.windowTitle(), title);
+        width = dialog.width();
+        font = dialog.font();
+    };
+    if (title == "Band specs") {
+        BandSpecsDialog box(nullptr, *doc);
+        box.show();
+        measure(box);
+    } else {
+        whenOpen([&](QDialog& dialog) { measure(dialog); });
+        const std::map<QString, std::function<void()>> open{
+            {"X Axis", [&] { runXAxisDialog(nullptr, *doc); }},
+            {"Y Axis", [&] { runYAxisDialog(nullptr, *doc); }},
+            {"Plot Resolution", [&] { runPlotResolutionDialog(nullptr, *doc); }},
+            {"Ngrid", [&] { runNgridDialog(nullptr, *doc); }},
+            {"Precision", [&] { runPrecisionDialog(nullptr, *doc); }},
+            {"Fixed point scaling", [&] { runScalingDialog(nullptr, *doc); }},
+            {"Output preferences", [&] { runOutputDialog(nullptr, *doc); }},
+            {"Specify Filter Class", [&] { runOtherClassDialog(nullptr, *doc); }}};
+        open.at(title)();
+    }
+    font.setBold(true);
+    const QFontMetrics bold(font);
+    const int needed = bold.horizontalAdvance(title) + (15 * bold.height()) / 2;
+    QVERIFY2(width >= needed, qPrintable(QString("%1 pixels wide, its title bar needs %2").arg(width).arg(needed)));
 }
 
 void DialogsTest::choiceCommitted_data()

@@ -587,7 +587,8 @@ private slots:
             s.trigger(CmdFileExit);
             QVERIFY(s.window->isVisible());
             QCOMPARE(script.texts(), QStringList{"Are you sure you want to exit?"});
-            QCOMPARE(script.boxes[0].caption, "");
+            // No caption: a blank, which Qt does not replace by the program's name.
+            QCOMPARE(script.boxes[0].caption, " ");
             QCOMPARE(script.boxes[0].icon, QMessageBox::Question);
             QCOMPARE(script.boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
             QCOMPARE(script.boxes[0].owner, s.window.get());
