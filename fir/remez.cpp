@@ -26,8 +26,9 @@
 // actually needed, and the walk that builds the grid is bounded by their size; a grid
 // left without points (an even length whose only point lies at 0.5) is not designed; arccos in
 // the change of variable is taken at +-1 when rounding puts its argument just outside; the walk
-// of the coefficient step cannot run past its stop value; and coefficients that are not finite
-// are reported as REMEZ_NO_CONVERGENCE instead of being written.
+// of the coefficient step cannot run past its stop value; and coefficients that are not finite,
+// or larger than ten times the largest desired amplitude plus the largest deviation (no design's
+// coefficients are), are reported as REMEZ_NO_CONVERGENCE instead of being written.
 
 #include "fir/remez.h"
 
@@ -785,7 +786,26 @@ void computeCoefficients(Design& d)
 // ---- Step 5 and the entry points ----------------------------------------------------------
 
 // Half of the impulse response from the cosine coefficients; false if any value is not finite.
-bool computeHalfResponse(Design& d)
+// Ten times the largest desired amplitude plus the largest deviation: no coefficient of a
+// design may exceed it. Every |h(k)| is at most the largest |A(f)| over 0 ... 0.5, and a design
+// holds A within its deviation of the desired values wherever a band lies, so a coefficient far
+// above them means that A ran away where no band holds it (an extremal set crowded into a narrow
+// band, whose interpolant grows without bound outside it) or that rounding ruled the exchange
+// (desired values so small, a denormal among them, that the equal ripple is noise).
+double coefficientBound(int bandCount, const double* desired, const double* deviations)
+{
+  double amplitude = 0.0;
+  double deviation = 0.0;
+  for (int b = 0; b < bandCount; ++b) {
+    amplitude = std::max(amplitude, std::fabs(desired[b]));
+    deviation = std::max(deviation, deviations[b]);
+  }
+  return 10.0 * (amplitude + deviation);
+}
+
+// The coefficients from the cosine coefficients alpha: false, with nothing to write, when one
+// is not finite or exceeds `bound` in magnitude.
+bool computeHalfResponse(Design& d, double bound)
 {
   const int r = d.r;
   const double* alpha = d.w.alpha;
@@ -801,7 +821,7 @@ bool computeHalfResponse(Design& d)
     H[r] = 0.5 * alpha[1] + 0.25 * alpha[2];
   }
   for (int j = 1; j <= r; ++j)
-    if (!std::isfinite(H[j]))
+    if (!(std::fabs(H[j]) <= bound))  // also false for a value that is not a number
       return false;
   return true;
 }
@@ -911,7 +931,7 @@ int design(Storage storage, int bandCount, int length, const double* edges, cons
     lastInfo.iterations = std::min(d.iteration, ITERATION_LIMIT);
     if (result == REMEZ_OK) {
       computeCoefficients(d);
-      if (computeHalfResponse(d)) {
+      if (computeHalfResponse(d, coefficientBound(bandCount, desired, deviations))) {
         for (int k = 1; k <= d.r; ++k) {
           coefficients[k - 1] = d.w.half[k];
           coefficients[length - k] = d.w.half[k];

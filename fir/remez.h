@@ -21,7 +21,9 @@
 // iterations); REMEZ_NO_CONVERGENCE when the inputs are outside the ranges above (a band count
 // of 0 or 9, 2 coefficients, an edge above 0.5, touching bands, a density of 20, a value that is
 // not finite, a missing array), when the deviation of an iteration falls below that of the one
-// before, or when the result would not be finite (degenerate grids such as a single frequency);
+// before, or when the result would not be finite (degenerate grids such as a single frequency)
+// or would hold a coefficient above 10 (largest |desired| + largest deviation) in magnitude
+// (an approximation that ran away outside narrow bands, or one that rounding ruled);
 // REMEZ_NO_MEMORY when working storage cannot be had: the large variant's allocation failed, or
 // the fixed variant was asked for 50 to 8190 coefficients. On any result but REMEZ_OK the
 // coefficients are untouched.

@@ -167,8 +167,15 @@ public:
     if (!exchange())
       return REMEZ_NO_CONVERGENCE;
     std::vector<double> h = coefficients(L);
-    for (double v : h)
-      if (!std::isfinite(v))
+    // No coefficient of a design exceeds ten times the largest desired amplitude plus the
+    // largest deviation; one that does (or is not finite) is no design.
+    double amplitude = 0.0, deviation = 0.0;
+    for (int b = 0; b < B; ++b) {
+      amplitude = std::max(amplitude, std::fabs(request.desired[b]));
+      deviation = std::max(deviation, request.deviations[b]);
+    }
+    for (int k = 1; k <= r_; ++k)
+      if (!(std::fabs(h[k]) <= 10.0 * (amplitude + deviation)))
         return REMEZ_NO_CONVERGENCE;
     out.assign(L, 0.0);
     for (int k = 1; k <= r_; ++k) {

@@ -348,6 +348,35 @@ INSTANTIATE_TEST_SUITE_P(
                       Degenerate{"longest_on_tiny_bands", TINY_BANDS, 8190, 16}),
     [](const ::testing::TestParamInfo<Degenerate>& info) { return info.param.name; });
 
+// Requests whose exchange ends with coefficients far above every desired value: a response
+// that runs away in the wide gaps between narrow bands (an interpolant through hundreds of
+// extremal points crowded into them), or an equal ripple of pure rounding noise on a desired
+// value of a denormal. Each once came back as REMEZ_OK with such coefficients (up to 1E+077);
+// no design exceeds ten times the largest desired amplitude plus the largest deviation.
+TEST(Design, CoefficientsFarAboveTheDesiredValuesAreNoDesign)
+{
+  struct Case {
+    Request request;
+    int length;
+    int density;
+  };
+  const Case cases[] = {
+      {{"denormal desired value on one narrow band", {0.0, 0.1409246967269398}, {4.9406564584124654e-324}, {1e-6}},
+       619, 32},
+      {{"four narrow bands with wide gaps",
+        {0.0, 0.041818608913732055, 0.065829153334410223, 0.088139708000873007, 0.18804902345166313,
+         0.22893609337934759, 0.3206387450835097, 0.43645294217097269},
+        {0.0, 0.5, 2.6265283702655298, 2.0},
+        {0.024403607151095231, 0.00073099084857312609, 0.01055961528796024, 0.00024565987789151221}},
+       519, 64},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> h;
+    EXPECT_EQ(designLarge(c.request, c.length, c.density, h), REMEZ_NO_CONVERGENCE) << c.request.name;
+    EXPECT_TRUE(untouched(h)) << c.request.name;
+  }
+}
+
 TEST(Design, RandomRequestsGiveAResultCodeOrFiniteSymmetricCoefficients)
 {
   std::mt19937 random(7);
