@@ -114,6 +114,11 @@ def cases():
     yield "quartic_inside", [1.0, 0.0, 0.0, 0.0, -0.9]
     yield "quartic_outside", [1.0, 0.0, 0.0, 0.0, -1.0001]
     yield "trailing_zeros", [1.0, -0.5, 0.0, 0.0]
+    # 1 - (1 + e) z^-1 + (e + h) z^-2, e = 2^-52: A(1) = h, a real pole about h inside the
+    # circle (h > 0) or outside it (h < 0), closer than double-double arithmetic resolves.
+    for bits in (100, 104):
+        for sign, side in ((1.0, "inside"), (-1.0, "outside")):
+            yield "real_pole_2^-%d_%s" % (bits, side), [1.0, -(1.0 + 2.0 ** -52), 2.0 ** -52 + sign * 2.0 ** -bits]
 
     # A real pair times a conjugate pair whose modulus squared is 1 +- a few ulps, multiplied
     # out and rounded: near the boundary at a deeper step of the recursion.
