@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <numbers>
 #include <sstream>
+#include <vector>
 
 #include "document/band_editing.h"
 #include "document/commands.h"
@@ -27,6 +30,19 @@ struct Polesmith : ProgramSession<PolesmithEngine, Program::Polesmith> {
         useClass(c);
         doc->prototype = p;
         return estimateIirOrder(*doc);
+    }
+    // Designs a low pass of order 4 in double precision and keeps both arrays as designed,
+    // to compare with the same design in another precision.
+    std::vector<double> num64, den64;
+    void designInDouble(AnalogPrototype p, double passEdge, double stopEdge)
+    {
+        doc->prototype = p;
+        doc->spec.bands[0].highEdge = passEdge;
+        doc->spec.bands[1].lowEdge = stopEdge;
+        doc->precision = Precision::Ieee64;
+        ASSERT_THAT(compute("4"), IsEmpty());
+        num64.assign(doc->designed.numerator.begin(), doc->designed.numerator.begin() + 5);
+        den64.assign(doc->designed.denominator.begin(), doc->designed.denominator.begin() + 5);
     }
 };
 
@@ -293,21 +309,91 @@ TEST_F(Polesmith, PrototypeChangeEstimatesAgain)
     EXPECT_FALSE(doc->designValid);
 }
 
+// The start-up elliptic low pass, whose largest magnitude is in the denominator (1.17 >
+// 0.33), and a Butterworth low pass at 0.4 fs, whose largest is in the numerator (2.60 >
+// 2.37).
+struct Order4Design {
+    AnalogPrototype prototype;
+    double passEdge, stopEdge;
+    const char* name;
+};
+const Order4Design order4Designs[] = {
+    {AnalogPrototype::Elliptic, 0.225, 0.275, "Elliptical lowpass filter"},
+    {AnalogPrototype::Butterworth, 0.4, 0.45, "Butterworth lowpass filter"},
+};
+
 TEST_F(Polesmith, FixedPointRoundsBothArraysToFullScale)
 {
-    doc->precision = Precision::Fixed16;
-    EXPECT_THAT(compute("4"), IsEmpty());
-    EXPECT_EQ(doc->plotTitle, "Elliptical lowpass filter, fixed point 16 bits");
-    const double g = doc->fullScaleGain;
-    double largest = 0.0;
-    for (int i = 0; i < 5; ++i) {
-        for (double v : {doc->designed.numerator[i], doc->designed.denominator[i]}) {
-            const double scaled = std::ldexp(v * g, 15);
-            EXPECT_NEAR(scaled, std::round(scaled), 1e-6);
-            largest = std::max(largest, std::fabs(scaled));
+    for (const Order4Design& c : order4Designs) {
+        SCOPED_TRACE(c.name);
+        designInDouble(c.prototype, c.passEdge, c.stopEdge);
+        double largest = 0.0;
+        for (int i = 0; i < 5; ++i) largest = std::max({largest, std::fabs(num64[i]), std::fabs(den64[i])});
+
+        doc->precision = Precision::Fixed16;
+        ASSERT_THAT(compute("4"), IsEmpty());
+        EXPECT_EQ(doc->plotTitle, std::string(c.name) + ", fixed point 16 bits");
+        // One gain over both arrays puts the largest magnitude of either on 1 - 2^-15 ...
+        const double g = (1.0 - std::ldexp(1.0, -15)) / largest;
+        EXPECT_EQ(doc->fullScaleGain, g);
+        // ... and each value goes to the nearest step of 2^-15 / g.
+        const DesignedFilter& d = doc->designed;
+        for (int i = 0; i < 5; ++i) {
+            const double numStep = std::floor(std::ldexp(num64[i] * g, 15) + 0.5);
+            const double denStep = std::floor(std::ldexp(den64[i] * g, 15) + 0.5);
+            EXPECT_EQ(d.numeratorSteps[i], numStep) << "numerator " << i;
+            EXPECT_EQ(d.denominatorSteps[i], denStep) << "denominator " << i;
+            EXPECT_EQ(d.numerator[i], std::ldexp(numStep, -15) / g) << "numerator " << i;
+            EXPECT_EQ(d.denominator[i], std::ldexp(denStep, -15) / g) << "denominator " << i;
+            EXPECT_LE(std::fabs(numStep), 32767.0);
+            EXPECT_LE(std::fabs(denStep), 32767.0);
         }
     }
-    EXPECT_NEAR(largest, 32767.0, 1e-6);
+}
+
+// |B/A| at frequency f (cycles per sample) of the first `count` values of each array.
+double directMagnitude(const double* b, const double* a, int count, double f)
+{
+    const std::complex<double> z = std::polar(1.0, -2.0 * std::numbers::pi * f);
+    std::complex<double> num = 0.0, den = 0.0;
+    for (int i = count - 1; i >= 0; --i) {
+        num = num * z + b[i];
+        den = den * z + a[i];
+    }
+    return std::abs(num / den);
+}
+
+// At IEEE 32 bits both arrays are rounded to single precision, and the plotted response
+// is that of the rounded arrays, not of the design before the rounding.
+TEST_F(Polesmith, Ieee32RoundsBothArraysAndShowsTheirResponse)
+{
+    changeMagnitudeUnits(cycle, MagnitudeUnits::Linear);
+    for (const Order4Design& c : order4Designs) {
+        SCOPED_TRACE(c.name);
+        designInDouble(c.prototype, c.passEdge, c.stopEdge);
+        doc->precision = Precision::Ieee32;
+        ASSERT_THAT(compute("4"), IsEmpty());
+        EXPECT_EQ(doc->plotTitle, std::string(c.name) + ", IEEE 754 32 bits");
+        const double* b = doc->designed.numerator.data();
+        const double* a = doc->designed.denominator.data();
+        int denominatorChanged = 0;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(b[i], static_cast<double>(static_cast<float>(num64[i]))) << i;
+            EXPECT_EQ(a[i], static_cast<double>(static_cast<float>(den64[i]))) << i;
+            denominatorChanged += a[i] != den64[i];
+        }
+        ASSERT_GT(denominatorChanged, 0);
+
+        // The rounding moves the response by about 1e-8, far more than the transform's error.
+        double moved = 0.0;
+        for (int k = 0; k < doc->responsePoints; ++k) {
+            const double f = doc->response.responseFrequency[k];
+            const double shown = doc->response.responseMagnitude[k];
+            EXPECT_NEAR(shown, directMagnitude(b, a, 5, f), 1e-12) << "f = " << f;
+            moved = std::max(moved, std::fabs(directMagnitude(num64.data(), den64.data(), 5, f) - shown));
+        }
+        EXPECT_GT(moved, 1e-10);
+    }
 }
 
 }  // namespace
