@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "document/commands.h"
 #include "document/number_text.h"
@@ -144,6 +146,92 @@ void expectSameBands(const FilterSpec& after, const FilterSpec& before)
         EXPECT_EQ(a.screenRect.bottom, b.screenRect.bottom) << "band " << i + 1;
     }
 }
+
+// Each check of Apply at its bounds, with the value just inside taken and the one just
+// outside refused. An accepted Apply clears designValid when no automatic design follows;
+// a refused one leaves it alone.
+TEST_F(BandEditing, ApplyChecksHoldAtTheirBounds)
+{
+    struct Case {
+        const char* what;
+        Program program;
+        bool other;  // Tapsmith's Other class, three bands, the first a pass band
+        MagnitudeUnits units;
+        const char* nextLow;  // typed into band 2's low edge first, when not null
+        const char* number;
+        const char* amplitude;
+        const char* deviation;
+        const char* high;
+        const char* message;
+        BandKind kind;  // of the band applied, when taken
+    };
+    constexpr MagnitudeUnits DB = MagnitudeUnits::Decibel;
+    constexpr MagnitudeUnits LINEAR = MagnitudeUnits::Linear;
+    constexpr Program T = Program::Tapsmith;
+    constexpr Program P = Program::Polesmith;
+    constexpr BandKind PASS = BandKind::Pass;
+    constexpr BandKind STOP = BandKind::Stop;
+    constexpr BandKind MID = BandKind::Intermediate;
+    const Case cases[] = {
+        {"linear amplitude 1 is a pass band", T, true, LINEAR, nullptr, "2", "1", "0.25", "0.3125", "", PASS},
+        {"linear amplitude 0.5 is intermediate", T, true, LINEAR, nullptr, "2", "0.5", "0.25", "0.3125", "", MID},
+        {"linear amplitude 0 is a stop band", T, true, LINEAR, nullptr, "2", "0", "0.25", "0.3125", "", STOP},
+        {"intermediate 6 dB above its amplitude", T, true, DB, nullptr, "2", "-10", "-4", "0.3125", "", MID},
+        {"intermediate 6.5 dB above its amplitude", T, true, DB, nullptr, "2", "-10", "-3.5", "0.3125",
+         "Invalid Deviation", MID},
+        {"Tapsmith passband deviation of 6 dB", T, false, DB, nullptr, "1", "", "6", "0.225", "", PASS},
+        {"Tapsmith passband deviation above 6 dB", T, false, DB, nullptr, "1", "", "6.0001", "0.225",
+         "Invalid Deviation", PASS},
+        {"Polesmith passband deviation of 6 dB", P, false, DB, nullptr, "1", "", "6", "0.225", "", PASS},
+        {"Polesmith passband deviation above 6 dB", P, false, DB, nullptr, "1", "", "6.0001", "0.225",
+         "Invalid Deviation", PASS},
+        // 0.275 typed is 0.2750000059604645, just above the preset's 0.275 ...
+        {"Tapsmith high edge on the preset's next low edge", T, false, DB, nullptr, "1", "", "", "0.275",
+         "Invalid Frequencies", PASS},
+        {"Polesmith high edge on the preset's next low edge", P, false, DB, nullptr, "1", "", "", "0.275",
+         "Invalid Frequencies", PASS},
+        // ... and equal to the next low edge once that was typed as 0.275 too.
+        {"Tapsmith high edge equal to the next low edge", T, false, DB, "0.275", "1", "", "", "0.275",
+         "Invalid Frequencies", PASS},
+        {"Polesmith high edge equal to the next low edge", P, false, DB, "0.275", "1", "", "", "0.275",
+         "Invalid Frequencies", PASS},
+        {"high edge just below the next low edge", T, false, DB, "0.275", "1", "", "", "0.2749", "", PASS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.program);
+        if (c.units == LINEAR) changeMagnitudeUnits(*cycle, LINEAR);
+        if (c.other) choose(FilterClass::Other, OtherClassChoice{3, FIRST_BAND_PASS});
+        if (c.nextLow) {
+            type("2", "", c.nextLow, "", "");
+            ASSERT_EQ(apply(), "");
+            ASSERT_EQ(doc->spec.bands[1].lowEdge, static_cast<double>(std::stof(c.nextLow)));
+        }
+        const int b = std::atoi(c.number) - 1;
+        const BandSpec& band = doc->spec.bands[b];
+        type(c.number, c.deviation, formatText("%f", {band.lowEdge}).c_str(), c.high, c.amplitude);
+        const FilterSpec before = doc->spec;
+        doc->autoCompute = false;
+        doc->designValid = true;
+        EXPECT_EQ(apply(), c.message);
+        if (*c.message) {
+            expectSameBands(doc->spec, before);
+            EXPECT_TRUE(doc->designValid);
+            continue;
+        }
+        EXPECT_EQ(band.kind, c.kind);
+        if (*c.deviation) {
+            EXPECT_EQ(band.deviation, static_cast<double>(std::stof(c.deviation)));
+        }
+        if (*c.amplitude) {
+            EXPECT_EQ(band.amplitude, static_cast<double>(std::stof(c.amplitude)));
+        }
+        EXPECT_EQ(band.highEdge, static_cast<double>(std::stof(c.high)));
+        EXPECT_FALSE(doc->designValid);
+        EXPECT_TRUE(doc->resultsStale);
+    }
+}
+
 
 // A field with text after its number, a decimal comma or a number beyond single
 // precision was once read as no number at all, so the band silently kept its value and
