@@ -81,6 +81,56 @@ TEST(FirEstimate, OtherClassTemplates)
     EXPECT_GT(estimateFirSize(*eight), n);
 }
 
+// The Other class measures a pass or intermediate band's ripple from its own amplitude,
+// here an intermediate band at -6 dB (0.5 linear) with an upper limit 0.2 dB above it, which
+// is also the narrowest transition of 0.002. Worked out by hand from the published formula
+// (tests/reference/fir_estimate_reference.py prints every step):
+//   dB:     tw = 0.202 - 0.2 = 0.002, ripple = min(3, 0.5 - 0, -5.8 - -6) = 0.2, stop = -40;
+//           a = log10(10^(0.2/20) - 1) = -1.632775, b = -40/20 = -2,
+//           D = (0.005309 a^2 + 0.07114 a - 0.4761) b + (-0.00266 a^2 - 0.5941 a - 0.4278) = 1.691344,
+//           N = D/0.002 + (-14.6 (a - b) - 16.9) 0.002 + 1 = 845.672 - 0.0445 + 1 = 846.6275,
+//           truncated 846, forced odd 847.
+//   linear: ripple = 20 log10(0.5125 / 0.5) = 0.214477, a = -1.602060, D = 1.670046,
+//           N = 835.9774, truncated 835, already odd.
+TEST(FirEstimate, OtherClassWithAnIntermediateBandAndANarrowTransition)
+{
+    const BandSpec decibel[3] = {{BandKind::Pass, 0.0, 0.2, 0.0, 0.5, 0, {}},
+                                 {BandKind::Intermediate, 0.202, 0.3, -6.0, -5.8, 0, {}},
+                                 {BandKind::Stop, 0.35, 0.5, 0.0, -40.0, 0, {}}};
+    const BandSpec linear[3] = {{BandKind::Pass, 0.0, 0.2, 1.0, 0.06, 0, {}},
+                                {BandKind::Intermediate, 0.202, 0.3, 0.5, 0.0125, 0, {}},
+                                {BandKind::Stop, 0.35, 0.5, 0.0, 0.01, 0, {}}};
+    struct Case {
+        const char* what;
+        MagnitudeUnits units;
+        double hz;  // the sampling rate of edges in Hz; 0 for normalized edges
+        const BandSpec* bands;
+        int estimate;
+    };
+    const Case cases[] = {
+        {"dB", MagnitudeUnits::Decibel, 0.0, decibel, 847},
+        {"dB, Hz", MagnitudeUnits::Decibel, 10000.0, decibel, 847},
+        {"linear", MagnitudeUnits::Linear, 0.0, linear, 835},
+    };
+    for (const Case& c : cases) {
+        auto doc = tapsmithWith(FilterClass::Other, 3);
+        doc->spec.magnitudeUnits = c.units;
+        if (c.hz > 0.0) {
+            doc->spec.frequencyUnits = FrequencyUnits::Hz;
+            doc->spec.samplingRate = c.hz;
+        }
+        for (int i = 0; i < 3; ++i) {
+            BandSpec& b = doc->spec.bands[i];
+            b = c.bands[i];
+            if (c.hz > 0.0) {
+                b.lowEdge *= c.hz;
+                b.highEdge *= c.hz;
+            }
+        }
+        EXPECT_EQ(estimateFirSize(*doc), c.estimate) << c.what;
+    }
+}
+
 // Specifications the formulas cannot handle give the largest size, which the design
 // driver then refuses, instead of whatever converting a non-number would give.
 TEST(FirEstimate, UnhandledSpecificationsGiveTheLargestSize)
