@@ -21,9 +21,10 @@ double largestPoleRadius(const double* a, int n);
 // closer to the circle than the grid can resolve, and by a parabolic search (with golden-
 // section steps where the parabolas do not shrink the bracket) around each local maximum
 // that could hold the peak. Every value is evaluated from the coefficients with a bound on
-// its rounding error, in double-double where doubles do not hold 1e-9 of the peak, and
-// counts only when that bound is below 1e-6 of it. The result is then within about 1e-9
-// of the true peak; a pole at distance d from the circle adds about 1e-16 / d, since the
-// points e^jw are doubles. HUGE_VAL when the peak cannot be had to 1e-6 even in
-// double-double (sums that cancel by more than about 1e26), or for non-finite coefficients.
+// its rounding error, compensated (as accurate as in twice the precision) where doubles
+// do not hold 1e-9 of the peak, and counts only when that bound is below 1e-6 of it. The
+// result is then within about 1e-9 of the true peak; a pole at distance d from the circle
+// adds about 1e-16 / d, since the points e^jw are doubles. HUGE_VAL when the peak cannot
+// be had to 1e-6 even so (sums that cancel by more than about 1e26), or for non-finite
+// coefficients.
 double peakGain(const double* b, const double* a, int n);
