@@ -221,8 +221,9 @@ double nomemodulus(double q)
     do {
         // r runs through q, q^4, q^9, ... (into a) and q^2, q^6, q^12, ... (into b).
         // The j-th term is q^(j^2), so the series needs about sqrt(37 / -ln q) terms:
-        // within NOME_TERMS for every q up to 1 - 1e-5 (the designs reach q = 0.99 at
-        // most). Past the bound the sum reached is kept and the shortfall reported.
+        // within NOME_TERMS for every q up to 1 - 1e-5 (a design, with K at most about 20
+        // and K' about pi/2, reaches q = 0.78 at most). Past the bound the sum reached is
+        // kept and the shortfall reported.
         if (terms == NOME_TERMS) {
             mathfault("nomemodulus", MATH_OVERFLOW);
             break;

@@ -347,6 +347,8 @@ int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, doubl
     if (w.zeroCount > 0 && !mapRoots(w, w.poleCount, w.zeroCount, count)) return IIR_MATH_ERROR;
     if (count > 2 * zOrder) return IIR_MATH_ERROR;
     const ComplexPair minusOne{-1.0, 0.0};
+    // Each repetition appends at least one root (or ends the design when the workspace is
+    // full), so the loop ends.
     while (count < 2 * zOrder) {
         bool fits = true;
         if (kind == IIR_ELLIPTIC) {
