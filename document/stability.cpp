@@ -424,30 +424,30 @@ void startingPoints(const double* c, int d, std::complex<double>* z)
 {
     // Upper convex hull of (j, log|c[d - j]|), j = 0 ... d (the coefficient of z^j): an
     // edge from j1 to j2 stands for j2 - j1 roots of modulus (|c of z^j1| / |c of z^j2|)^(1/(j2 - j1)).
-    std::vector<int> hull;
-    std::vector<double> logAbs(static_cast<size_t>(d) + 1);
+    int hull[MAX_DEGREE + 1];
+    int hullSize = 0;
+    double logAbs[MAX_DEGREE + 1];
     for (int j = 0; j <= d; ++j) {
         const double v = std::fabs(c[d - j]);
-        logAbs[static_cast<size_t>(j)] = v > 0.0 ? std::log(v) : -HUGE_VAL;
+        logAbs[j] = v > 0.0 ? std::log(v) : -HUGE_VAL;
     }
     for (int j = 0; j <= d; ++j) {
-        if (logAbs[static_cast<size_t>(j)] == -HUGE_VAL) continue;
-        while (hull.size() >= 2) {
-            const int j1 = hull[hull.size() - 2];
-            const int j2 = hull.back();
-            const double cross = (logAbs[static_cast<size_t>(j2)] - logAbs[static_cast<size_t>(j1)]) * (j - j1) -
-                                 (logAbs[static_cast<size_t>(j)] - logAbs[static_cast<size_t>(j1)]) * (j2 - j1);
-            if (cross <= 0.0) hull.pop_back();
+        if (logAbs[j] == -HUGE_VAL) continue;
+        while (hullSize >= 2) {
+            const int j1 = hull[hullSize - 2];
+            const int j2 = hull[hullSize - 1];
+            const double cross = (logAbs[j2] - logAbs[j1]) * (j - j1) - (logAbs[j] - logAbs[j1]) * (j2 - j1);
+            if (cross <= 0.0) --hullSize;
             else break;
         }
-        hull.push_back(j);
+        hull[hullSize++] = j;
     }
     int index = 0;
-    for (size_t e = 0; e + 1 < hull.size(); ++e) {
+    for (int e = 0; e + 1 < hullSize; ++e) {
         const int j1 = hull[e];
         const int j2 = hull[e + 1];
         const int count = j2 - j1;
-        const double radius = std::exp((logAbs[static_cast<size_t>(j1)] - logAbs[static_cast<size_t>(j2)]) / count);
+        const double radius = std::exp((logAbs[j1] - logAbs[j2]) / count);
         for (int i = 0; i < count; ++i) {
             // Angles spread over the circle, offset from the real axis so that no start is
             // real (a real start of a real polynomial would stay real) and offset between
@@ -461,11 +461,11 @@ void startingPoints(const double* c, int d, std::complex<double>* z)
 void findRoots(const double* c, int d, std::complex<double>* z, bool polish)
 {
     startingPoints(c, d, z);
-    std::vector<bool> settled(static_cast<size_t>(d), false);
+    bool settled[MAX_DEGREE] = {};
     for (int step = 0; step < ABERTH_STEPS; ++step) {
         bool moving = false;
         for (int i = 0; i < d; ++i) {
-            if (settled[static_cast<size_t>(i)]) continue;
+            if (settled[i]) continue;
             const std::complex<double> x = z[i];
             std::complex<double> p = c[0];
             std::complex<double> dp = 0.0;
@@ -478,7 +478,7 @@ void findRoots(const double* c, int d, std::complex<double>* z, bool polish)
             }
             // Rounding error of the complex Horner sum is below about 4 (d + 1) u bound.
             if (std::abs(p) <= 8.0 * (d + 1) * UNIT_ROUNDOFF * bound) {
-                settled[static_cast<size_t>(i)] = true;
+                settled[i] = true;
                 continue;
             }
             moving = true;
@@ -675,6 +675,7 @@ Gain gainAt(const double* b, const double* a, int n, double w, double enough)
 }
 
 constexpr int PEAK_GRID = 512;     // uniform steps over 0 ... pi
+constexpr int PEAK_POINTS = PEAK_GRID + 1 + 9 * MAX_DEGREE;  // with 9 points around each pole
 constexpr int REFINE_STEPS = 30;   // evaluations of the search around one local maximum
 
 }  // namespace
@@ -689,9 +690,9 @@ double peakGain(const double* b, const double* a, int n)
     // The frequencies: a uniform grid, and around every pole closer to the unit circle than
     // a few grid steps, points at multiples of its distance d from the circle on either
     // side of its angle, where its resonance (of width about 2d) lies.
-    std::vector<double> w;
-    w.reserve(PEAK_GRID + 1 + 9 * MAX_DEGREE);
-    for (int i = 0; i <= PEAK_GRID; ++i) w.push_back(pi * i / PEAK_GRID);
+    double w[PEAK_POINTS];
+    int count = 0;
+    for (int i = 0; i <= PEAK_GRID; ++i) w[count++] = pi * i / PEAK_GRID;
     int d = n;
     while (d > 0 && a[d] == 0.0) --d;
     if (d > 0 && a[0] != 0.0) {
@@ -703,32 +704,32 @@ double peakGain(const double* b, const double* a, int n)
             const double angle = std::fabs(std::arg(poles[i]));
             for (double t : {-4.0, -2.0, -1.0, -0.5, 0.0, 0.5, 1.0, 2.0, 4.0}) {
                 const double v = angle + t * distance;
-                if (v >= 0.0 && v <= pi) w.push_back(v);
+                if (v >= 0.0 && v <= pi) w[count++] = v;
             }
         }
     }
-    std::sort(w.begin(), w.end());
-    w.erase(std::unique(w.begin(), w.end()), w.end());
+    std::sort(w, w + count);
+    const size_t points = static_cast<size_t>(std::unique(w, w + count) - w);
 
     // Every value is wanted to 1e-9 of the peak, and must be had to 1e-6 of it; the peak
     // is at least the largest value less its doubt, which the values in doubles give first.
-    std::vector<Gain> g(w.size());
+    Gain g[PEAK_POINTS];
     double floor = 0.0;
-    for (size_t i = 0; i < w.size(); ++i) {
+    for (size_t i = 0; i < points; ++i) {
         g[i] = gainAt(b, a, n, w[i], HUGE_VAL);
         floor = std::max(floor, g[i].value - g[i].doubt);
     }
-    for (size_t i = 0; i < w.size(); ++i) {
+    for (size_t i = 0; i < points; ++i) {
         if (g[i].doubt > 1e-9 * floor) g[i] = gainAt(b, a, n, w[i], 1e-9 * floor);
         floor = std::max(floor, g[i].value - g[i].doubt);
     }
     // A value counts when its doubt is below 1e-6 of the peak; one with more doubt must
     // stay below the peak by its doubt, or the peak cannot be told.
     double best = 0.0;
-    for (const Gain& v : g)
-        if (v.doubt <= 1e-6 * floor) best = std::max(best, v.value);
-    for (const Gain& v : g)
-        if (!(v.doubt <= 1e-6 * floor || v.value + v.doubt <= best)) return HUGE_VAL;
+    for (size_t i = 0; i < points; ++i)
+        if (g[i].doubt <= 1e-6 * floor) best = std::max(best, g[i].value);
+    for (size_t i = 0; i < points; ++i)
+        if (!(g[i].doubt <= 1e-6 * floor || g[i].value + g[i].doubt <= best)) return HUGE_VAL;
 
     // Each local maximum of the samples that could hold the peak (within a factor 2 of the
     // largest sample) is refined inside the bracket of its neighbours: successive parabolas
@@ -744,16 +745,16 @@ double peakGain(const double* b, const double* a, int n)
         return v.value;
     };
     const double goldenPart = 0.5 * (3.0 - std::sqrt(5.0));  // 0.382
-    for (size_t i = 0; i < w.size(); ++i) {
+    for (size_t i = 0; i < points; ++i) {
         const bool left = i == 0 || g[i].value >= g[i - 1].value;
-        const bool right = i + 1 == w.size() || g[i].value >= g[i + 1].value;
+        const bool right = i + 1 == points || g[i].value >= g[i + 1].value;
         if (!left || !right || g[i].value < 0.5 * best) continue;
         // Bracket x0 < x1 < x2 with f1 >= f0, f2 (an end at 0 or pi is its own neighbour).
         double x0 = i == 0 ? w[0] : w[i - 1];
-        double x2 = i + 1 == w.size() ? w[i] : w[i + 1];
+        double x2 = i + 1 == points ? w[i] : w[i + 1];
         double x1 = w[i];
         double f0 = i == 0 ? g[i].value : g[i - 1].value;
-        double f2 = i + 1 == w.size() ? g[i].value : g[i + 1].value;
+        double f2 = i + 1 == points ? g[i].value : g[i + 1].value;
         double f1 = g[i].value;
         const double tolerance = 1e-9 * (x2 - x0);
         double before = 0.0;  // the move before the last (Brent's rule: a parabola must
