@@ -104,14 +104,19 @@ PixelRect rect16(int left, int top, int right, int bottom)
 
 }  // namespace
 
-void layoutPlot(DesignDocument& doc, int cx, int cy)
+void layoutPlot(DesignDocument& doc, int cx, int cy, int titleWidth)
 {
     PlotView& v = doc.view;
     const int cw = v.metrics.width;
     const int ch = v.metrics.height;
-    v.plotRect = rect16(v.marginLeft, v.marginTop, cx - v.marginRight, cy - v.marginBottom);
+    // The title's texts end half an average character width before the window's edge.
+    const bool besideControls = 90 * cw + std::max(titleWidth, 0) + cw / 2 <= cx;
+    const int below = besideControls ? 0 : 2 * ch;
+    v.plotRect = rect16(v.marginLeft, v.marginTop + below, cx - v.marginRight, cy - v.marginBottom);
     placeAllBands(doc);
-    v.infoRect = rect16(0, (5 * ch) / 2, cx, 4 * ch + (5 * ch) / 2);
-    // The design title and, below it, the warnings of a broken rounded filter.
-    v.titleRect = rect16(90 * cw, 0, cx, (5 * ch) / 2);
+    v.infoRect = rect16(0, (5 * ch) / 2 + below, cx, 4 * ch + (5 * ch) / 2 + below);
+    // The design title and, below it, the warnings of a broken rounded filter, half a
+    // line below the top of this area: beside the controls, or in the rows below them
+    // (the controls stand from ch/4 to 7ch/4), starting where the COMPUTE button does.
+    v.titleRect = besideControls ? rect16(90 * cw, 0, cx, (5 * ch) / 2) : rect16(2 * cw, (3 * ch) / 2, cx, 4 * ch);
 }

@@ -26,5 +26,10 @@ void placeBandVertically(DesignDocument& doc, int i);
 void placeAllBands(DesignDocument& doc);
 
 // The window's client area became cx by cy pixels: the plot area inside the margins,
-// the band-label strip and the title area, and every band placed again.
-void layoutPlot(DesignDocument& doc, int cx, int cy);
+// the band-label strip and the title area, and every band placed again. `titleWidth` is
+// the width in pixels that the design title and the warning line below it need (0 while
+// there is no title). The title area starts right of the child controls, at 90 average
+// character widths, where that leaves room for them; in a narrower window it takes two
+// rows of its own below the controls, and the band reports and the plot move down by
+// those rows.
+void layoutPlot(DesignDocument& doc, int cx, int cy, int titleWidth = 0);

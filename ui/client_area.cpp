@@ -8,6 +8,7 @@
 #include "document/design_cycle.h"
 #include "document/plot_geometry.h"
 #include "ui/plot_painter.h"
+#include "ui/plot_text_layout.h"
 
 ClientArea::ClientArea(QWidget* parent) : QWidget(parent)
 {
@@ -25,13 +26,36 @@ ClientArea::ClientArea(QWidget* parent) : QWidget(parent)
 void ClientArea::attach(DesignCycle* cycle)
 {
     cycle_ = cycle;
-    if (cycle_) layoutPlot(cycle_->document(), width(), height());
+    if (cycle_) layout();
     update();
+}
+
+void ClientArea::layout()
+{
+    DesignDocument& doc = cycle_->document();
+    // The painter draws the warning line in the bold of the window's font.
+    QFont bold = font();
+    bold.setBold(true);
+    layoutPlot(doc, width(), height(), titleRowWidth(doc, fontMetrics(), QFontMetrics(bold)));
+}
+
+bool ClientArea::followTitle()
+{
+    if (!cycle_) return false;
+    const PlotView& v = cycle_->document().view;
+    const PixelRect plot = v.plotRect, title = v.titleRect;
+    layout();
+    if (plot == v.plotRect && title == v.titleRect) return false;
+    update();
+    return true;
 }
 
 void ClientArea::paintEvent(QPaintEvent*)
 {
     if (!cycle_) return;
+    // A title that changed while only other areas were repainted gets its room too: this
+    // paint already uses the new layout, and the whole area is painted again after it.
+    followTitle();
     QPainter painter(this);
     paintPlot(painter, cycle_->document());
 }
@@ -40,7 +64,7 @@ void ClientArea::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (!cycle_) return;
-    layoutPlot(cycle_->document(), width(), height());
+    layout();
     update();
 }
 

@@ -16,6 +16,11 @@ public:
     // The cycle whose document is painted and edited; none until the document exists.
     void attach(DesignCycle* cycle);
 
+    // Lays the plot out again for the design title as it is now, which may want the rows
+    // below the controls or no longer need them; repaints everything when the layout
+    // changed. True when it did.
+    bool followTitle();
+
 signals:
     void enterPressed();
 
@@ -28,5 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void layout();
+
     DesignCycle* cycle_ = nullptr;
 };

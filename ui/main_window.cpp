@@ -83,11 +83,17 @@ MainWindow::MainWindow(Program program, DesignEngine& engine, const QString& man
     cycle_->send(CmdStartupReset);
     ::setMainWindowTitle(*cycle_);
 
-    // Wide enough for the design title that starts at 90 character widths.
+    // Wide enough for the design title that starts at 90 character widths. The window
+    // keeps at least 640 by 480 pixels, and the width of its row of controls; the plot
+    // lays the title out below the controls when it is narrower than the title needs.
     QSize size(150 * metrics.width, 44 * metrics.height);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    QSize least(std::max(640, 90 * metrics.width), 480);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
-    resize(size);
+        least = least.boundedTo(screen->availableGeometry().size());
+    }
+    setMinimumSize(least);
+    resize(size.expandedTo(least));
     client_->attach(cycle_.get());
     syncMenuChecks();
     client_->setFocus();
@@ -447,7 +453,9 @@ void MainWindow::invalidate(WindowArea area)
         client_->update(pixelRect(v.infoRect.left, v.infoRect.top, v.infoRect.right, v.infoRect.bottom));
         break;
     case WindowArea::Title:
-        client_->update(pixelRect(v.titleRect.left, v.titleRect.top, v.titleRect.right, v.titleRect.bottom));
+        // A new title may need the rows below the controls, or no longer need them.
+        if (!client_->followTitle())
+            client_->update(pixelRect(v.titleRect.left, v.titleRect.top, v.titleRect.right, v.titleRect.bottom));
         break;
     case WindowArea::Whole: client_->update(); break;
     }

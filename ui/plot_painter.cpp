@@ -9,7 +9,7 @@
 
 #include "document/number_text.h"
 #include "document/plot_geometry.h"
-#include "document/quantize.h"
+#include "ui/plot_text_layout.h"
 
 namespace {
 
@@ -17,6 +17,12 @@ namespace {
 void textOut(QPainter& p, int x, int y, const std::string& text)
 {
     p.drawText(x, y + p.fontMetrics().ascent(), QString::fromStdString(text));
+}
+
+// A text where the layout of the client area's texts placed it.
+void textOut(QPainter& p, const PlacedText& t)
+{
+    if (!t.empty()) p.drawText(t.at.x(), t.at.y() + p.fontMetrics().ascent(), t.text);
 }
 
 // A caption written one character per line, down from the top of its column.
@@ -72,7 +78,11 @@ void paintGrid(QPainter& p, const DesignDocument& doc)
 
     for (int i = 0; i < v.xDivisions; ++i) {
         const int x = P.left + static_cast<int>(i * dxp);
-        textOut(p, x - 2 * cw, P.bottom + ch, formatText("% -8g", {v.xMin + i * dxv}));
+        // A long number under the last line ends inside the window all the same.
+        const std::string label = formatText("% -8g", {v.xMin + i * dxv});
+        const int labelWidth = p.fontMetrics().horizontalAdvance(QString::fromStdString(label).trimmed()) +
+                               (label.front() == ' ' ? p.fontMetrics().horizontalAdvance(QLatin1Char(' ')) : 0);
+        textOut(p, std::min(x - 2 * cw, v.infoRect.right - cw / 2 - labelWidth), P.bottom + ch, label);
         p.drawLine(x, P.bottom + 2, x, P.top);
     }
     if (doc.showPhase) {
@@ -94,39 +104,19 @@ void paintGrid(QPainter& p, const DesignDocument& doc)
 
 void paintBandReports(QPainter& p, const DesignDocument& doc)
 {
-    const PlotView& v = doc.view;
-    const PixelRect& P = v.plotRect;
-    const int cw = v.metrics.width;
-    const int ch = v.metrics.height;
-    const int n = doc.spec.bandCount;
-    if (n <= 0) return;
-    const bool shortForms = n > 4;
-    const bool hzEdges = doc.spec.frequencyUnits == FrequencyUnits::Hz && doc.spec.samplingRate >= 1000.0;
-    const int W = (P.right - P.left) / n;
     // The worst deviations of a rounded filter that does not work describe no filter.
     const bool broken = !doc.designed.warnings.empty();
     const QColor worst = doc.resultsStale || broken ? plot_colors::stale : plot_colors::current;
-    for (int i = 0; i < n; ++i) {
-        const BandSpec& b = doc.spec.bands[i];
-        std::string kind = b.kind == BandKind::Stop ? "stopband" : "passband";
-        if (b.kind == BandKind::Intermediate && doc.traits().hasIntermediateBands)
-            kind = formatText("amp = %-.6f", {b.amplitude});
-        const std::string deviation =
-            shortForms ? formatText("d=%-.6f", {b.deviation}) : formatText("dev = %-6g", {b.deviation});
-        const std::string edges = !shortForms ? formatText(" %-6g to %-6g", {b.lowEdge, b.highEdge})
-                                  : hzEdges   ? formatText("%-.1f-%-.1f", {b.lowEdge, b.highEdge})
-                                              : formatText("%-.3f-%-.3f", {b.lowEdge, b.highEdge});
-        const std::string worstText = shortForms ? formatText("w=%-.6f", {b.worstDeviation})
-                                                 : formatText("worst dev =%-6g", {b.worstDeviation});
-        const int x = P.left + i * W + W / 2 - (static_cast<int>(kind.size()) * cw) / 2;
-        const int y = v.infoRect.top;
+    const BandReports placed = placeBandReports(doc, p.font());
+    p.save();
+    p.setFont(placed.font);
+    for (const BandReport& report : placed.reports) {
         p.setPen(plot_colors::report);
-        textOut(p, x, y, kind);
-        textOut(p, x, y + ch, deviation);
-        textOut(p, x, y + 2 * ch, edges);
+        for (int k = 0; k < 3; ++k) textOut(p, report[k]);
         p.setPen(worst);
-        textOut(p, x, y + 3 * ch, worstText);
+        textOut(p, report[3]);
     }
+    p.restore();
 }
 
 }  // namespace
@@ -178,8 +168,6 @@ std::vector<QPolygon> responseCurve(const PlotView& view, const double* x, const
 void paintPlot(QPainter& p, const DesignDocument& doc)
 {
     const PlotView& v = doc.view;
-    const int cw = v.metrics.width;
-    const int ch = v.metrics.height;
     p.setBackgroundMode(Qt::TransparentMode);
     p.setRenderHint(QPainter::Antialiasing, false);
 
@@ -188,17 +176,17 @@ void paintPlot(QPainter& p, const DesignDocument& doc)
     paintBandReports(p, doc);
 
     p.setPen(Qt::black);
-    textOut(p, 30 * cw, ch / 2, doc.traits().countLabel);
+    textOut(p, placeCountLabel(doc, p.fontMetrics()));
     p.setPen(doc.resultsStale ? plot_colors::stale : plot_colors::current);
-    textOut(p, 90 * cw, ch / 2, doc.plotTitle);
-    if (!doc.plotTitle.empty()) {
-        if (const std::string warning = roundingWarningLine(doc.designed); !warning.empty()) {
-            QFont bold = p.font();
-            bold.setBold(true);
+    textOut(p, placeTitle(doc, p.fontMetrics()));
+    {
+        QFont bold = p.font();
+        bold.setBold(true);
+        if (const PlacedText warning = placeWarning(doc, QFontMetrics(bold)); !warning.empty()) {
             p.save();
             p.setFont(bold);
             p.setPen(plot_colors::warning);
-            textOut(p, 90 * cw, ch / 2 + ch, warning);
+            textOut(p, warning);
             p.restore();
         }
     }

@@ -26,7 +26,8 @@ inline const QColor warning{128, 0, 160};
 
 // Paints the whole client area of the document's main window (the painter's clip decides
 // what actually reaches the screen). Text uses the painter's font, positions use the
-// character metrics stored in the view.
+// character metrics stored in the view; the texts above the plot are placed by
+// plot_text_layout, which keeps them whole in a narrow window.
 void paintPlot(QPainter& painter, const DesignDocument& doc);
 
 // The polylines of one curve of n points (x in frequency units, y in magnitude units or

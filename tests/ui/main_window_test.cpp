@@ -34,6 +34,7 @@
 #include "ui/limited_text_edit.h"
 #include "ui/main_window.h"
 #include "ui/text_viewer.h"
+#include "window_layout_checks.h"
 
 Q_DECLARE_METATYPE(Program)
 
@@ -282,6 +283,43 @@ private slots:
             right = g.right();
         }
         QCOMPARE(s.button(CmdEstimate)->text(), program == Program::Tapsmith ? "NCOEFF" : "ORDER");
+    }
+
+    // Nothing the window shows is cut or covered, at the size it opens with (on a screen
+    // large enough for it) and at its smallest size, 640 by 480, whatever it shows.
+    void nothingIsCutOrCovered_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("smallest");
+        for (Program program : {Program::Tapsmith, Program::Polesmith})
+            for (const QString& state : layout_checks::states(program))
+                for (bool smallest : {false, true})
+                    QTest::addRow("%s, %s, %s", programTraits(program).name, qPrintable(state),
+                                  smallest ? "640x480" : "start-up size")
+                        << program << state << smallest;
+    }
+    void nothingIsCutOrCovered()
+    {
+        QFETCH(Program, program);
+        QFETCH(QString, state);
+        QFETCH(bool, smallest);
+        Session s(program);
+        QCOMPARE(s.window->minimumSize(), QSize(640, 480));
+        const CharMetrics& m = s.doc().view.metrics;
+        s.window->resize(smallest ? QSize(640, 480) : QSize(150 * m.width, 44 * m.height));
+        QTRY_COMPARE(s.window->size(), smallest ? QSize(640, 480) : QSize(150 * m.width, 44 * m.height));
+        ModalScript script;
+        layout_checks::driveTo(*s.window, state, [&](std::function<void(QWidget*)> fill) {
+            script.then([fill](QWidget* w) {
+                fill(w);
+                QMetaObject::invokeMethod(w, "accept");
+            });
+        });
+        QVERIFY2(script.unexpected == 0, qPrintable(script.texts().join('\n')));
+        QVERIFY(state == "start" || s.doc().designValid);
+        const QStringList problems = layout_checks::cutOrCovered(*s.window);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     }
 
     void computeButtonDesignsAndHandsTheListingToTheCoefficientWindow_data() { bothPrograms_data(); }

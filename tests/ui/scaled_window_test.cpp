@@ -1,0 +1,127 @@
+// The main window at twice the scale, on a screen of 2560 by 2048 pixels (1280 by 1024
+// at that scale): nothing it shows is cut or covered at the size it opens with and at
+// its smallest size, whatever it shows.
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "fir/fir_driver.h"
+#include "iir/iir_driver.h"
+#include "ui/main_window.h"
+#include "window_layout_checks.h"
+
+Q_DECLARE_METATYPE(Program)
+
+namespace {
+
+// Fills and accepts each modal dialog that opens, in order; counts the ones nobody
+// expected and rejects them.
+class Answers : public QObject {
+public:
+    Answers()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w == seen_) return;
+            seen_ = w;
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog) return;
+            if (fills_.empty()) {
+                ++unexpected;
+                dialog->reject();
+                return;
+            }
+            const auto fill = fills_.front();
+            fills_.erase(fills_.begin());
+            QTimer::singleShot(0, dialog, [fill, dialog] {
+                fill(dialog);
+                dialog->accept();
+            });
+        });
+        timer_.start(5);
+    }
+    void add(std::function<void(QWidget*)> fill) { fills_.push_back(std::move(fill)); }
+    int unexpected = 0;
+
+private:
+    QTimer timer_;
+    QPointer<QWidget> seen_;
+    std::vector<std::function<void(QWidget*)>> fills_;
+};
+
+}  // namespace
+
+class ScaledWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theScaleIsTwo() { QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0); }
+
+    void nothingIsCutOrCovered_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("smallest");
+        for (Program program : {Program::Tapsmith, Program::Polesmith})
+            for (const QString& state : layout_checks::states(program))
+                for (bool smallest : {false, true})
+                    QTest::addRow("%s, %s, %s", programTraits(program).name, qPrintable(state),
+                                  smallest ? "640x480" : "start-up size")
+                        << program << state << smallest;
+    }
+    void nothingIsCutOrCovered()
+    {
+        QFETCH(Program, program);
+        QFETCH(QString, state);
+        QFETCH(bool, smallest);
+        TapsmithEngine tapsmith;
+        PolesmithEngine polesmith;
+        DesignEngine& engine = program == Program::Tapsmith ? static_cast<DesignEngine&>(tapsmith) : polesmith;
+        MainWindow window(program, engine, QString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.minimumSize(), QSize(640, 480));
+        // The screen holds the window at the size it asks for.
+        const CharMetrics& m = window.document().view.metrics;
+        QCOMPARE(window.size(), QSize(150 * m.width, 44 * m.height));
+        if (smallest) {
+            window.resize(320, 240);
+            QTRY_COMPARE(window.size(), QSize(640, 480));
+        }
+        Answers answers;
+        layout_checks::driveTo(window, state, [&](std::function<void(QWidget*)> fill) { answers.add(fill); });
+        QCOMPARE(answers.unexpected, 0);
+        QVERIFY(state == "start" || window.document().designValid);
+        const QStringList problems = layout_checks::cutOrCovered(window);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // A screen of its own, at twice the scale, in the offscreen platform.
+    const QString config = QDir::temp().filePath(QString("scaled_window_test_%1.json").arg(QCoreApplication::applicationPid()));
+    {
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) return 1;
+        file.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 2560, "height": 2048, "logicalDpi": 96}]})");
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    ScaledWindowTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    QFile::remove(config);
+    return result;
+}
+
+#include "scaled_window_test.moc"
