@@ -407,5 +407,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkDesigned(doc, log);
         checkTexts(s, log);
     }
+    // FUZZ_TRACE=1 shows what a run did, for reading a reproducer.
+    if (std::getenv("FUZZ_TRACE")) std::fprintf(stderr, "%s\n", log.c_str());
     return 0;
 }

@@ -55,6 +55,96 @@ struct Outputs {
     double* b() { return num.data() + GUARD; }
 };
 
+// |H(e^jw)| of the stored coefficients, evaluated here on its own in long double: the value
+// and a bound on its relative rounding error (inf when the denominator's sum could be zero).
+struct Gain {
+    long double value;
+    long double relativeError;
+};
+
+// The sum of x[k] s^k for s = +1 or -1, compensated (each rounding error of the running sum is
+// kept and added back), with a bound on its error: the gain at 0 and at fs/2, where a pole next
+// to the circle makes the denominator's sum cancel to a few units of its terms.
+struct Sum {
+    long double value, error;
+};
+Sum alternatingSum(const double* x, int n, bool alternate)
+{
+    long double sum = 0, carry = 0, size = 0;
+    for (int k = 0; k <= n; ++k) {
+        const long double t = (alternate && k % 2) ? -static_cast<long double>(x[k]) : x[k];
+        const long double next = sum + t;
+        carry += std::fabs(sum) >= std::fabs(t) ? (sum - next) + t : (t - next) + sum;
+        sum = next;
+        size += std::fabs(t);
+    }
+    return {sum + carry, 0x1p-63L * std::fabs(sum + carry) + (n + 1) * (n + 1) * size * 0x1p-126L};
+}
+
+Gain gainAtEnd(const double* b, const double* a, int n, bool half)
+{
+    const Sum num = alternatingSum(b, n, half), den = alternatingSum(a, n, half);
+    if (!(std::fabs(den.value) > den.error)) return {0.0L, HUGE_VALL};
+    const long double value = std::fabs(num.value / den.value);
+    return {value, den.error / std::fabs(den.value) + (num.value != 0 ? num.error / std::fabs(num.value) : 0.0L)};
+}
+
+Gain gainAt(const double* b, const double* a, int n, long double w)
+{
+    long double br = 0, bi = 0, ar = 0, ai = 0, size = 0;
+    for (int k = 0; k <= n; ++k) {
+        const long double c = k == 0 ? 1.0L : std::cos(k * w), s = k == 0 ? 0.0L : -std::sin(k * w);
+        br += b[k] * c;
+        bi += b[k] * s;
+        ar += a[k] * c;
+        ai += a[k] * s;
+        size += std::fabs(static_cast<long double>(a[k])) + std::fabs(static_cast<long double>(b[k]));
+    }
+    const long double num = std::sqrt(br * br + bi * bi), den = std::sqrt(ar * ar + ai * ai);
+    // Each term carries a few roundings of 2^-64 and the sines and cosines about as much again.
+    const long double absolute = 8.0L * (n + 1) * size * 0x1p-64L;
+    if (!(den > absolute)) return {0.0L, HUGE_VALL};
+    return {num / den, absolute / den + (num > 0 ? absolute / num : HUGE_VALL)};
+}
+
+// A value the gain takes, near its largest: the best of 4097 points over 0 ... pi (both ends
+// included), each local best within 1 % of it refined by a golden-section search, counting only
+// values whose rounding error is below 1e-9 of them. 0 when none is.
+long double largestGainTaken(const double* b, const double* a, int n)
+{
+    constexpr int STEPS = 4096;
+    const long double pi = 3.141592653589793238462643383279502884L;
+    std::vector<long double> g(STEPS + 1);
+    long double best = 0;
+    auto take = [&](long double w) {
+        const Gain v = gainAt(b, a, n, w);
+        const long double trusted = v.relativeError < 1e-9L ? v.value : 0.0L;
+        best = std::max(best, trusted);
+        return trusted;
+    };
+    for (int i = 1; i < STEPS; ++i) g[static_cast<size_t>(i)] = take(pi * i / STEPS);
+    for (const bool half : {false, true}) {
+        const Gain v = gainAtEnd(b, a, n, half);
+        g[half ? STEPS : 0] = v.relativeError < 1e-9L ? v.value : 0.0L;
+        best = std::max(best, g[half ? STEPS : 0]);
+    }
+    const long double onGrid = best;
+    for (int i = 1; i < STEPS; ++i) {
+        // Only maxima near the best can hold the peak.
+        if (!(g[static_cast<size_t>(i)] >= g[static_cast<size_t>(i - 1)] &&
+              g[static_cast<size_t>(i)] >= g[static_cast<size_t>(i + 1)] && g[static_cast<size_t>(i)] > 0.99L * onGrid))
+            continue;
+        long double lo = pi * (i - 1) / STEPS, hi = pi * (i + 1) / STEPS;
+        const long double r = 0.6180339887498948482L;
+        for (int k = 0; k < 60; ++k) {
+            const long double x1 = hi - r * (hi - lo), x2 = lo + r * (hi - lo);
+            if (take(x1) >= take(x2)) hi = x2;
+            else lo = x1;
+        }
+    }
+    return best;
+}
+
 std::string describe(int16_t kind, int16_t shape, int16_t order, double ripple, double fs, double pass,
                      double otherPass, double stop)
 {
@@ -113,11 +203,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                        "value " + std::to_string(i) + " not finite, " + what);
         FUZZ_CHECK(out.a()[0] == 1.0, "a[0] = " + std::to_string(out.a()[0]) + ", " + what);
         FUZZ_CHECK(strictlyStable(out.a(), n), "IIR_OK for a denominator that is not strictly stable, " + what);
+        // The true peak gain: peakGain finds it; a value the response takes is below it.
         const double peak = peakGain(out.b(), out.a(), n);
-        const double peakDb = 20.0 * std::log10(peak);
-        char peakText[64];
-        std::snprintf(peakText, sizeof peakText, "%.9g dB", peakDb);
-        FUZZ_CHECK(std::fabs(peakDb) <= 0.01, std::string("peak gain ") + peakText + ", " + what);
+        const double taken = static_cast<double>(largestGainTaken(out.b(), out.a(), n));
+        char peakText[160];
+        std::snprintf(peakText, sizeof peakText, "peakGain %.17g (%.9g dB), a value the response takes %.17g (%.9g dB)",
+                      peak, 20.0 * std::log10(peak), taken, 20.0 * std::log10(taken));
+        FUZZ_CHECK(peak >= taken * (1.0 - 1e-6), std::string("peakGain below the response, ") + peakText + ", " + what);
+        const double peakDb = 20.0 * std::log10(std::max(peak, taken));
+        FUZZ_CHECK(peakDb <= 0.01, std::string("the gain rises above 0.01 dB, ") + peakText + ", " + what);
+        FUZZ_CHECK(peakDb >= -0.01, std::string("the passband peak falls short of 0 dB, ") + peakText + ", " + what);
     }
 
     // The entry point with the caller's workspace runs the same design.
