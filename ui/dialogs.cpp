@@ -18,15 +18,8 @@
 
 namespace {
 
-// Bit counts of "Other fixed" and band counts of the Other class.
-constexpr int MIN_BITS = 4;
-constexpr int MAX_BITS = 32;
-constexpr int MIN_OTHER_BANDS = 1;
-constexpr int MAX_OTHER_BANDS = MAX_BANDS;
-
-// Characters read back from the Output preferences' fields.
-constexpr int SYMBOL_CHARACTERS = 38;
-constexpr int MARK_CHARACTERS = 3;
+// The typed entries are read by the core (document/text_parse.h): the bit count, the band
+// count, the sampling rate and the cut of the symbols, with the limits and the refusals.
 
 // Widths of the fields: the widest text they are given to show, or average character
 // widths.
@@ -121,7 +114,7 @@ public:
         if (!chosen) return std::nullopt;
         const auto units = static_cast<FrequencyUnits>(*chosen);
         FrequencyAxisChoice choice{units, std::nullopt};
-        if (units == FrequencyUnits::Hz) choice.samplingRate = parseSingle(rate_->text().toStdString());
+        if (units == FrequencyUnits::Hz) choice.samplingRate = readSamplingRate(rate_->text().toStdString());
         return choice;
     }
 
@@ -141,15 +134,12 @@ public:
 
     void accept() override
     {
-        const std::optional<long> typed = parseInteger(bitsField_->text().toStdString());
-        const bool inRange = typed && *typed >= MIN_BITS && *typed <= MAX_BITS;
-        // Limiting needs a number to limit: a text that is none is refused everywhere.
-        if (!typed || (!inRange && !limited_)) {
-            refuseEntry(this, formattedText("Number of bit must be in the range %i to %i", {MIN_BITS, MAX_BITS}),
-                        bitsField_);
+        const CountEntry typed = readFixedBits(bitsField_->text().toStdString(), limited_);
+        if (!typed.value) {
+            refuseEntry(this, QString::fromStdString(typed.refusal), bitsField_);
             return;
         }
-        bits_ = static_cast<int>(std::clamp<long>(*typed, MIN_BITS, MAX_BITS));
+        bits_ = *typed.value;
         QDialog::accept();
     }
 
@@ -209,16 +199,22 @@ public:
         if (exec() != QDialog::Accepted || target_->checkedId() < 0 || format_->checkedId() < 0) return std::nullopt;
         OutputChoice choice{static_cast<OutputFormat>(target_->checkedId()),
                             static_cast<NumberFormat>(format_->checkedId()),
-                            leadingCharacters(pre_->text(), SYMBOL_CHARACTERS),
-                            pre2_ ? leadingCharacters(pre2_->text(), SYMBOL_CHARACTERS) : doc_.preString2,
-                            leadingCharacters(post_->text(), SYMBOL_CHARACTERS),
-                            leadingCharacters(begin_->text(), MARK_CHARACTERS),
-                            leadingCharacters(end_->text(), MARK_CHARACTERS),
-                            leadingCharacters(delimiter_->text(), MARK_CHARACTERS)};
+                            symbol(pre_, SYMBOL_CHARACTERS),
+                            pre2_ ? symbol(pre2_, SYMBOL_CHARACTERS) : doc_.preString2,
+                            symbol(post_, SYMBOL_CHARACTERS),
+                            symbol(begin_, MARK_CHARACTERS),
+                            symbol(end_, MARK_CHARACTERS),
+                            symbol(delimiter_, MARK_CHARACTERS)};
         return choice;
     }
 
 private:
+    // What the core keeps of a symbol field's text.
+    static std::string symbol(const QLineEdit* field, int characters)
+    {
+        return leadingCharacters(field->text().toStdString(), characters);
+    }
+
     void fillPresets(int target)
     {
         const OutputPreset& preset = traits_.outputPresets[static_cast<size_t>(target - idOf(OutputFormat::CCompiler))];
@@ -256,15 +252,12 @@ public:
 
     void accept() override
     {
-        // The field is read up to its 18th character.
-        const std::optional<long> typed = parseInteger(leadingCharacters(countField_->text(), 18));
-        if (!typed || *typed < MIN_OTHER_BANDS || *typed > MAX_OTHER_BANDS) {
-            refuseEntry(this,
-                        formattedText("Number of bands must be in the range %i to %i", {MIN_OTHER_BANDS, MAX_OTHER_BANDS}),
-                        countField_);
+        const CountEntry typed = readOtherBandCount(countField_->text().toStdString());
+        if (!typed.value) {
+            refuseEntry(this, QString::fromStdString(typed.refusal), countField_);
             return;
         }
-        bandCount_ = static_cast<int>(*typed);
+        bandCount_ = *typed.value;
         QDialog::accept();
     }
 
