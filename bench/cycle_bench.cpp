@@ -1,6 +1,7 @@
 // The interactive paths of the design cycle: what one drag step costs (the size
 // estimate and the band-field refresh), a whole design pass of each program's start-up
-// filter, and Polesmith's largest design with its response.
+// filter and of Tapsmith's longest filter, and Polesmith's largest design with its
+// response.
 
 #include <benchmark/benchmark.h>
 
@@ -96,6 +97,41 @@ void BM_PolesmithDesignPassStartUp(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PolesmithDesignPassStartUp)->Unit(benchmark::kMicrosecond);
+
+// Tapsmith's longest design: an 8190-tap low pass (pass band to 0.2, stop band from
+// 0.2003, the start-up deviations), the whole design pass with its response and its worst
+// deviations; and the measurement of the worst deviations alone on that design.
+void longLowPass(Session<TapsmithEngine>& s)
+{
+    s.doc->spec.bands[0].highEdge = 0.2;
+    s.doc->spec.bands[1].lowEdge = 0.2003;
+    s.ui.size = "8190";
+}
+
+void BM_TapsmithDesignPass8190(benchmark::State& state)
+{
+    Session<TapsmithEngine> s(Program::Tapsmith);
+    longLowPass(s);
+    for (auto _ : state) {
+        s.cycle->compute();
+        benchmark::DoNotOptimize(s.doc->spec.bands[1].worstDeviation);
+    }
+    if (!s.doc->designValid || s.doc->designed.count != 8190) state.SkipWithError("the 8190-tap low pass did not design");
+}
+BENCHMARK(BM_TapsmithDesignPass8190)->Unit(benchmark::kMillisecond);
+
+void BM_TapsmithWorstDeviation8190(benchmark::State& state)
+{
+    Session<TapsmithEngine> s(Program::Tapsmith);
+    longLowPass(s);
+    s.cycle->compute();
+    for (auto _ : state) {
+        measureWorstDeviations(*s.doc);
+        benchmark::DoNotOptimize(s.doc->spec.bands[1].worstDeviation);
+    }
+    if (!s.doc->designValid || s.doc->designed.count != 8190) state.SkipWithError("the 8190-tap low pass did not design");
+}
+BENCHMARK(BM_TapsmithWorstDeviation8190)->Unit(benchmark::kMillisecond);
 
 // Order 24 band stop (prototype order 12) and its response on the 8192-point grid.
 void BM_PolesmithBandStop24WithResponse(benchmark::State& state)

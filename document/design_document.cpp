@@ -58,6 +58,10 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
             v->assign(n, 0.0);
         if (program == Program::Polesmith)
             for (auto* v : {&r.inputDen, &r.spectrumDenRe, &r.spectrumDenIm}) v->assign(n, 0.0);
+        if (program == Program::Tapsmith) {
+            for (auto* v : {&r.fineInputRe, &r.fineInputIm, &r.fineSpectrumRe, &r.fineSpectrumIm}) v->assign(n, 0.0);
+            r.fineMagnitude.assign(MEASUREMENT_GRID_SIZE / 2 + 1, 0.0);
+        }
         r.fftCos.assign(n / 2, 0.0);
         r.fftNegSin.assign(n / 2, 0.0);
         r.fftBitReverse.assign(n, 0);

@@ -106,6 +106,7 @@ inline constexpr int MAX_FIR_COEFFICIENTS = 8190;
 inline constexpr int MAX_IIR_COEFFICIENTS = 25;   // order 24
 inline constexpr int RESPONSE_TABLE_SIZE = 8192;  // largest transform
 inline constexpr int RESPONSE_FAST_GRID = 1024;
+inline constexpr int MEASUREMENT_GRID_SIZE = 65536;  // finest FIR measurement grid: 8 points per tap
 inline constexpr int LISTING_BUFFER_SIZE = 65536;
 
 // Response storage, sized once for the largest grid so that an evaluation allocates
@@ -117,6 +118,11 @@ struct ResponseStorage {
     std::vector<double> responseMagnitude, responsePhase, responseFrequency;  // first N/2 points
     std::vector<double> fftCos, fftNegSin;                         // cos, -sin of pi i / 4096
     std::vector<int16_t> fftBitReverse;                            // 13-bit reversal of i
+    // Tapsmith's worst-deviation measurement: |H| on a grid of up to MEASUREMENT_GRID_SIZE
+    // points per turn (points 0 .. G/2 kept), transformed 8192 points at a time, each
+    // transform at one frequency offset of the grid.
+    std::vector<double> fineInputRe, fineInputIm, fineSpectrumRe, fineSpectrumIm;  // 8192 each
+    std::vector<double> fineMagnitude;                                              // G/2 + 1
 };
 
 // A problem of the rounded filter that makes it no working filter, found when the

@@ -144,66 +144,106 @@ TEST(Response, IirQuotientMatchesTheDirectRatio)
     }
 }
 
-// A hand-made response on the 1024-point grid, so that each band sees chosen values.
-struct DeviationFixture : testing::Test {
-    std::unique_ptr<DesignDocument> doc = createDocument(Program::Tapsmith);
-    void SetUp() override
-    {
-        doc->responseGridSize = 1024;
-        doc->responsePoints = 512;
-        for (int k = 0; k < 512; ++k) {
-            doc->response.responseFrequency[k] = k / 1024.0;
-            doc->response.responseMagnitude[k] = 0.0;
-        }
+// Without a floor under |A|^2: the denominator (1 - r z^-1)^2 with r = 1 - 1e-6 has
+// |A|^2 = 1e-24 at 0, and B = A / 2 makes H = 1/2 at every frequency.
+TEST(Response, IirQuotientHasNoFloorUnderTheDenominator)
+{
+    auto doc = createDocument(Program::Polesmith);
+    const double r = 1.0 - 1e-6;
+    doc->designed.count = 3;
+    doc->designed.denominator = {1.0, -2.0 * r, r * r};
+    doc->designed.numerator = {0.5, -r, 0.5 * r * r};
+    computeResponse(*doc);
+    for (int k : {0, 1, 2, 100, 511}) {
+        EXPECT_NEAR(doc->response.responseMagnitude[k], 20.0 * std::log10(0.5), 1e-9) << k;
+        EXPECT_NEAR(doc->response.responsePhase[k], 0.0, 1e-9) << k;
     }
-    void set(double f, double m) { doc->response.responseMagnitude[static_cast<int>(f * 1024)] = m; }
+    doc->spec.bands[0] = {BandKind::Pass, 0.0, 0.2, 0.0, 0.5, 0, {}};
+    doc->spec.bands[1] = {BandKind::Stop, 0.3, 0.5, 0.0, -20.0, 0, {}};
+    measureWorstDeviations(*doc);
+    EXPECT_NEAR(doc->spec.bands[0].worstDeviation, -20.0 * std::log10(0.5), 1e-9);
+    EXPECT_NEAR(doc->spec.bands[1].worstDeviation, 20.0 * std::log10(0.5), 1e-9);
+}
+
+// Only an exact zero of A is a pole on the circle: A = 1 - z^-1 vanishes at 0. The curve
+// shows +180 dB there (1e9 in linear units), finite, and 1 / |2 sin(pi f)| elsewhere.
+TEST(Response, PoleOnTheUnitCircleShowsAtPlus180Decibel)
+{
+    for (MagnitudeUnits units : {MagnitudeUnits::Decibel, MagnitudeUnits::Linear}) {
+        auto doc = createDocument(Program::Polesmith);
+        doc->spec.magnitudeUnits = units;
+        doc->designed.count = 2;
+        doc->designed.denominator = {1.0, -1.0};
+        doc->designed.numerator = {1.0, 0.0};
+        computeResponse(*doc);
+        const bool decibel = units == MagnitudeUnits::Decibel;
+        const ResponseStorage& r = doc->response;
+        EXPECT_EQ(r.responseMagnitude[0], decibel ? 180.0 : 1e9);
+        EXPECT_EQ(r.responsePhase[0], 0.0);
+        const double expected = 1.0 / (2.0 * std::sin(std::numbers::pi * 100.0 / 1024.0));
+        EXPECT_NEAR(r.responseMagnitude[100], decibel ? 20.0 * std::log10(expected) : expected, 1e-12);
+
+        doc->spec.bands[0] = {BandKind::Stop, 0.0, 0.1, 0.0, decibel ? -20.0 : 0.1, 0, {}};
+        doc->spec.bands[1] = {BandKind::Pass, 0.3, 0.5, decibel ? 0.0 : 1.0, decibel ? 0.5 : 0.05, 0, {}};
+        measureWorstDeviations(*doc);
+        EXPECT_EQ(doc->spec.bands[0].worstDeviation, decibel ? 180.0 : 1e9);
+        // The pass band's deepest point is 0.5, where |H| = 1/2.
+        EXPECT_NEAR(doc->spec.bands[1].worstDeviation, decibel ? -20.0 * std::log10(0.5) : 0.5, 1e-12);
+    }
+}
+
+// The rules of the measurement on filters whose extremes are known: three taps
+// {e/2, g, e/2} have the amplitude g + e cos(2 pi f), falling from g + e at 0 to g - e at
+// 0.5; {e/2, 0, e/2} rise to |e| at 0.5.
+struct RuleCase {
+    const char* what;
+    Program program;
+    MagnitudeUnits units;
+    BandSpec band;
+    double e, g;
+    double expected;
 };
 
-TEST_F(DeviationFixture, TapsmithDecibelMirrorsDipsAboveTheNominalLevel)
+TEST(WorstDeviation, FollowsEachProgramsRuleForEachBandKind)
 {
-    auto& b = doc->spec.bands;
-    for (int k = 0; k < 512; ++k) doc->response.responseMagnitude[k] = k < 240 ? 0.0 : -70.0;
-    set(0.1, -0.1);
-    set(0.2, 0.05);
-    set(0.3, -62.3);
-    set(0.25, 5.0);  // in the transition band: counts nowhere
-    measureWorstDeviations(*doc);
-    EXPECT_NEAR(b[0].worstDeviation, 20.0 * std::log10(2.0 - std::pow(10.0, -0.005)), 1e-12);
-    EXPECT_NEAR(b[0].worstDeviation, 0.0989, 1e-4);
-    EXPECT_DOUBLE_EQ(b[1].worstDeviation, -62.3);
-
-    set(0.1, 0.0);
-    measureWorstDeviations(*doc);
-    EXPECT_DOUBLE_EQ(b[0].worstDeviation, 0.05);
-}
-
-TEST_F(DeviationFixture, LinearUnitsTakeTheDistanceFromTheAmplitude)
-{
-    doc->spec.magnitudeUnits = MagnitudeUnits::Linear;
-    auto& b = doc->spec.bands;
-    b[0].amplitude = 1.0;
-    for (int k = 0; k < 512; ++k) doc->response.responseMagnitude[k] = k < 240 ? 1.0 : 0.0;
-    set(0.1, 0.93);
-    set(0.2, 1.02);
-    set(0.4, 0.011);
-    measureWorstDeviations(*doc);
-    EXPECT_NEAR(b[0].worstDeviation, 0.07, 1e-15);
-    EXPECT_NEAR(b[1].worstDeviation, 0.011, 1e-15);
-}
-
-TEST_F(DeviationFixture, PolesmithMeasuresTheFallBelowThePassbandLevel)
-{
-    doc = createDocument(Program::Polesmith);
-    SetUp();
-    doc->spec.magnitudeUnits = MagnitudeUnits::Linear;
-    auto& b = doc->spec.bands;
-    b[0].amplitude = 1.0;
-    for (int k = 0; k < 512; ++k) doc->response.responseMagnitude[k] = k < 240 ? 1.0 : 0.02;
-    set(0.1, 0.95);
-    set(0.15, 1.01);  // above the level: not a deviation of a one-sided band
-    measureWorstDeviations(*doc);
-    EXPECT_NEAR(b[0].worstDeviation, 0.05, 1e-15);
-    EXPECT_NEAR(b[1].worstDeviation, 0.02, 1e-15);
+    const double dip = std::pow(10.0, -0.1 / 20.0);   // -0.1 dB
+    const double peak = std::pow(10.0, 0.05 / 20.0);  // +0.05 dB
+    const double level = std::pow(10.0, -62.3 / 20.0);
+    const RuleCase cases[] = {
+        // g + e from 0 dB at 0 down to -0.1 dB at 0.25: the dip mirrored above 0 dB.
+        {"Tapsmith dB pass dip", Program::Tapsmith, MagnitudeUnits::Decibel, {BandKind::Pass, 0.0, 0.25, 0.0, 0.1, 0, {}},
+         1.0 - dip, dip, 20.0 * std::log10(2.0 - std::pow(10.0, -0.005))},
+        // +0.05 dB at 0 down to 0 dB at 0.25: the peak itself.
+        {"Tapsmith dB pass peak", Program::Tapsmith, MagnitudeUnits::Decibel, {BandKind::Pass, 0.0, 0.25, 0.0, 0.1, 0, {}},
+         peak - 1.0, 1.0, 0.05},
+        {"Tapsmith dB stop", Program::Tapsmith, MagnitudeUnits::Decibel, {BandKind::Stop, 0.3, 0.5, 0.0, -60.0, 0, {}},
+         level, 0.0, -62.3},
+        // 1 at 0.25 down to 0.93 at 0.5.
+        {"Tapsmith linear pass", Program::Tapsmith, MagnitudeUnits::Linear, {BandKind::Pass, 0.25, 0.5, 1.0, 0.1, 0, {}},
+         0.07, 1.0, 0.07},
+        {"Tapsmith linear stop", Program::Tapsmith, MagnitudeUnits::Linear, {BandKind::Stop, 0.3, 0.5, 0.0, 0.02, 0, {}},
+         0.011, 0.0, 0.011},
+        // 1.01 at 0 down to 0.95 at 0.5: only the fall below the level counts.
+        {"Polesmith linear pass", Program::Polesmith, MagnitudeUnits::Linear, {BandKind::Pass, 0.0, 0.5, 1.0, 0.1, 0, {}},
+         0.03, 0.98, 0.05},
+        {"Polesmith dB pass", Program::Polesmith, MagnitudeUnits::Decibel, {BandKind::Pass, 0.0, 0.5, 0.0, 0.5, 0, {}},
+         0.03, 0.98, -20.0 * std::log10(0.95)},
+        {"Polesmith linear stop", Program::Polesmith, MagnitudeUnits::Linear, {BandKind::Stop, 0.3, 0.5, 0.0, 0.05, 0, {}},
+         0.02, 0.0, 0.02},
+    };
+    for (const RuleCase& c : cases) {
+        auto doc = createDocument(c.program);
+        doc->spec.magnitudeUnits = c.units;
+        doc->spec.bandCount = 1;
+        doc->spec.bands[0] = c.band;
+        doc->designed.count = 3;
+        doc->designed.numerator[0] = doc->designed.numerator[2] = 0.5 * c.e;
+        doc->designed.numerator[1] = c.g;
+        if (c.program == Program::Polesmith) doc->designed.denominator = {1.0, 0.0, 0.0};
+        computeResponse(*doc);
+        measureWorstDeviations(*doc);
+        EXPECT_NEAR(doc->spec.bands[0].worstDeviation, c.expected, 1e-12) << c.what;
+    }
 }
 
 TEST(WorstDeviation, NoResponseKeepsTheBandsValues)
@@ -214,9 +254,11 @@ TEST(WorstDeviation, NoResponseKeepsTheBandsValues)
     EXPECT_EQ(doc->spec.bands[0].worstDeviation, 0.0);
 }
 
-// A band narrower than the grid spacing gets no point of its own; it is measured on the
-// response at its own edges instead of reporting a placeholder.
-TEST(WorstDeviation, BandBetweenTwoGridPointsIsMeasuredAtItsEdges)
+// |H| = cos^2(pi f) of {1/4, 1/2, 1/4}. Each band is measured up to its edges, wherever
+// they fall between the plotted points, and nothing between the bands counts: a band
+// narrower than the plotted spacing has its own value, and the pass band that ends at
+// 0.5 reaches the zero of H there (-180 dB, mirrored above 0 dB).
+TEST(WorstDeviation, BandsAreMeasuredUpToTheirEdgesAndNoFurther)
 {
     auto doc = createDocument(Program::Tapsmith);
     doc->spec.filterClass = FilterClass::Other;
@@ -228,16 +270,35 @@ TEST(WorstDeviation, BandBetweenTwoGridPointsIsMeasuredAtItsEdges)
     doc->designed.count = 3;
     doc->designed.numerator[0] = 0.25;
     doc->designed.numerator[1] = 0.5;
-    doc->designed.numerator[2] = 0.25;  // |H| = cos^2(pi f)
+    doc->designed.numerator[2] = 0.25;
     computeResponse(*doc);
     measureWorstDeviations(*doc);
-    const double expected = 20.0 * std::log10(std::pow(std::cos(std::numbers::pi * 0.2002), 2));
-    EXPECT_NEAR(b[1].worstDeviation, expected, 1e-9);
-    // The next band is measured on its own points, not on a point of the band before.
-    // Its largest dip is at the last point, 511/1024, mirrored above 0 dB.
-    const double lastLevel = std::pow(std::cos(std::numbers::pi * 511.0 / 1024.0), 2);
-    EXPECT_NEAR(b[2].worstDeviation, 20.0 * std::log10(2.0 - lastLevel), 1e-9);
-    EXPECT_NEAR(b[0].worstDeviation, 20.0 * std::log10(2.0 - std::pow(std::cos(std::numbers::pi * 0.0996), 2)), 1e-3);
+    auto level = [](double f) { return std::pow(std::cos(std::numbers::pi * f), 2); };
+    EXPECT_NEAR(b[0].worstDeviation, 20.0 * std::log10(2.0 - level(0.1)), 1e-12);
+    EXPECT_NEAR(b[1].worstDeviation, 20.0 * std::log10(level(0.2002)), 1e-12);
+    EXPECT_NEAR(b[2].worstDeviation, 20.0 * std::log10(2.0 - 1e-9), 1e-12);
+}
+
+// The response and the measurement read the designed values: the size box's size (here
+// larger, with stale values beyond the design) plays no part.
+TEST(WorstDeviation, ReadsTheDesignedLengthNotTheSizeBox)
+{
+    auto doc = createDocument(Program::Tapsmith);
+    doc->ncoeff = 1000;
+    std::fill(doc->designed.numerator.begin(), doc->designed.numerator.begin() + 1000, 1.0);
+    doc->designed.count = 3;
+    doc->designed.numerator[0] = 0.25;
+    doc->designed.numerator[1] = 0.5;
+    doc->designed.numerator[2] = 0.25;
+    doc->spec.magnitudeUnits = MagnitudeUnits::Linear;
+    doc->spec.bands[0] = {BandKind::Pass, 0.0, 0.1, 1.0, 0.5, 0, {}};
+    doc->spec.bands[1] = {BandKind::Stop, 0.3, 0.5, 0.0, 0.5, 0, {}};
+    computeResponse(*doc);
+    EXPECT_EQ(doc->responseGridSize, 1024);
+    EXPECT_EQ(doc->response.responseMagnitude[0], 1.0);
+    measureWorstDeviations(*doc);
+    EXPECT_NEAR(doc->spec.bands[0].worstDeviation, 1.0 - std::pow(std::cos(std::numbers::pi * 0.1), 2), 1e-12);
+    EXPECT_NEAR(doc->spec.bands[1].worstDeviation, std::pow(std::cos(std::numbers::pi * 0.3), 2), 1e-12);
 }
 
 }  // namespace
