@@ -457,6 +457,10 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, BandEditing, testing::Values(Program::Tap
 
 TEST_F(BandEditing, MagnitudeUnitsConvertTheResponseAndMeasureAgain)
 {
+    // The measurement reads the designed filter: here H = 0.1 at every frequency.
+    doc->designed.count = 1;
+    doc->designed.numerator[0] = 0.1;
+    if (doc->designed.isIir()) doc->designed.denominator[0] = 1.0;
     doc->responsePoints = 2;
     doc->response.responseMagnitude[0] = -20.0;
     doc->response.responseMagnitude[1] = -200.0;
@@ -465,7 +469,7 @@ TEST_F(BandEditing, MagnitudeUnitsConvertTheResponseAndMeasureAgain)
     changeMagnitudeUnits(*cycle, MagnitudeUnits::Linear);
     EXPECT_NEAR(doc->response.responseMagnitude[0], 0.1, 1e-15);
     EXPECT_NEAR(doc->spec.bands[0].worstDeviation, 0.9, 1e-15);
-    EXPECT_NEAR(doc->spec.bands[1].worstDeviation, 1e-10, 1e-20);
+    EXPECT_NEAR(doc->spec.bands[1].worstDeviation, 0.1, 1e-15);
     changeMagnitudeUnits(*cycle, MagnitudeUnits::Decibel);
     EXPECT_NEAR(doc->response.responseMagnitude[1], -180.0, 1e-12);  // floored at 1e-9
 }
@@ -488,6 +492,37 @@ TEST_F(BandEditing, XAxisChoiceStoresTheTypedRateAtLeastOne)
     chooseFrequencyAxis(*cycle, FrequencyUnits::Normalized, 5.0);  // the field is ignored
     EXPECT_EQ(doc->spec.samplingRate, 48000.0);
     EXPECT_DOUBLE_EQ(doc->spec.bands[0].highEdge, 0.225);
+}
+
+
+// A deviation of 1 in linear units is within Apply's range for every band; converted to dB it
+// must stay a number. A Polesmith passband's lower limit a - d is then 0, whose attenuation
+// once came out infinite ("inf" in the band field, the plot and the listing); it counts as the
+// floor of the levels, 1e-9 (180 dB).
+TEST_F(BandEditing, DeviationOfOneInLinearUnitsConvertsToAFiniteDecibelValue)
+{
+    struct Case {
+        Program program;
+        const char* band;
+        double decibel;  // the deviation after the change to dB
+    };
+    const Case cases[] = {
+        {Program::Polesmith, "1", 180.0},               // pass: -20 log10(1e-9)
+        {Program::Polesmith, "2", 0.0},                 // stop: 20 log10(1)
+        {Program::Tapsmith, "1", 20.0 * std::log10(2.0)},  // pass: 20 log10(1 + 1)
+        {Program::Tapsmith, "2", 0.0},
+    };
+    for (const Case& c : cases) {
+        start(c.program);
+        changeMagnitudeUnits(*cycle, MagnitudeUnits::Linear);
+        type(c.band, "1", "", "");
+        ASSERT_EQ(apply(), "") << c.band;
+        changeMagnitudeUnits(*cycle, MagnitudeUnits::Decibel);
+        const int b = std::atoi(c.band) - 1;
+        EXPECT_NEAR(doc->spec.bands[b].deviation, c.decibel, 1e-6) << c.band;
+        EXPECT_EQ(ui.fields[BandField::Deviation], formatText("%f", {doc->spec.bands[b].deviation})) << c.band;
+        EXPECT_TRUE(std::isfinite(doc->spec.bands[b].deviation)) << c.band;
+    }
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST_F(Polesmith, StartUpEllipticLowPassDesignsAtOrderFour)
     EXPECT_EQ(doc->designed.denominator[0], 1.0);
     EXPECT_EQ(doc->plotTitle, "Elliptical lowpass filter, IEEE 754 64 bits");
 
-    // The listing's worst deviations are those the response shows in each band.
+    // The listing's worst deviations are the true ones of each band: at least what the
+    // plotted points show, and close above it.
     double passFall = -1e9;
     double stopLevel = -1e9;
     for (int k = 0; k < doc->responsePoints; ++k) {
@@ -71,8 +72,10 @@ TEST_F(Polesmith, StartUpEllipticLowPassDesignsAtOrderFour)
     std::istringstream line(listing.substr(at + 25));
     double listed0 = 0, listed1 = 0;
     line >> listed0 >> listed1;
-    EXPECT_NEAR(listed0, passFall, 1e-9);
-    EXPECT_NEAR(listed1, stopLevel, 1e-8);
+    EXPECT_GE(listed0, passFall - 1e-9);
+    EXPECT_GE(listed1, stopLevel - 1e-8);
+    EXPECT_NEAR(listed0, passFall, 0.01);
+    EXPECT_NEAR(listed1, stopLevel, 0.01);
     // An elliptic design of the estimated order meets the start-up bands.
     EXPECT_LE(listed0, doc->spec.bands[0].deviation + 1e-9);
     EXPECT_LE(listed1, doc->spec.bands[1].deviation);

@@ -48,7 +48,8 @@ TEST_F(Tapsmith, StartUpDocumentEstimatesDesignsAndListsWhatTheResponseShows)
         EXPECT_EQ(doc->designed.numerator[i], doc->designed.numerator[20 - i]) << i;
     }
 
-    // The listing reports, per band, the worst level the response reaches in it.
+    // The listing reports, per band, the worst level the response reaches in it: at least
+    // what the plotted points show, and close above it.
     std::vector<double> worst(2, -1e9);
     for (int k = 0; k < doc->responsePoints; ++k) {
         const double f = doc->response.responseFrequency[k];
@@ -62,8 +63,10 @@ TEST_F(Tapsmith, StartUpDocumentEstimatesDesignsAndListsWhatTheResponseShows)
     std::istringstream lines(listing.substr(at + 25));
     double listed0 = 0, listed1 = 0;
     lines >> listed0 >> listed1;
-    EXPECT_NEAR(listed0, worst[0], 1e-9);
-    EXPECT_NEAR(listed1, worst[1], 1e-8);
+    EXPECT_GE(listed0, worst[0] - 1e-9);
+    EXPECT_GE(listed1, worst[1] - 1e-8);
+    EXPECT_NEAR(listed0, worst[0], 0.01);
+    EXPECT_NEAR(listed1, worst[1], 0.01);
     EXPECT_NE(listing.find("Target precision: fixed point 16 bits, unnormalized \r\n"), std::string::npos);
     EXPECT_NE(listing.find("21 coefficients: \r\n"), std::string::npos);
     EXPECT_TRUE(doc->listingDirty);
