@@ -10,6 +10,10 @@
 
 namespace {
 
+// Levels below 1e-9 (-180 dB) count as 1e-9 when converted to dB, so that no conversion
+// gives an infinite value.
+constexpr double LEVEL_FLOOR = 1.0E-9;
+
 bool showsAmplitudeField(const DesignDocument& doc)
 {
     return doc.traits().hasOtherClass && doc.spec.filterClass == FilterClass::Other;
@@ -264,6 +268,9 @@ void changeMagnitudeUnits(DesignCycle& cycle, MagnitudeUnits units)
         double& a = b.amplitude;
         double& d = b.deviation;
         if (toDecibel) {
+            // A Polesmith passband's lower limit a - d may be 0 (a deviation of 1, which Apply
+            // accepts): its attenuation counts as that of the floor, 180 dB, not as infinite.
+            if (onesided && b.kind != BandKind::Stop) d = std::min(d, a - LEVEL_FLOOR);
             d = decibelDeviation(doc.traits(), b.kind, a, d);
             a = b.kind == BandKind::Stop ? spec.stopAmplitude
                 : onesided              ? spec.passAmplitude
@@ -283,7 +290,7 @@ void changeMagnitudeUnits(DesignCycle& cycle, MagnitudeUnits units)
 
     double* m = doc.response.responseMagnitude.data();
     for (int k = 0; k < doc.responsePoints; ++k)
-        m[k] = toDecibel ? 20.0 * std::log10(std::max(m[k], 1.0E-9)) : std::pow(10.0, m[k] / 20.0);
+        m[k] = toDecibel ? 20.0 * std::log10(std::max(m[k], LEVEL_FLOOR)) : std::pow(10.0, m[k] / 20.0);
 
     if (cycle.platform().bandDialogOpen()) refreshBandFields(cycle);
     cycle.platform().invalidate(WindowArea::Whole);

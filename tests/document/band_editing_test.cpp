@@ -494,4 +494,35 @@ TEST_F(BandEditing, XAxisChoiceStoresTheTypedRateAtLeastOne)
     EXPECT_DOUBLE_EQ(doc->spec.bands[0].highEdge, 0.225);
 }
 
+
+// A deviation of 1 in linear units is within Apply's range for every band; converted to dB it
+// must stay a number. A Polesmith passband's lower limit a - d is then 0, whose attenuation
+// once came out infinite ("inf" in the band field, the plot and the listing); it counts as the
+// floor of the levels, 1e-9 (180 dB).
+TEST_F(BandEditing, DeviationOfOneInLinearUnitsConvertsToAFiniteDecibelValue)
+{
+    struct Case {
+        Program program;
+        const char* band;
+        double decibel;  // the deviation after the change to dB
+    };
+    const Case cases[] = {
+        {Program::Polesmith, "1", 180.0},               // pass: -20 log10(1e-9)
+        {Program::Polesmith, "2", 0.0},                 // stop: 20 log10(1)
+        {Program::Tapsmith, "1", 20.0 * std::log10(2.0)},  // pass: 20 log10(1 + 1)
+        {Program::Tapsmith, "2", 0.0},
+    };
+    for (const Case& c : cases) {
+        start(c.program);
+        changeMagnitudeUnits(*cycle, MagnitudeUnits::Linear);
+        type(c.band, "1", "", "");
+        ASSERT_EQ(apply(), "") << c.band;
+        changeMagnitudeUnits(*cycle, MagnitudeUnits::Decibel);
+        const int b = std::atoi(c.band) - 1;
+        EXPECT_NEAR(doc->spec.bands[b].deviation, c.decibel, 1e-6) << c.band;
+        EXPECT_EQ(ui.fields[BandField::Deviation], formatText("%f", {doc->spec.bands[b].deviation})) << c.band;
+        EXPECT_TRUE(std::isfinite(doc->spec.bands[b].deviation)) << c.band;
+    }
+}
+
 }  // namespace
