@@ -312,7 +312,29 @@ void MainWindow::toggleBandDialog()
     connect(dialog, &BandSpecsDialog::closed, this, [this, dialog] {
         if (bandDialog_ == dialog) bandDialog_ = nullptr;
     });
+    placeBeside(dialog);
     dialog->show();
+}
+
+void MainWindow::placeBeside(QWidget* box)
+{
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect free = screen->availableGeometry();
+    const QRect main = frameGeometry();
+    box->adjustSize();
+    // The box's frame is taken to be as wide as the main window's.
+    const QSize size = box->size() + (main.size() - this->size());
+    QPoint at(main.right() + 1, main.top());
+    if (at.x() + size.width() - 1 > free.right()) at.setX(main.left() - size.width());
+    if (at.x() < free.left()) {
+        // No room on either side: over the lower right corner of the plot, where the
+        // stopbands reach down, rather than over its middle.
+        at = QPoint(std::min(main.right(), free.right()) - size.width() + 1,
+                    std::min(main.bottom(), free.bottom()) - size.height() + 1);
+    }
+    at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() - size.height() + 1)));
+    box->move(at);
 }
 
 void MainWindow::toggleCoefficientWindow()

@@ -72,6 +72,8 @@ private:
     void createChildControls(const CharMetrics& m);
     void syncMenuChecks();
     void toggleBandDialog();
+    // Moves the band-specs box beside the window, where the screen leaves room for it.
+    void placeBeside(QWidget* box);
     void toggleCoefficientWindow();
     void openUsersManual();
     QWidget* ownerWidget(MessageOwner owner);

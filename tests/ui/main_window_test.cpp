@@ -819,6 +819,12 @@ private slots:
         QVERIFY(coeffs->isVisible());
         QCOMPARE(coeffs->windowTitle(), "(untitled)");
         QVERIFY(coeffs->isWindow());
+        // A caption, a system menu and a close button, but no minimize or maximize button
+        // (what the window manager makes of that is its own affair).
+        const Qt::WindowFlags flags = coeffs->windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(coeffs->parentWidget(), s.window.get());
         const CharMetrics& m = s.doc().view.metrics;
         QCOMPARE(coeffs->size(), QSize(40 * m.width, 20 * m.height));

@@ -66,6 +66,43 @@ class ScaledWindowTest : public QObject {
 private slots:
     void theScaleIsTwo() { QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0); }
 
+    // The modeless band-specs box opens beside the main window, where the screen leaves
+    // room for it, and covers none of the plot; without room it keeps to the plot's
+    // lower right corner, inside the screen.
+    void theBandBoxOpensBesideTheWindow_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("room on the right") << QPoint(0, 0) << "right";
+        QTest::newRow("room on the left") << QPoint(600, 100) << "left";
+        QTest::newRow("no room") << QPoint(200, 100) << "corner";
+    }
+    void theBandBoxOpensBesideTheWindow()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QString, side);
+        TapsmithEngine engine;
+        MainWindow window(Program::Tapsmith, engine, QString());
+        window.resize(side == "corner" ? QSize(900, 600) : QSize(640, 480));
+        window.move(at);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.dispatch(CmdSpecs);
+        QWidget* box = window.bandDialog();
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        const QRect main = window.frameGeometry();
+        const QRect placed = box->frameGeometry();
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(placed));
+        if (side == "right") QVERIFY(placed.left() > main.right());
+        if (side == "left") QVERIFY(placed.right() < main.left());
+        if (side == "corner") {
+            QCOMPARE(placed.right(), main.right());
+            QCOMPARE(placed.bottom(), main.bottom());
+        }
+        window.dispatch(CmdSpecs);
+    }
+
     void nothingIsCutOrCovered_data()
     {
         QTest::addColumn<Program>("program");
