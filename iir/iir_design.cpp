@@ -35,9 +35,11 @@ private:
     double error_ = 0.0;
 };
 
-// Largest gain a design may show above its prototype's passband peak of 1 (0 dB): 0.01 dB.
-// Beyond it the expanded polynomials no longer describe the designed filter (poles crowded
-// near z = 1 or z = -1 whose products lost the digits that placed them).
+// How far the peak gain of the stored coefficients may lie from the prototype's passband
+// peak of 1 (0 dB), either way: 0.01 dB. Beyond it the expanded polynomials no longer
+// describe the designed filter (poles crowded near z = 1 or z = -1 whose products lost the
+// digits that placed them), whether that shows as a peak above the passband or a passband
+// that no longer reaches its level.
 const double PEAK_GAIN_LIMIT = std::pow(10.0, 0.01 / 20.0);
 
 // 0 < f < fs/2 (false for NaN).
@@ -418,14 +420,16 @@ int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, doubl
     // Nothing leaves the engine that is not the designed filter: every value finite, a gain
     // that keeps the numerator, every pole strictly inside the unit circle (the designed
     // roots, and the roots of the denominator as stored, decided exactly), a response of the
-    // stored coefficients nowhere above the passband's peak, and no fault on the way.
+    // stored coefficients that peaks where the prototype's passband does, and no fault on
+    // the way.
     if (!finiteArray(d, zOrder + 1) || !finiteArray(p, zOrder + 1) || !std::isfinite(w.gain) || w.gain == 0.0)
         return IIR_MATH_ERROR;
     for (int i = 0; i < zOrder; ++i)
         if (!(cabs(&w.zRoots[i]) < 1.0)) return IIR_MATH_ERROR;
     if (mathFaultCount != faultsBefore) return IIR_MATH_ERROR;
     if (!strictlyStable(d, zOrder)) return IIR_MATH_ERROR;
-    if (!(peakGain(p, d, zOrder) <= PEAK_GAIN_LIMIT)) return IIR_MATH_ERROR;
+    const double peak = peakGain(p, d, zOrder);
+    if (!(peak <= PEAK_GAIN_LIMIT && peak * PEAK_GAIN_LIMIT >= 1.0)) return IIR_MATH_ERROR;
 
     *outZOrder = static_cast<int16_t>(zOrder);
     for (int j = 0; j <= zOrder; ++j) {

@@ -25,6 +25,7 @@ struct Case {
     const char* what;
     int16_t kind, shape, order;
     double rippleDb, passEdge;
+    double otherPassEdge = 0.0;  // band shapes
 };
 
 struct Outcome {
@@ -40,8 +41,8 @@ std::optional<std::shared_ptr<Outcome>> designWithinTime(const Case& c)
 {
     auto outcome = std::make_shared<Outcome>();
     auto task = std::make_shared<std::packaged_task<void()>>([c, outcome] {
-        outcome->result = iirDesign(outcome->workspace, c.kind, c.shape, c.order, c.rippleDb, 1.0, c.passEdge, 0.0,
-                                    0.0, &outcome->zOrder, outcome->a, outcome->b);
+        outcome->result = iirDesign(outcome->workspace, c.kind, c.shape, c.order, c.rippleDb, 1.0, c.passEdge,
+                                    c.otherPassEdge, 0.0, &outcome->zOrder, outcome->a, outcome->b);
     });
     std::future<void> done = task->get_future();
     std::thread([task] { (*task)(); }).detach();
@@ -140,6 +141,27 @@ INSTANTIATE_TEST_SUITE_P(
                     PeakCase{{"Chebyshev 0.5 dB low pass n 19 at 0.46", IIR_CHEBYSHEV, IIR_LOW_PASS, 19, 0.5, 0.46}, 0.4576, 7.7},
                     PeakCase{{"Butterworth low pass n 23 at 0.44", IIR_BUTTERWORTH, IIR_LOW_PASS, 23, 0.5, 0.44}, 0.4457, 6.4},
                     PeakCase{{"Chebyshev 0.5 dB low pass n 14 at 0.04", IIR_CHEBYSHEV, IIR_LOW_PASS, 14, 0.5, 0.04}, 0.0382, 6.0}));
+
+// The other side of the same fault, found by the fuzz target: a narrow Butterworth band
+// pass whose stored coefficients no longer reach the passband's level of 1 anywhere (about
+// -0.12 dB at best, seen in quadruple precision on a fine grid across the passband).
+TEST(StoredFilterPeak, PassbandThatFallsShortOfItsLevelIsRefused)
+{
+    const Case c{"Butterworth band pass n 12 at 0.1509 / 0.1795", IIR_BUTTERWORTH, IIR_BAND_PASS, 12, 0.5,
+                 0.15085831998168917, 0.1795376516365301};
+    const auto o = designWithinTime(c);
+    ASSERT_TRUE(o.has_value()) << "did not end";
+    const Outcome& d = **o;
+    EXPECT_EQ(d.result, IIR_MATH_ERROR);
+    const IirWorkspace& w = d.workspace;
+    ASSERT_EQ(w.zOrder, 24);
+    double peak = 0.0;
+    for (int i = 0; i <= 4000; ++i) {
+        const double f = 0.15 + 0.03 * i / 4000;
+        peak = std::max(peak, static_cast<double>(gainSquared<Quad>(w.numerator, w.denominator, w.zOrder, f)));
+    }
+    EXPECT_LT(std::sqrt(peak), std::pow(10.0, -0.05 / 20.0));
+}
 
 // What the engine does hand out keeps its promise, seen independently: on the presets of
 // every prototype and shape, every third order, and edges near the ends of the band, every
