@@ -25,7 +25,7 @@ namespace {
 // widths.
 const char* const NUMBER_FIELD = "00000000";
 const char* const RATE_FIELD = "8.88888e+888";  // "%g" writes up to 12 characters: 1.23457e+006
-constexpr int SYMBOL_FIELD = 25;
+constexpr int SYMBOL_FIELD = SYMBOL_CHARACTERS;  // shows all it keeps
 constexpr int MARK_FIELD = 6;
 
 int idOf(auto value) { return static_cast<int>(value); }
