@@ -16,7 +16,7 @@ namespace {
 // The first 19 characters without surrounding blanks, or nothing when empty.
 std::optional<std::string> field(std::string_view text)
 {
-    text = text.substr(0, 19);
+    text = text.substr(0, FIELD_CHARACTERS_READ);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
     if (text.empty()) return std::nullopt;

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+// The characters of a field that the readers take; the fields take no more.
+inline constexpr int FIELD_CHARACTERS_READ = 19;
+
 // True when the field's first 19 characters are empty or blanks only: the user typed
 // nothing there, which is not the same as typing something that is no number.
 bool blankField(std::string_view text);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "document/text_parse.h"
 #include "ui/dialog_parts.h"
 #include "ui/dialogs.h"
 
@@ -77,6 +78,9 @@ BandSpecsDialog::BandSpecsDialog(QWidget* parent, const DesignDocument& doc) : Q
     layout->addLayout(buttons);
 
     // textEdited reports the user's changes only, so setFieldText does not echo.
+    // Each field takes no more than Apply reads of it.
+    for (QLineEdit* f : {number_, amplitude_, deviation_, low_, high_})
+        if (f) f->setMaxLength(FIELD_CHARACTERS_READ);
     connect(number_, &QLineEdit::textEdited, this, &BandSpecsDialog::bandNumberEdited);
     connect(apply, &QPushButton::clicked, this, &BandSpecsDialog::applyRequested);
     connect(close, &QPushButton::clicked, this, &BandSpecsDialog::reject);

@@ -17,6 +17,7 @@
 #include "document/band_editing.h"
 #include "document/commands.h"
 #include "document/number_text.h"
+#include "document/text_parse.h"
 #include "document/view_commands.h"
 #include "output/file_commands.h"
 #include "output/listing.h"
@@ -168,6 +169,7 @@ void MainWindow::createChildControls(const CharMetrics& m)
     sizeBox_->setObjectName("sizeBox");
     sizeBox_->setProperty("controlId", int(CmdSizeBoxNotify));
     sizeBox_->setAlignment(Qt::AlignRight);
+    sizeBox_->setMaxLength(FIELD_CHARACTERS_READ);  // no more than the design reads
     sizeBox_->setGeometry(40 * cw, y, 6 * cw, h);
     controls_[CmdSizeBoxNotify] = sizeBox_;
     // Every change of its text, and every focus change, is a notification to the cycle.

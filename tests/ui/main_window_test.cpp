@@ -516,6 +516,22 @@ private slots:
         QCOMPARE(texts, shown);
     }
 
+    // The size box and the band-specs fields take the 19 characters that are read of them.
+    void theSizeBoxAndTheBandFieldsTakeWhatIsRead()
+    {
+        Session s(Program::Tapsmith);
+        s.sizeBox()->setFocus();
+        s.sizeBox()->selectAll();
+        QTest::keyClicks(s.sizeBox(), QString(25, u'1'));
+        QCOMPARE(s.sizeBox()->text(), QString(19, u'1'));
+        s.click(CmdSpecs);
+        for (QLineEdit* field : bandFields(s.window->bandDialog())) {
+            field->selectAll();
+            QTest::keyClicks(field, QString(25, u'2'));
+            QCOMPARE(field->text(), QString(19, u'2'));
+        }
+    }
+
     void draggingABandEdgeMovesItAndTurnsTheResultsStale()
     {
         Session s(Program::Tapsmith);
@@ -826,8 +842,14 @@ private slots:
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(coeffs->parentWidget(), s.window.get());
+        // 20 lines high; 40 average character widths wide at least, and wide enough that
+        // the listing's header lines do not wrap in its fixed-pitch font.
         const CharMetrics& m = s.doc().view.metrics;
-        QCOMPARE(coeffs->size(), QSize(40 * m.width, 20 * m.height));
+        QCOMPARE(coeffs->height(), 20 * m.height);
+        QVERIFY(coeffs->width() >= 40 * m.width);
+        QPlainTextEdit* edit = coeffs->editor();
+        const int room = edit->viewport()->width() - 2 * int(edit->document()->documentMargin());
+        QVERIFY(edit->fontMetrics().horizontalAdvance("13 numerator, 13 denominator coefficients: ") <= room);
         const std::string text = coeffs->text();
         QCOMPARE(text, s.doc().listingBuffer);
 
