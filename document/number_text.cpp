@@ -49,28 +49,30 @@ void pad(std::string& s, const Conversion& c, bool numeric)
 }
 
 // One C conversion of `value`, with the point as the decimal sign whatever the locale.
-std::string cFormat(const std::string& spec, auto value)
+std::string cFormat(const std::string& conversion, auto value)
 {
     const ClassicNumbers classic;
     char small[128];
-    const int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    const int n = std::snprintf(small, sizeof small, conversion.c_str(), value);
     if (n < 0) return {};
     if (n < static_cast<int>(sizeof small)) return std::string(small, static_cast<std::size_t>(n));
     std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    std::snprintf(big.data(), big.size(), conversion.c_str(), value);
     big.resize(static_cast<std::size_t>(n));
     return big;
 }
 
-std::string specWithout(const Conversion& c, std::string_view dropFlags, const char* length)
+// The printf conversion "%" flags [.precision] length type of c, without its width and the
+// flags in dropFlags (pad() applies those itself), with the length modifier `length`.
+std::string conversionWithout(const Conversion& c, std::string_view dropFlags, const char* length)
 {
-    std::string spec = "%";
+    std::string conversion = "%";
     for (char f : c.flags)
-        if (dropFlags.find(f) == std::string_view::npos) spec += f;
-    if (c.precision >= 0) spec += "." + std::to_string(c.precision);
-    spec += length;
-    spec += c.type;
-    return spec;
+        if (dropFlags.find(f) == std::string_view::npos) conversion += f;
+    if (c.precision >= 0) conversion += "." + std::to_string(c.precision);
+    conversion += length;
+    conversion += c.type;
+    return conversion;
 }
 
 bool convert(std::string& out, const Conversion& c, const TextArg* arg)
@@ -84,7 +86,7 @@ bool convert(std::string& out, const Conversion& c, const TextArg* arg)
         if (const double* d = std::get_if<double>(&v)) x = *d;
         else if (const long long* i = std::get_if<long long>(&v)) x = static_cast<double>(*i);
         else return false;
-        text = cFormat(specWithout(c, "-0", ""), x);
+        text = cFormat(conversionWithout(c, "-0", ""), x);
         if (c.type != 'f' && c.type != 'F') widenExponent(text);
         pad(text, c, std::isfinite(x));
         break;
@@ -96,8 +98,8 @@ bool convert(std::string& out, const Conversion& c, const TextArg* arg)
             text.assign(1, static_cast<char>(*i));
         } else {
             const bool isUnsigned = c.type == 'u' || c.type == 'x' || c.type == 'X';
-            text = isUnsigned ? cFormat(specWithout(c, "-0", "ll"), static_cast<unsigned long long>(*i))
-                              : cFormat(specWithout(c, "-0", "ll"), *i);
+            text = isUnsigned ? cFormat(conversionWithout(c, "-0", "ll"), static_cast<unsigned long long>(*i))
+                              : cFormat(conversionWithout(c, "-0", "ll"), *i);
         }
         pad(text, c, c.type != 'c' && c.precision < 0);
         break;

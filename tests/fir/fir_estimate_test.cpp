@@ -131,9 +131,9 @@ TEST(FirEstimate, OtherClassWithAnIntermediateBandAndANarrowTransition)
     }
 }
 
-// Specifications the formulas cannot handle give the largest size, which the design
+// Bands the formulas cannot handle give the largest size, which the design
 // driver then refuses, instead of whatever converting a non-number would give.
-TEST(FirEstimate, UnhandledSpecificationsGiveTheLargestSize)
+TEST(FirEstimate, BandsBeyondTheFormulasGiveTheLargestSize)
 {
     const double low[] = {0.0, 0.25};
     const double high[] = {0.25, 0.5};

@@ -220,9 +220,9 @@ void PrintTo(const ResponsePoint& c, std::ostream* os)
     *os << c.what;
 }
 
-class SpecifiedResponses : public testing::TestWithParam<ResponsePoint> {};
+class DesignedMagnitudes : public testing::TestWithParam<ResponsePoint> {};
 
-TEST_P(SpecifiedResponses, MagnitudeAt)
+TEST_P(DesignedMagnitudes, LieWithinTheirBoundsAt)
 {
     const ResponsePoint& c = GetParam();
     const Filter h = design(c.inputs);
@@ -237,7 +237,7 @@ const double ripple05 = 0.94406087628592339;  // 10^(-0.5/20)
 const double ellipticFloor = 0.0125893;      // -38 dB
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SpecifiedResponses,
+    Cases, DesignedMagnitudes,
     testing::Values(
         ResponsePoint{"Butterworth low pass 4, 0 Hz", {1, 1, 4, 0.0, 1.0, 0.1, 0.0, 0.0}, 0.0, 1 - 1e-12, 1 + 1e-12},
         ResponsePoint{"Butterworth low pass 4, edge", {1, 1, 4, 0.0, 1.0, 0.1, 0.0, 0.0}, 0.1, halfPower - 1e-12,

@@ -142,10 +142,10 @@ TEST_F(Polesmith, EstimatesDoNotDependOnTheMagnitudeUnits)
     }
 }
 
-// Specifications the formulas cannot handle still give an order within 1 ... 24, and a
+// Deviations the formulas cannot handle still give an order within 1 ... 24, and a
 // design that cannot be carried out reports the floating-point message instead of
 // handing on coefficients that are not numbers.
-TEST_F(Polesmith, UnhandledSpecificationsGiveDefinedResults)
+TEST_F(Polesmith, DeviationsBeyondTheFormulasGiveDefinedResults)
 {
     changeMagnitudeUnits(cycle, MagnitudeUnits::Linear);
     doc->spec.bands[0].deviation = 1.0;  // a passband reaching down to 0: infinite ripple
