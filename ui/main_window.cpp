@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -120,6 +121,9 @@ void MainWindow::buildMenus()
 {
     for (const MenuPopup& popup : programMenus(program_)) {
         QMenu* menu = menuBar()->addMenu(popup.title);
+        // The class, precision and prototype items each carry one check mark among
+        // them, and the menu draws them as the choice of one.
+        QActionGroup* oneOf = nullptr;
         for (const MenuItem& item : popup.items) {
             if (item.id == 0) {
                 menu->addSeparator();
@@ -128,6 +132,18 @@ void MainWindow::buildMenus()
             QAction* action = menu->addAction(item.text);
             action->setData(item.id);
             action->setCheckable(item.checkable);
+            switch (commandRole(program_, item.id)) {
+            case CommandRole::StandardClass:
+            case CommandRole::OtherClass:
+            case CommandRole::Precision:
+            case CommandRole::OtherPrecision:
+            case CommandRole::Prototype:
+                if (!item.checkable) break;
+                if (!oneOf) oneOf = new QActionGroup(menu);
+                oneOf->addAction(action);
+                break;
+            default: break;
+            }
             actions_[item.id] = action;
             const int id = item.id;
             connect(action, &QAction::triggered, this, [this, id] { dispatch(id); });
