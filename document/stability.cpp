@@ -658,7 +658,11 @@ struct Gain {
 
 Gain gainAt(const double* b, const double* a, int n, double w, double enough)
 {
-    const std::complex<double> x(std::cos(w), -std::sin(w));
+    // The top of the grid, pi as a double, stands for half the rate itself: z = -1 exactly,
+    // where a pole a few ulps inside the circle puts its whole resonance, and where
+    // cos and sin of the rounded pi would look beside it.
+    const std::complex<double> x = w >= std::numbers::pi ? std::complex<double>(-1.0, 0.0)
+                                                         : std::complex<double>(std::cos(w), -std::sin(w));
     Gain g{HUGE_VAL, HUGE_VAL};
     for (bool compensated : {false, true}) {
         const Evaluation num = evaluateOnCircle(b, n, x, compensated);

@@ -185,4 +185,14 @@ TEST(PeakGain, NotFiniteOrNoDenominatorOnTheCircleGivesHugeVal)
     EXPECT_EQ(peakGain(b, notFinite, 1), HUGE_VAL);
 }
 
+// A pole 4e-16 inside the circle at z = -1 puts the whole resonance at half the rate:
+// H(-1) = (b0 - b1) / (1 - a1) = 1 exactly, while at the angle of pi rounded to a double
+// the gain is only about 0.96. The peak is the one at half the rate itself.
+TEST(PeakGain, ResonanceAtHalfTheRateIsMeasuredThere)
+{
+    const double a[] = {1.0, 1.0 - 0x1p-51};
+    const double b[] = {0x1p-52, -0x1p-52};
+    EXPECT_NEAR(peakGain(b, a, 1), 1.0, 1e-9);
+}
+
 }  // namespace
