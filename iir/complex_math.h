@@ -1,6 +1,6 @@
 #pragma once
-// Complex arithmetic on a plain two-double record, and Horner evaluation of a real
-// polynomial.
+// Complex arithmetic on a plain two-double record, as routines on pointers and as the
+// value operators built on them, and Horner evaluation of a real polynomial.
 //
 // Operand order of the binary routines: the FIRST argument is the right-hand operand,
 // the SECOND the left-hand operand, the third receives the result:
@@ -54,6 +54,63 @@ double cabs(const ComplexPair* z);
 // cancellation), then one Heron step w = (q + z / q) / 2. z is read completely before w
 // is written, so w may be z.
 void croot(const ComplexPair* z, ComplexPair* w);
+
+// Value forms of the routines, written as the formulas read: a + b, a - b, a * b and a / b
+// are cplus(&b, &a, ...), cminus(&b, &a, ...), ctimes(&b, &a, ...) and cdiv(&b, &a, ...),
+// croot(z) is croot(&z, ...), so they compute the same bits (the overflow report of the
+// division included).
+inline ComplexPair operator+(const ComplexPair& a, const ComplexPair& b)
+{
+    ComplexPair out;
+    cplus(&b, &a, &out);
+    return out;
+}
+
+inline ComplexPair operator-(const ComplexPair& a, const ComplexPair& b)
+{
+    ComplexPair out;
+    cminus(&b, &a, &out);
+    return out;
+}
+
+inline ComplexPair operator*(const ComplexPair& a, const ComplexPair& b)
+{
+    ComplexPair out;
+    ctimes(&b, &a, &out);
+    return out;
+}
+
+inline ComplexPair operator/(const ComplexPair& a, const ComplexPair& b)
+{
+    ComplexPair out;
+    cdiv(&b, &a, &out);
+    return out;
+}
+
+inline ComplexPair croot(const ComplexPair& z)
+{
+    ComplexPair w;
+    croot(&z, &w);
+    return w;
+}
+
+// A real x with a complex z, the real operand taken without an imaginary part (so no zero
+// is added to or multiplied with z.imag):
+//     x * z = (x z.re, x z.im),  x + z = (x + z.re, z.im),  x - z = (x - z.re, -z.im).
+inline ComplexPair operator*(double x, const ComplexPair& z)
+{
+    return ComplexPair{x * z.real, x * z.imag};
+}
+
+inline ComplexPair operator+(double x, const ComplexPair& z)
+{
+    return ComplexPair{x + z.real, z.imag};
+}
+
+inline ComplexPair operator-(double x, const ComplexPair& z)
+{
+    return ComplexPair{x - z.real, -z.imag};
+}
 
 // coef[0] x^degree + coef[1] x^(degree-1) + ... + coef[degree]: coefficients highest
 // power first, degree >= 0, by Horner's scheme.

@@ -103,45 +103,24 @@ bool appendWithConjugate(IirWorkspace& w, int& count, const ComplexPair& z)
 bool mapRoots(IirWorkspace& w, int first, int pairCount, int& count)
 {
     const double W = w.warpedWidth;
-    const double c = w.centerCos;
+    const ComplexPair width{W, 0.0};
+    const ComplexPair twoC{2.0 * w.centerCos, 0.0};
+    const ComplexPair fourCSquared{4.0 * w.centerCos * w.centerCos, 0.0};
     for (int i = first; i < first + pairCount; ++i) {
-        const double x = w.sRoots[2 * i];
-        const double y = w.sRoots[2 * i + 1];
+        const ComplexPair s{w.sRoots[2 * i], w.sRoots[2 * i + 1]};
         if (isOddShape(w.shape)) {
-            const ComplexPair num{1.0 + W * x, W * y};
-            const ComplexPair den{1.0 - W * x, -W * y};
-            ComplexPair z;
-            cdiv(&den, &num, &z);
-            if (!appendWithConjugate(w, count, z)) return false;
+            const ComplexPair ws = W * s;
+            if (!appendWithConjugate(w, count, (1.0 + ws) / (1.0 - ws))) return false;
             continue;
         }
-        const ComplexPair r{x, y};
-        const ComplexPair width{W, 0.0};
-        ComplexPair t;
-        ctimes(&width, &r, &t);
-        ComplexPair a;
-        cminus(&t, &COMPLEX_ONE, &a);  // 1 - t
-        ComplexPair delta;
-        ctimes(&t, &t, &delta);              // t^2
-        cminus(&delta, &COMPLEX_ONE, &delta);  // 1 - t^2
-        delta.real *= 4.0;
-        delta.imag *= 4.0;
-        const ComplexPair fourCSquared{4.0 * c * c, 0.0};  // (-2c)^2
-        cminus(&delta, &fourCSquared, &delta);
-        croot(&delta, &delta);
-        const ComplexPair twoA{2.0 * a.real, 2.0 * a.imag};
-        const ComplexPair twoC{2.0 * c, 0.0};
-        ComplexPair sum;
-        ComplexPair difference;
-        cplus(&delta, &twoC, &sum);
-        cminus(&delta, &twoC, &difference);
-        ComplexPair z1;
-        ComplexPair z2;
-        cdiv(&twoA, &sum, &z1);
-        cdiv(&twoA, &difference, &z2);
+        const ComplexPair t = s * width;  // W s, as the complex product with (W, 0)
+        const ComplexPair root = croot(fourCSquared - 4.0 * (COMPLEX_ONE - t * t));
+        const ComplexPair twoA = 2.0 * (COMPLEX_ONE - t);
+        const ComplexPair z1 = (twoC + root) / twoA;
+        const ComplexPair z2 = (twoC - root) / twoA;
         if (!appendWithConjugate(w, count, z1)) return false;
         // A real s root with a complex z1 has z2 = conj(z1), already appended.
-        if (y != 0.0 || z1.imag == 0.0)
+        if (s.imag != 0.0 || z1.imag == 0.0)
             if (!appendWithConjugate(w, count, z2)) return false;
     }
     return true;

@@ -1,5 +1,5 @@
-// Complex arithmetic: operand order, aliasing of result and operands, the overflow
-// guard of the division, the scaled magnitude and the square root's branch.
+// Complex arithmetic: operand order, aliasing of result and operands, the value operators,
+// the overflow guard of the division, the scaled magnitude and the square root's branch.
 
 #include "iir/complex_math.h"
 #include "iir/math_fault.h"
@@ -108,6 +108,63 @@ INSTANTIATE_TEST_SUITE_P(
                     BinaryCase{Op::Times, Alias::ResultIsLeft}, BinaryCase{Op::Times, Alias::AllThree},
                     BinaryCase{Op::Div, Alias::None}, BinaryCase{Op::Div, Alias::ResultIsRight},
                     BinaryCase{Op::Div, Alias::ResultIsLeft}, BinaryCase{Op::Div, Alias::AllThree}));
+
+// a + b, a - b, a * b and a / b read left to right and give the bits of the routines they
+// stand for, the sign of a zero part and the overflow report of the division included.
+TEST(ComplexMath, ValueOperatorsReadLeftToRightWithTheRoutinesBits)
+{
+    const ComplexPair operands[] = {{0.25, 3.0}, {1.5, -2.0}, {-0.0, 0.0}, {0.0, -0.0}, {1e20, -1e-20}, {1e-20, 0.0}};
+    auto same = [](const ComplexPair& x, const ComplexPair& y) {
+        return std::signbit(x.real) == std::signbit(y.real) && std::signbit(x.imag) == std::signbit(y.imag) &&
+               x.real == y.real && x.imag == y.imag;
+    };
+    for (const ComplexPair& a : operands) {
+        for (const ComplexPair& b : operands) {
+            for (Op op : {Op::Plus, Op::Minus, Op::Times, Op::Div}) {
+                ComplexPair routine{};
+                unsigned long before = mathFaultCount;
+                apply(op, &b, &a, &routine);
+                const unsigned long routineReports = mathFaultCount - before;
+                before = mathFaultCount;
+                const ComplexPair value = op == Op::Plus    ? a + b
+                                          : op == Op::Minus ? a - b
+                                          : op == Op::Times ? a * b
+                                                            : a / b;
+                EXPECT_TRUE(same(value, routine)) << opName(op) << " of (" << a.real << ", " << a.imag << ") and ("
+                                                  << b.real << ", " << b.imag << ")";
+                EXPECT_EQ(mathFaultCount - before, routineReports) << opName(op);
+            }
+        }
+        ComplexPair root{};
+        croot(&a, &root);
+        EXPECT_TRUE(same(croot(a), root));
+    }
+    const ComplexPair difference = ComplexPair{1.0, 2.0} - ComplexPair{0.5, 3.0};
+    EXPECT_EQ(difference.real, 0.5);
+    EXPECT_EQ(difference.imag, -1.0);
+    const ComplexPair quotient = ComplexPair{1.0, 1.0} / ComplexPair{0.0, 2.0};
+    EXPECT_EQ(quotient.real, 0.5);
+    EXPECT_EQ(quotient.imag, -0.5);
+}
+
+// A real operand has no imaginary part: nothing is added to the imaginary part of z or
+// multiplied with it, so x - z negates a zero imaginary part instead of giving 0 - 0 = +0.
+TEST(ComplexMath, RealOperandLeavesTheImaginaryPartAlone)
+{
+    const ComplexPair z{0.5, 0.0};
+    const ComplexPair sum = 1.0 + z;
+    const ComplexPair difference = 1.0 - z;
+    const ComplexPair product = -2.0 * ComplexPair{0.25, 3.0};
+    EXPECT_EQ(sum.real, 1.5);
+    EXPECT_FALSE(std::signbit(sum.imag));
+    EXPECT_EQ(difference.real, 0.5);
+    EXPECT_EQ(difference.imag, 0.0);
+    EXPECT_TRUE(std::signbit(difference.imag));
+    EXPECT_EQ((1.0 - ComplexPair{0.0, 2.5}).imag, -2.5);
+    EXPECT_EQ(product.real, -0.5);
+    EXPECT_EQ(product.imag, -6.0);
+    EXPECT_FALSE(std::signbit((2.0 * ComplexPair{1.0, 0.0}).imag));
+}
 
 TEST(ComplexMath, CopyLeavesTheSourceAsItWas)
 {
