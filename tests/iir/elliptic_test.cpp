@@ -2,6 +2,7 @@
 // tests/reference/iir_reference.py), their special values and their fault reports.
 
 #include "iir/elliptic.h"
+#include "support/reference_rows.h"
 #include "iir/math_fault.h"
 
 #include <gtest/gtest.h>
@@ -15,29 +16,7 @@
 
 namespace {
 
-// The lines of the reference file that start with `tag`, as numbers.
-std::vector<std::vector<double>> referenceRows(const std::string& tag)
-{
-    std::vector<std::vector<double>> rows;
-    std::ifstream in(std::string(REFERENCE_DIR) + "/iir_cases.txt");
-    std::string text;
-    while (std::getline(in, text)) {
-        std::istringstream fields(text);
-        std::string first;
-        fields >> first;
-        if (first != tag) continue;
-        std::vector<double> row;
-        double v = 0.0;
-        while (fields >> v) row.push_back(v);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-double relative(double got, double want)
-{
-    return std::fabs(got - want) / std::max(std::fabs(want), 1e-300);
-}
+std::vector<std::vector<double>> referenceRows(const std::string& tag) { return ::referenceRows("iir_cases.txt", tag); }
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 

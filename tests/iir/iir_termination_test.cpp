@@ -8,6 +8,7 @@
 
 #include "document/stability.h"
 #include "iir/elliptic.h"
+#include "support/reference_rows.h"
 #include "iir/iir_design.h"
 #include "iir/math_fault.h"
 
@@ -78,29 +79,7 @@ std::string describe(const Design& d)
     return s.str();
 }
 
-// The lines of termination_cases.txt that start with `tag`, as numbers.
-std::vector<std::vector<double>> referenceRows(const std::string& tag)
-{
-    std::vector<std::vector<double>> rows;
-    std::ifstream in(std::string(REFERENCE_DIR) + "/termination_cases.txt");
-    std::string text;
-    while (std::getline(in, text)) {
-        std::istringstream fields(text);
-        std::string first;
-        fields >> first;
-        if (first != tag) continue;
-        std::vector<double> row;
-        double v = 0.0;
-        while (fields >> v) row.push_back(v);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-double relative(double got, double want)
-{
-    return std::fabs(got - want) / std::max(std::fabs(want), 1e-300);
-}
+std::vector<std::vector<double>> referenceRows(const std::string& tag) { return ::referenceRows("termination_cases.txt", tag); }
 
 TEST(LoopsEnd, LandenStepsThatStalledEndAtTheScipyValue)
 {
