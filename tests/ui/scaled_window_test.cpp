@@ -103,18 +103,7 @@ private slots:
         window.dispatch(CmdSpecs);
     }
 
-    void nothingIsCutOrCovered_data()
-    {
-        QTest::addColumn<Program>("program");
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<bool>("smallest");
-        for (Program program : {Program::Tapsmith, Program::Polesmith})
-            for (const QString& state : layout_checks::states(program))
-                for (bool smallest : {false, true})
-                    QTest::addRow("%s, %s, %s", programTraits(program).name, qPrintable(state),
-                                  smallest ? "640x480" : "start-up size")
-                        << program << state << smallest;
-    }
+    void nothingIsCutOrCovered_data() { layout_checks::addLayoutRows(); }
     void nothingIsCutOrCovered()
     {
         QFETCH(Program, program);

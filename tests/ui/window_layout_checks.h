@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTest>
 #include <functional>
 #include <vector>
 
@@ -183,6 +184,21 @@ inline void driveTo(MainWindow& window, const QString& name, const Answer& answe
     if (name.contains("fixed point")) trigger(CmdPrecisionFixed16);
     if (name.contains("unstable")) window.setSizeBoxText("12");
     if (name != "start") window.dispatch(CmdCompute);
+}
+
+// The table of a window-layout test: each program, each of its states, at the start-up
+// size and at the smallest size.
+inline void addLayoutRows()
+{
+    QTest::addColumn<Program>("program");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("smallest");
+    for (Program program : {Program::Tapsmith, Program::Polesmith})
+        for (const QString& state : states(program))
+            for (bool smallest : {false, true})
+                QTest::addRow("%s, %s, %s", programTraits(program).name, qPrintable(state),
+                              smallest ? "640x480" : "start-up size")
+                    << program << state << smallest;
 }
 
 }  // namespace layout_checks
