@@ -129,11 +129,11 @@ std::string fieldNumber(FuzzInput& in, double near)
 int pickSize(FuzzInput& in, const FuzzSession& s)
 {
     const uint8_t how = in.byte();
-    const int current = s.cycle.storedSize();
+    const int current = s.cycle.document().requestedSize;
     if (!s.tapsmith()) return how < 200 ? in.inRange(0, 26) : in.inRange(-2, 100);
     if (how < 96) return current;
-    if (how < 200) return in.inRange(0, 61);
-    if (how < 250) return in.inRange(62, 300);
+    if (how < 192) return in.inRange(0, 61);
+    if (how < 240) return in.inRange(62, 300);
     return in.inRange(1001, LONGEST_DESIGN);
 }
 
@@ -176,9 +176,10 @@ void fileCommand(FuzzInput& in, FuzzSession& s, std::string& log)
     DesignDocument& doc = *s.doc;
     FuzzPlatform& ui = s.ui;
     const uint8_t which = in.byte() % 4;
-    static const MessageAnswer replies[] = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel,
-                                            MessageAnswer::Ok};
-    for (int i = 0; i < 3; ++i) ui.answers.push_back(replies[in.byte() % 4]);
+    // Mostly the answers that go on (Yes to the save prompt, OK to the exit question).
+    static const MessageAnswer replies[] = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::Yes,
+                                            MessageAnswer::Ok, MessageAnswer::No, MessageAnswer::Cancel};
+    for (int i = 0; i < 3; ++i) ui.answers.push_back(replies[in.byte() % 6]);
     const uint8_t choice = in.byte() % 3;
     if (choice == 2) ui.dialogChoice.reset();
     else ui.dialogChoice = std::make_pair(folder + "/" + FILE_NAMES[choice], std::string(FILE_NAMES[choice]));
@@ -205,6 +206,8 @@ void fileCommand(FuzzInput& in, FuzzSession& s, std::string& log)
             FUZZ_CHECK(saved->compare(window.size(), std::string::npos, tail) == 0,
                        "the saved file's values are not the designed ones, " + log);
             FUZZ_CHECK(!doc.listingDirty || which == 0, "saved, but the listing is still marked changed, " + log);
+            log += " [file of " + std::to_string(saved->size()) + " bytes" +
+                   (appends ? ", " + std::to_string(doc.designed.count) + " values appended" : "") + "]";
         }
     }
 }
@@ -247,6 +250,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             log += " | compute " + std::to_string(n);
             ui.typeSize(std::to_string(n));
             cycle.compute();
+            log += doc.designValid ? " designed" : " refused";
+            // Now and then saved at once: the file of a design too long to list gets its values.
+            if (doc.tooManyToShow && in.flag()) fileCommand(in, s, log);
             break;
         }
         case 2:
