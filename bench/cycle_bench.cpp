@@ -62,7 +62,7 @@ void BM_TapsmithDragStep(benchmark::State& state)
     Session<TapsmithEngine> s(Program::Tapsmith);
     for (auto _ : state) {
         s.cycle->dragStepped();
-        benchmark::DoNotOptimize(s.doc->ncoeff);
+        benchmark::DoNotOptimize(s.doc->requestedSize);
     }
 }
 BENCHMARK(BM_TapsmithDragStep);
@@ -82,7 +82,7 @@ void BM_PolesmithDragStep(benchmark::State& state)
     Session<PolesmithEngine> s(Program::Polesmith);
     for (auto _ : state) {
         s.cycle->dragStepped();
-        benchmark::DoNotOptimize(s.doc->order);
+        benchmark::DoNotOptimize(s.doc->requestedSize);
     }
 }
 BENCHMARK(BM_PolesmithDragStep);

@@ -55,7 +55,7 @@ void DesignCycle::compute()
 void DesignCycle::estimate()
 {
     const int size = engine_.estimate(doc_);
-    setStoredSize(size);
+    doc_.requestedSize = size;
     platform_.setSizeBoxText(formatText("%i", {size}));
 }
 
@@ -121,13 +121,6 @@ void DesignCycle::choosePrototype(AnalogPrototype prototype)
     invalidateResults();
 }
 
-int DesignCycle::storedSize() const { return doc_.program == Program::Tapsmith ? doc_.ncoeff : doc_.order; }
-
-void DesignCycle::setStoredSize(int size)
-{
-    (doc_.program == Program::Tapsmith ? doc_.ncoeff : doc_.order) = size;
-}
-
 void DesignCycle::markStale()
 {
     if (doc_.resultsStale) return;
@@ -161,5 +154,5 @@ void DesignCycle::designIfAutoCompute()
 
 void DesignCycle::designIfAutoComputeAndSized()
 {
-    if (doc_.autoCompute && storedSize() > 2) compute();
+    if (doc_.autoCompute && doc_.requestedSize > 2) compute();
 }

@@ -76,10 +76,6 @@ public:
     // Polesmith: analog prototype chosen.
     void choosePrototype(AnalogPrototype prototype);
 
-    // The size field of the program: ncoeff (Tapsmith) or order (Polesmith).
-    int storedSize() const;
-    void setStoredSize(int size);
-
     // Marking results stale: if they are current, clear designValid, set resultsStale
     // and repaint plot, band labels and title.
     void markStale();
@@ -92,7 +88,7 @@ public:
     MessageOwner errorOwner();
 
     // The design pass without its own size check (UNIFORM's design) and with it (the
-    // automatic design after an edit, only when the stored size is above 2).
+    // automatic design after an edit, only when the requested size is above 2).
     void designIfAutoCompute();
     void designIfAutoComputeAndSized();
 

@@ -189,8 +189,10 @@ struct DesignDocument {
     FilterSpec spec;
     PlotView view;
 
-    int ncoeff = 0;   // Tapsmith: number of FIR coefficients in the size box
-    int order = 0;    // Polesmith: IIR order in the size box
+    // The size the user asks for: Tapsmith's number of coefficients, Polesmith's order. The
+    // estimate stores it and writes it into the size box; Tapsmith's design command also keeps
+    // what was typed once it is within the limit. What was designed is designed.count.
+    int requestedSize = 0;
     AnalogPrototype prototype = AnalogPrototype::Elliptic;
 
     bool autoCompute = false;

@@ -45,21 +45,21 @@ std::optional<int> TapsmithEngine::checkRequest(DesignCycle& cycle)
         cycle.errorBox(formatText("No more than %i coefficients allowed in v2.5", {MAX_FIR_COEFFICIENTS}));
         return std::nullopt;
     }
-    doc.ncoeff = static_cast<int>(requested->value);
+    doc.requestedSize = static_cast<int>(requested->value);
 
-    if (doc.ncoeff > FIR_CONFIRM_ABOVE) {
+    if (doc.requestedSize > FIR_CONFIRM_ABOVE) {
         ui.beep();
         const MessageAnswer answer =
-            ui.messageBox(cycle.errorOwner(), formatText("Are you sure?\r\n  %i coefficients may take awhile!", {doc.ncoeff}),
+            ui.messageBox(cycle.errorOwner(), formatText("Are you sure?\r\n  %i coefficients may take awhile!", {doc.requestedSize}),
                           "NOTE", MessageIcon::Exclamation, MessageButtons::OkCancel);
         if (answer != MessageAnswer::Ok) return std::nullopt;
     }
     const FilterSpec& spec = doc.spec;
-    if (spec.bands[spec.bandCount - 1].kind != BandKind::Stop && doc.ncoeff % 2 == 0 && spec.bandCount > 1) {
+    if (spec.bands[spec.bandCount - 1].kind != BandKind::Stop && doc.requestedSize % 2 == 0 && spec.bandCount > 1) {
         cycle.errorBox("This filter requires an odd number of coefficients\r\n(rightmost band is not a stopband)");
         return std::nullopt;
     }
-    if (doc.ncoeff <= 2) {
+    if (doc.requestedSize <= 2) {
         cycle.errorBox("At least 3 coefficients are required");
         return std::nullopt;
     }
@@ -69,7 +69,7 @@ std::optional<int> TapsmithEngine::checkRequest(DesignCycle& cycle)
     // thousands as if they were a design; touching and overlapping bands are narrower still.
     // The step is compared with a margin of a billionth of itself, so that a transition typed
     // as one step wide is not refused for the rounding of its edges.
-    const int r = doc.ncoeff / 2 + doc.ncoeff % 2;
+    const int r = doc.requestedSize / 2 + doc.requestedSize % 2;
     const double gridStep = 0.5 / (static_cast<double>(doc.ngrid) * r);
     const FirBandInputs in = firBandInputs(doc);
     for (int i = 1; i < spec.bandCount; ++i) {
@@ -81,7 +81,7 @@ std::optional<int> TapsmithEngine::checkRequest(DesignCycle& cycle)
             return std::nullopt;
         }
     }
-    return doc.ncoeff;
+    return doc.requestedSize;
 }
 
 std::optional<std::string> TapsmithEngine::design(DesignDocument& doc, int size)

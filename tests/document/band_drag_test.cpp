@@ -496,7 +496,7 @@ TEST_P(DragCycle, PressMarksStaleAndReleaseDesignsWithAutoCompute)
     s.cycle->send(CmdCompute);
     ASSERT_FALSE(s.doc->resultsStale);
     s.doc->autoCompute = c.autoCompute;
-    s.doc->ncoeff = c.size;
+    s.doc->requestedSize = c.size;
     const int designs = s.engine.designs;
 
     const PixelRect r = s.rect(0);

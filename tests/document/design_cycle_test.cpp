@@ -56,7 +56,7 @@ struct CycleTest : testing::Test {
 
 TEST_F(CycleTest, StartupResetEstimatesAndLeavesResultsStale)
 {
-    EXPECT_EQ(doc->ncoeff, 21);
+    EXPECT_EQ(doc->requestedSize, 21);
     EXPECT_EQ(ui.sizeBox, "21");
     EXPECT_TRUE(doc->resultsStale);
     EXPECT_FALSE(doc->designValid);
@@ -151,10 +151,10 @@ TEST_F(CycleTest, DragEndDesignsOnlyWithAutoComputeAndASizeAboveTwo)
     cycle.dragEnded();
     EXPECT_EQ(engine.designs, 0);
     doc->autoCompute = true;
-    doc->ncoeff = 2;
+    doc->requestedSize = 2;
     cycle.dragEnded();
     EXPECT_EQ(engine.designs, 0);
-    doc->ncoeff = 3;
+    doc->requestedSize = 3;
     cycle.dragStarted();
     cycle.dragEnded();
     EXPECT_EQ(engine.designs, 1);
@@ -181,7 +181,7 @@ TEST_F(CycleTest, UniformKeepsValidityAndDesignsWithoutASizeTest)
     designNow();
     doc->autoEstimate = false;
     doc->autoCompute = true;
-    doc->ncoeff = 1;  // UNIFORM's design pass does not look at the stored size
+    doc->requestedSize = 1;  // UNIFORM's design pass does not look at the requested size
     equalizeTransitions(cycle);
     EXPECT_EQ(engine.designs, 2);
 
@@ -229,7 +229,7 @@ TEST_F(CycleTest, AutoSwitches)
     doc->autoEstimate = false;
     engine.estimateResult = 2;
     cycle.setAutoEstimate(true);
-    EXPECT_EQ(doc->ncoeff, 2);
+    EXPECT_EQ(doc->requestedSize, 2);
     EXPECT_EQ(engine.designs, 2);  // size 2: no design
     engine.estimateResult = 9;
     cycle.setAutoEstimate(false);
@@ -264,7 +264,7 @@ TEST_F(CycleTest, PrototypeChangeMarksStaleAndAlwaysEstimates)
     EXPECT_EQ(doc->prototype, AnalogPrototype::Chebyshev);
     EXPECT_TRUE(doc->resultsStale);
     EXPECT_FALSE(doc->designValid);
-    EXPECT_EQ(doc->ncoeff, 6);
+    EXPECT_EQ(doc->requestedSize, 6);
 }
 
 TEST_F(CycleTest, UnknownInternalCommandIsRefused) { EXPECT_FALSE(cycle.send(CmdAbout)); }

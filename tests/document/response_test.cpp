@@ -284,7 +284,7 @@ TEST(WorstDeviation, BandsAreMeasuredUpToTheirEdgesAndNoFurther)
 TEST(WorstDeviation, ReadsTheDesignedLengthNotTheSizeBox)
 {
     auto doc = createDocument(Program::Tapsmith);
-    doc->ncoeff = 1000;
+    doc->requestedSize = 1000;
     std::fill(doc->designed.numerator.begin(), doc->designed.numerator.begin() + 1000, 1.0);
     doc->designed.count = 3;
     doc->designed.numerator[0] = 0.25;

@@ -137,7 +137,7 @@ TEST(WorstDeviation, IsTheTruePeakOfTheDesignedFilterNotThePlottedPointsOne)
             std::copy(c.denominator.begin(), c.denominator.end(), d.denominator.begin());
         }
         d.count = count;
-        doc->ncoeff = doc->order = 3;   // the size box's size plays no part
+        doc->requestedSize = 3;   // the size box's size plays no part
         for (const Measurement& m : c.measurements) {
             const bool decibel = m.units == MagnitudeUnits::Decibel;
             doc->spec.magnitudeUnits = m.units;

@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 3:
         case 4: {  // the size box, then COMPUTE
-            const std::string text = sizeText(in, cycle.storedSize());
+            const std::string text = sizeText(in, cycle.document().requestedSize);
             log += " | size [" + text + "]";
             ui.typeSize(text);
             ui.clear();

@@ -53,7 +53,7 @@ public:
     {
         const MessageAnswer scripted = FakePlatform::messageBox(owner, text, caption, icon, buttons);
         if (text.rfind("Are you sure?\r\n", 0) == 0) {
-            const int size = cycle ? cycle->storedSize() : 0;
+            const int size = cycle ? cycle->document().requestedSize : 0;
             return size <= longestDesign ? MessageAnswer::Ok : MessageAnswer::Cancel;
         }
         return scripted;

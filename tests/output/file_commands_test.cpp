@@ -130,7 +130,7 @@ TEST_F(FileCommands, NewAsksFirstAndKeepsTheDesign)
     EXPECT_FALSE(doc->listingDirty);
     EXPECT_TRUE(doc->designValid);
     EXPECT_EQ(doc->designed.numerator[3], tap);
-    EXPECT_EQ(doc->ncoeff, 21);
+    EXPECT_EQ(doc->requestedSize, 21);
     EXPECT_EQ(ui.mainTitle, "Tapsmith - (untitled)");
 
     ui.clear();

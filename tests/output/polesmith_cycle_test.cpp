@@ -49,7 +49,7 @@ struct Polesmith : ProgramSession<PolesmithEngine, Program::Polesmith> {
 TEST_F(Polesmith, StartUpEllipticLowPassDesignsAtOrderFour)
 {
     EXPECT_EQ(ui.sizeBox, "4");
-    EXPECT_EQ(doc->order, 4);
+    EXPECT_EQ(doc->requestedSize, 4);
     EXPECT_THAT(compute("4"), IsEmpty());
     ASSERT_TRUE(doc->designValid);
     EXPECT_EQ(doc->designed.count, 5);
@@ -103,10 +103,10 @@ TEST_F(Polesmith, OrderChecksInTheirOrder)
     };
     for (const Case& c : cases) {
         useClass(c.filterClass);
-        const int estimate = doc->order;
+        const int estimate = doc->requestedSize;
         EXPECT_EQ(compute(c.order), c.messages) << c.order;
         EXPECT_EQ(doc->designValid, c.designs) << c.order;
-        EXPECT_EQ(doc->order, estimate);  // the estimate stays; the design has its own order
+        EXPECT_EQ(doc->requestedSize, estimate);  // the estimate stays; the design has its own order
         if (!c.designs) {
             EXPECT_EQ(ui.busyDepth, 0);
         }
@@ -214,7 +214,7 @@ TEST_F(Polesmith, EstimateForAStopbandAtOrAbove0DbIsTheSmallestOrderNeverZero)
                 EXPECT_EQ(estimateIirOrder(*doc), smallest) << what;
                 cycle.send(CmdEstimate);
                 EXPECT_EQ(ui.sizeBox, std::to_string(smallest)) << what;
-                EXPECT_EQ(doc->order, smallest) << what;
+                EXPECT_EQ(doc->requestedSize, smallest) << what;
                 changeMagnitudeUnits(cycle, MagnitudeUnits::Decibel);
             }
         }

@@ -79,7 +79,7 @@ TEST_F(Tapsmith, SizeChecksInTheirOrder)
         int bands;
         const char* size;
         const char* message;  // "" when the design runs
-        int storedSize;       // ncoeff afterwards
+        int requestedSize;    // kept afterwards
     };
     const char* parity = "This filter requires an odd number of coefficients\r\n(rightmost band is not a stopband)";
     const Case cases[] = {
@@ -98,7 +98,7 @@ TEST_F(Tapsmith, SizeChecksInTheirOrder)
     };
     for (const Case& c : cases) {
         useClass(c.filterClass, c.bands);
-        doc->ncoeff = 21;
+        doc->requestedSize = 21;
         const std::vector<std::string> messages = compute(c.size);
         if (*c.message) {
             EXPECT_THAT(messages, ElementsAre(c.message)) << c.size;
@@ -110,16 +110,16 @@ TEST_F(Tapsmith, SizeChecksInTheirOrder)
             EXPECT_THAT(messages, IsEmpty()) << c.size;
             EXPECT_TRUE(doc->designValid) << c.size;
         }
-        EXPECT_EQ(doc->ncoeff, c.storedSize) << c.size;
+        EXPECT_EQ(doc->requestedSize, c.requestedSize) << c.size;
     }
 }
 
 TEST_F(Tapsmith, TextThatIsNotANumberIsRefusedWithNothingChanged)
 {
     for (const char* text : {"", "abc", "12abc", "-5", "3.5"}) {
-        doc->ncoeff = 21;
+        doc->requestedSize = 21;
         EXPECT_THAT(compute(text), ElementsAre("NCOEFF must be a whole number of coefficients, such as 31")) << text;
-        EXPECT_EQ(doc->ncoeff, 21);
+        EXPECT_EQ(doc->requestedSize, 21);
         EXPECT_FALSE(doc->designValid);
     }
 }
@@ -212,7 +212,7 @@ TEST_F(Tapsmith, LongDesignsAskFirst)
     EXPECT_EQ(ui.boxes[0].caption, "NOTE");
     EXPECT_EQ(ui.boxes[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Exclamation);
-    EXPECT_EQ(doc->ncoeff, 8190);
+    EXPECT_EQ(doc->requestedSize, 8190);
     EXPECT_FALSE(doc->designValid);  // typing marked the results; nothing designed since
     EXPECT_EQ(ui.busyDepth, 0);
 

@@ -104,7 +104,7 @@ TEST_F(SavedValues, AnEstimateAfterTheDesignChangesNothingSaved)
     // A drag step with the automatic estimate on writes a new size into the box.
     doc->spec.bands[1].lowEdge = 0.21;
     cycle.dragStepped();
-    ASSERT_NE(doc->ncoeff, 1001);
+    ASSERT_NE(doc->requestedSize, 1001);
     expectDesignedValues(save(), 1001);
 }
 
@@ -113,7 +113,7 @@ TEST_F(SavedValues, ALongerRequestCancelledAtTheQuestionChangesNothingSaved)
     designLong("1024");
     ui.answers = {MessageAnswer::Cancel};
     compute("2000");
-    ASSERT_EQ(doc->ncoeff, 2000);  // kept, as the size check keeps it
+    ASSERT_EQ(doc->requestedSize, 2000);  // kept, as the size check keeps it
     expectDesignedValues(save(), 1024);
 }
 

@@ -17,7 +17,7 @@ struct ScriptedEngine : DesignEngine {
     std::optional<int> checkRequest(DesignCycle& cycle) override
     {
         if (!checkResult) cycle.errorBox("check failed");
-        else cycle.document().ncoeff = *checkResult;
+        else cycle.document().requestedSize = *checkResult;
         return checkResult;
     }
     std::optional<std::string> design(DesignDocument& doc, int size) override

@@ -380,7 +380,7 @@ private slots:
         QTest::keyClicks(s.sizeBox(), "27");
         QTest::keyClick(s.sizeBox(), Qt::Key_Enter);
         QVERIFY(s.doc().designValid);
-        QCOMPARE(s.doc().ncoeff, 27);
+        QCOMPARE(s.doc().requestedSize, 27);
         QVERIFY(s.listingShown().contains("27 coefficients: "));
     }
 
@@ -538,7 +538,7 @@ private slots:
         QCOMPARE(int(s.doc().spec.bands[0].screenRect.right), r.right + 30);
         QVERIFY(!s.doc().drag.dragActive);
         QVERIFY(s.doc().resultsStale);  // auto-compute is off
-        QCOMPARE(s.sizeBox()->text(), QString::number(s.doc().ncoeff));  // estimated at each step
+        QCOMPARE(s.sizeBox()->text(), QString::number(s.doc().requestedSize));  // estimated at each step
     }
 
     void aDragWithAutoComputeDesignsAtTheRelease()
@@ -872,7 +872,7 @@ private slots:
         // A transition band of 0.001 asks for about 1070 coefficients, more than the
         // coefficient window shows.
         setTransition(s, 0.2495, 0.2505);
-        const int n = s.doc().ncoeff;
+        const int n = s.doc().requestedSize;
         QVERIFY2(n > 1000 && n < 1200, qPrintable(QString::number(n)));
         QCOMPARE(s.sizeBox()->text(), QString::number(n));
 
