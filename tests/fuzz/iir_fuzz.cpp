@@ -220,6 +220,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Outputs again;
     const int result2 =
         iirDesign(workspace, kind, shape, order, ripple, fs, pass, otherPass, stop, &again.zOrder, again.a(), again.b());
+    // However the design ended, the workspace holds the polynomials it reached; where they
+    // form a stable filter, peakGain (which the engine's last check reads) must not fall below
+    // a value their response takes: a peak it misses refuses a sound design.
+    const int wn = workspace.zOrder;
+    if (wn >= 1 && wn <= IIR_MAX_Z_ORDER && workspace.denominator[0] != 0.0) {
+        bool finite = true;
+        for (int i = 0; i <= wn; ++i)
+            finite = finite && std::isfinite(workspace.denominator[i]) && std::isfinite(workspace.numerator[i]);
+        if (finite && strictlyStable(workspace.denominator, wn)) {
+            const double peak = peakGain(workspace.numerator, workspace.denominator, wn);
+            const double taken = static_cast<double>(largestGainTaken(workspace.numerator, workspace.denominator, wn));
+            char peakText[160];
+            std::snprintf(peakText, sizeof peakText, "peakGain %.17g, a value the response takes %.17g (result %d)", peak,
+                          taken, result2);
+            FUZZ_CHECK(peak >= taken * (1.0 - 1e-6),
+                       std::string("peakGain below the response of the workspace's filter, ") + peakText + ", " + what);
+        }
+    }
     FUZZ_CHECK(result2 == result && again.zOrder == out.zOrder &&
                    std::memcmp(again.den.data(), out.den.data(), out.den.size() * sizeof(double)) == 0 &&
                    std::memcmp(again.num.data(), out.num.data(), out.num.size() * sizeof(double)) == 0,
