@@ -113,7 +113,9 @@ bool mapRoots(IirWorkspace& w, int first, int pairCount, int& count)
             if (!appendWithConjugate(w, count, (1.0 + ws) / (1.0 - ws))) return false;
             continue;
         }
-        const ComplexPair t = s * width;  // W s, as the complex product with (W, 0)
+        // t = W s formed as the complex product with (W, 0), (x W - y 0, x 0 + y W), whose
+        // zero parts may differ in sign from those of W * s.
+        const ComplexPair t = s * width;
         const ComplexPair root = croot(fourCSquared - 4.0 * (COMPLEX_ONE - t * t));
         const ComplexPair twoA = 2.0 * (COMPLEX_ONE - t);
         const ComplexPair z1 = (twoC + root) / twoA;
@@ -153,19 +155,22 @@ bool finiteArray(const double* v, int count)
     return true;
 }
 
-}  // namespace
+// ---- The stages of a design, in the order iirDesign runs them ----------------------------
+// Each works on the workspace the stages before it filled, and returns IIR_OK or the code
+// with which the design ends.
 
-int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, double rippleDb, double fs,
-              double passEdge, double otherPassEdge, double stopEdge, int16_t* outZOrder, double* outDen,
-              double* outNum)
+// Arguments: checks them against the ranges of iirDesign and fills the workspace afresh
+// with the request: kind, shape, n, fs, the passband edges f1 <= f2 (f1 = 0 for low and
+// high pass) and, for the elliptic prototype, the stop edge f3. IIR_BAD_ARGUMENT or
+// IIR_TOO_MANY_ROOTS for a request outside them, with the workspace as it was unless the
+// stop edge is at fault (it is judged against the sorted edges, after the reset).
+int takeArguments(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, double rippleDb, double fs,
+                  double passEdge, double otherPassEdge, double stopEdge)
 {
-    // Arguments.
-    if (outZOrder == nullptr || outDen == nullptr || outNum == nullptr) return IIR_BAD_ARGUMENT;
     if (kind < IIR_BUTTERWORTH || kind > IIR_ELLIPTIC || shape < IIR_LOW_PASS || shape > IIR_BAND_STOP)
         return IIR_BAD_ARGUMENT;
     if (order < 1) return IIR_BAD_ARGUMENT;
     const bool oddShape = isOddShape(shape);
-    const bool inverted = isInvertedShape(shape);
     // Low and high pass need n + 1 pole and zero pairs of sRoots at most and 2n z roots;
     // band shapes 4n z roots (+2 for the completion of an odd count).
     if (oddShape ? 2 * (order + 1) > IIR_CAPACITY : 4 * order + 2 > IIR_CAPACITY) return IIR_TOO_MANY_ROOTS;
@@ -180,11 +185,6 @@ int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, doubl
     w.n = order;
     w.order = order;
     w.fs = fs;
-    const int n = order;
-    const bool evenOrder = n % 2 == 0;
-    const unsigned long faultsBefore = mathFaultCount;
-
-    // Edges.
     w.f2 = passEdge;
     w.f1 = oddShape ? 0.0 : otherPassEdge;
     if (w.f1 > w.f2) {
@@ -197,15 +197,24 @@ int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, doubl
             return IIR_BAD_ARGUMENT;
         w.f3 = stopEdge;
     }
+    return IIR_OK;
+}
 
-    // Ripple factors: the passband spans 1 / sqrt(1 + eps^2) ... 1, eps^2 = 10^(rippleDb/10) - 1.
+// Ripple factors: the passband spans 1 / sqrt(1 + eps^2) ... 1, eps^2 = 10^(rippleDb/10) - 1.
+// Sets epsilon (Chebyshev and elliptic), phi = 10^(rippleDb/20) (Chebyshev) and gainScale:
+// 1 for Butterworth and odd orders, sqrt(1 + eps^2) for even-order Chebyshev and elliptic
+// designs. IIR_MATH_ERROR when eps is zero or infinite or gainScale infinite.
+int rippleFactors(IirWorkspace& w, double rippleDb)
+{
+    const bool evenOrder = w.n % 2 == 0;
     const double dbPerNeper = 10.0 / std::log(10.0);
     double rippleFactor = 1.0;
-    if (kind == IIR_CHEBYSHEV) {
+    if (w.kind == IIR_CHEBYSHEV) {
         w.phi = std::exp(0.5 * rippleDb / dbPerNeper);  // 10^(rippleDb/20)
         w.gainScale = evenOrder ? w.phi : 1.0;
-        rippleFactor = std::sqrt((w.phi - 1.0) * (w.phi + 1.0));
-    } else if (kind == IIR_ELLIPTIC) {
+        w.epsilon = std::sqrt((w.phi - 1.0) * (w.phi + 1.0));
+        rippleFactor = w.epsilon;
+    } else if (w.kind == IIR_ELLIPTIC) {
         const double e = std::exp(rippleDb / dbPerNeper);  // 10^(rippleDb/10)
         w.gainScale = evenOrder ? std::sqrt(e) : 1.0;
         w.epsilon = std::sqrt(e - 1.0);
@@ -214,156 +223,217 @@ int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, doubl
         w.gainScale = 1.0;
     }
     if (!(rippleFactor > 0.0 && std::isfinite(rippleFactor) && std::isfinite(w.gainScale))) return IIR_MATH_ERROR;
+    return IIR_OK;
+}
 
-    // Bilinear pre-warping: the analog passband width W = tan(pi bw / fs).
-    const double bw = shape == IIR_HIGH_PASS ? w.f2 : w.f2 - w.f1;
-    const double theta = MATH_PI * bw / fs;
+// Bilinear pre-warping: the analog passband width W = tan(pi bw / fs), bw = f2 for high
+// pass and f2 - f1 otherwise; the analog cutoff W (Butterworth and Chebyshev); and for the
+// band shapes c = cos(pi (f1 + f2) / fs) / cos(pi bw / fs). Cannot fail: IIR_OK.
+int prewarp(IirWorkspace& w)
+{
+    const double bw = w.shape == IIR_HIGH_PASS ? w.f2 : w.f2 - w.f1;
+    const double theta = MATH_PI * bw / w.fs;
     w.warpedWidth = std::sin(theta) / std::cos(theta);
-    if (kind != IIR_ELLIPTIC) w.analogCutoff = w.warpedWidth;
-    if (!oddShape) w.centerCos = std::cos(MATH_PI * (w.f1 + w.f2) / fs) / std::cos(theta);
+    if (w.kind != IIR_ELLIPTIC) w.analogCutoff = w.warpedWidth;
+    if (!isOddShape(w.shape)) w.centerCos = std::cos(MATH_PI * (w.f1 + w.f2) / w.fs) / std::cos(theta);
+    return IIR_OK;
+}
 
-    if (kind == IIR_ELLIPTIC) {
-        // Stop edge of the lowpass prototype whose passband edge is 1: wr = tan(pi f3 / fs) / W
-        // for low pass, |c - cos w3| / (W sin w3) with w3 = 2 pi f3 / fs for the band
-        // shapes, inverted for high pass and band stop.
-        const double theta3 = MATH_PI * w.f3 / fs;
-        const double s3 = std::sin(theta3);
-        const double c3 = std::cos(theta3);
-        double wr;
-        if (oddShape) {
-            wr = s3 / (c3 * w.warpedWidth);
-        } else {
-            const double cos2 = c3 * c3 - s3 * s3;
-            const double sin2 = 2.0 * c3 * s3;
-            wr = (w.centerCos - cos2) / (sin2 * w.warpedWidth);
-        }
-        if (inverted) wr = 1.0 / wr;
-        wr = std::fabs(wr);
-
-        // Modulus k = 1 / wr, its nome q = exp(-pi n K'/K), and the selectivity k1 of the
-        // ripple, the modulus of that nome (the degree equation n K'(k)/K(k) = K'(k1)/K(k1)).
-        w.analogCutoff = 1.0;
-        w.k = 1.0 / wr;
-        w.m = w.k * w.k;
-        w.completeK = ellpk(1.0 - w.m);
-        w.completeKPrime = ellpk(w.m);
-        w.q = std::exp(-(w.completeKPrime / w.completeK) * n * MATH_PI);
-        const double k1 = nomemodulus(w.q);
-        w.m1 = k1 * k1;
-        const double m1p = 1.0 - w.m1;
-        w.completeK1 = ellpk(m1p);
-        // Displacement of the poles from the imaginary axis: u = (K / (n K1)) F(atan(1/eps) | 1 - m1).
-        w.u = ellik(std::atan(1.0 / w.epsilon), m1p);
-        w.u = w.u * w.completeK / (w.completeK1 * n);
-        if (mathFaultCount != faultsBefore || !std::isfinite(w.u) || !std::isfinite(w.completeK)) return IIR_MATH_ERROR;
-    }
-
-    // s-plane roots of the prototype, passband edge at 1 rad/s (Butterworth: the -3 dB point).
-    w.poleCount = static_cast<int16_t>((n + 1) / 2);
-    w.zeroCount = 0;
-    if (kind == IIR_BUTTERWORTH || kind == IIR_CHEBYSHEV) {
-        // Butterworth: poles on the unit circle at angles alpha from the negative real axis,
-        // alpha = 0 (odd n), pi/n, ... or pi/(2n), 3 pi/(2n), ... (even n). Chebyshev: on
-        // the ellipse with semi-axes A = sinh(v), B = cosh(v), v = asinh(1/eps) / n,
-        // formed from p' = e^v = ((phi + 1) / eps)^(1/n).
-        double radiusReal = 1.0;
-        double radiusImag = 1.0;
-        if (kind == IIR_CHEBYSHEV) {
-            const double rho = (w.phi - 1.0) * (w.phi + 1.0);
-            w.epsilon = std::sqrt(rho);
-            const double p = std::pow((w.phi + 1.0) / w.epsilon, 1.0 / n);
-            radiusImag = (1.0 / p + p) / 2.0;
-            radiusReal = (p - 1.0 / p) / 2.0;
-        }
-        double alpha = evenOrder ? MATH_PI / (2.0 * n) : 0.0;
-        for (int i = 0; i < w.poleCount; ++i) {
-            w.sRoots[2 * i] = -radiusReal * std::cos(alpha);
-            w.sRoots[2 * i + 1] = radiusImag * std::sin(alpha);
-            alpha = alpha + MATH_PI / n;
-        }
-        if (inverted) {
-            for (int i = 0; i < w.poleCount; ++i) invertPair(&w.sRoots[2 * i]);
-            // The zeros of s -> 1/s lie at the origin: their entries stay 0.
-            w.zeroCount = static_cast<int16_t>(w.poleCount + (shape == IIR_BAND_STOP ? n / 2 : 0));
-        }
+// Elliptic parameters, from the pre-warped edges: the stop edge wr of the lowpass prototype
+// whose passband edge is 1, the modulus k = 1 / wr, its nome q = exp(-pi n K'/K), the
+// selectivity k1 of the ripple (the modulus of that nome: the degree equation
+// n K'(k)/K(k) = K'(k1)/K(k1)), and the pole displacement u; the analog cutoff is 1.
+// IIR_MATH_ERROR on a fault of the elliptic routines or a u or K that is not finite.
+int ellipticParameters(IirWorkspace& w)
+{
+    const unsigned long faultsBefore = mathFaultCount;
+    // wr = tan(pi f3 / fs) / W for low pass, |c - cos w3| / (W sin w3) with w3 = 2 pi f3 / fs
+    // for the band shapes, inverted for high pass and band stop.
+    const double theta3 = MATH_PI * w.f3 / w.fs;
+    const double s3 = std::sin(theta3);
+    const double c3 = std::cos(theta3);
+    double wr;
+    if (isOddShape(w.shape)) {
+        wr = s3 / (c3 * w.warpedWidth);
     } else {
-        // Elliptic: zeros j at j / (k sn(r K / n | m)), poles i at
-        //   (-cn1 sn1 dn cn + j dn1 sn) / (cn1^2 + (k sn1 sn)^2),  sn, cn, dn of r K / n,
-        // r = n - 1 - 2i, sn1, cn1, dn1 of u for the parameter 1 - m.
-        w.zeroCount = static_cast<int16_t>(n / 2);
-        double ph = 0.0;
-        ellpj(w.u, 1.0 - w.m, &w.sn1, &w.cn1, &w.dn1, &ph);
-        double sn = 0.0;
-        double cn = 0.0;
-        double dn = 0.0;
-        for (int j = 0; j < w.zeroCount; ++j) {
-            const int r = n - 1 - 2 * j;
-            ellpj(w.completeK * r / n, w.m, &sn, &cn, &dn, &ph);
-            const int e = 2 * (w.poleCount + j);
-            w.sRoots[e] = 0.0;
-            w.sRoots[e + 1] = w.analogCutoff / (w.k * sn);
-        }
-        for (int i = 0; i < w.poleCount; ++i) {
-            const int r = n - 1 - 2 * i;
-            ellpj(w.completeK * r / n, w.m, &sn, &cn, &dn, &ph);
-            const double t = w.sn1 * sn * w.k;
-            const double d = w.cn1 * w.cn1 + t * t;
-            w.sRoots[2 * i] = -(w.cn1 / d) * w.sn1 * dn * cn * w.analogCutoff;
-            w.sRoots[2 * i + 1] = (w.dn1 / d) * sn * w.analogCutoff;
-        }
-        if (inverted) {
-            for (int i = 0; i < w.poleCount + w.zeroCount; ++i) invertPair(&w.sRoots[2 * i]);
-            // An odd order has one pole more than zeros; its partner zero goes to the origin.
-            while (w.poleCount > w.zeroCount) ++w.zeroCount;
-        }
+        const double cos2 = c3 * c3 - s3 * s3;
+        const double sin2 = 2.0 * c3 * s3;
+        wr = (w.centerCos - cos2) / (sin2 * w.warpedWidth);
     }
-    if (!finiteArray(w.sRoots, IIR_CAPACITY)) return IIR_MATH_ERROR;
+    if (isInvertedShape(w.shape)) wr = 1.0 / wr;
+    wr = std::fabs(wr);
 
-    // z-plane roots: the poles, then the zeros, then the zeros completed at -1 and +1.
+    const int n = w.n;
+    w.analogCutoff = 1.0;
+    w.k = 1.0 / wr;
+    w.m = w.k * w.k;
+    w.completeK = ellpk(1.0 - w.m);
+    w.completeKPrime = ellpk(w.m);
+    w.q = std::exp(-(w.completeKPrime / w.completeK) * n * MATH_PI);
+    const double k1 = nomemodulus(w.q);
+    w.m1 = k1 * k1;
+    const double m1p = 1.0 - w.m1;
+    w.completeK1 = ellpk(m1p);
+    // Displacement of the poles from the imaginary axis: u = (K / (n K1)) F(atan(1/eps) | 1 - m1).
+    w.u = ellik(std::atan(1.0 / w.epsilon), m1p);
+    w.u = w.u * w.completeK / (w.completeK1 * n);
+    if (mathFaultCount != faultsBefore || !std::isfinite(w.u) || !std::isfinite(w.completeK)) return IIR_MATH_ERROR;
+    return IIR_OK;
+}
+
+// Butterworth and Chebyshev roots: poles on the unit circle (Butterworth) at angles alpha
+// from the negative real axis, alpha = 0 (odd n), pi/n, ... or pi/(2n), 3 pi/(2n), ...
+// (even n); Chebyshev: on the ellipse with semi-axes A = sinh(v), B = cosh(v),
+// v = asinh(1/eps) / n, formed from p' = e^v = ((phi + 1) / eps)^(1/n). Inverted, the zeros
+// of s -> 1/s lie at the origin: their entries stay 0.
+void allPoleRoots(IirWorkspace& w)
+{
+    const int n = w.n;
+    double radiusReal = 1.0;
+    double radiusImag = 1.0;
+    if (w.kind == IIR_CHEBYSHEV) {
+        const double p = std::pow((w.phi + 1.0) / w.epsilon, 1.0 / n);
+        radiusImag = (1.0 / p + p) / 2.0;
+        radiusReal = (p - 1.0 / p) / 2.0;
+    }
+    double alpha = n % 2 == 0 ? MATH_PI / (2.0 * n) : 0.0;
+    for (int i = 0; i < w.poleCount; ++i) {
+        w.sRoots[2 * i] = -radiusReal * std::cos(alpha);
+        w.sRoots[2 * i + 1] = radiusImag * std::sin(alpha);
+        alpha = alpha + MATH_PI / n;
+    }
+    if (isInvertedShape(w.shape)) {
+        for (int i = 0; i < w.poleCount; ++i) invertPair(&w.sRoots[2 * i]);
+        w.zeroCount = static_cast<int16_t>(w.poleCount + (w.shape == IIR_BAND_STOP ? n / 2 : 0));
+    }
+}
+
+// Elliptic roots: zeros j at j / (k sn(r K / n | m)), poles i at
+//   (-cn1 sn1 dn cn + j dn1 sn) / (cn1^2 + (k sn1 sn)^2),  sn, cn, dn of r K / n,
+// r = n - 1 - 2i, sn1, cn1, dn1 of u for the parameter 1 - m.
+void ellipticRoots(IirWorkspace& w)
+{
+    const int n = w.n;
+    w.zeroCount = static_cast<int16_t>(n / 2);
+    double ph = 0.0;
+    ellpj(w.u, 1.0 - w.m, &w.sn1, &w.cn1, &w.dn1, &ph);
+    double sn = 0.0;
+    double cn = 0.0;
+    double dn = 0.0;
+    for (int j = 0; j < w.zeroCount; ++j) {
+        const int r = n - 1 - 2 * j;
+        ellpj(w.completeK * r / n, w.m, &sn, &cn, &dn, &ph);
+        const int e = 2 * (w.poleCount + j);
+        w.sRoots[e] = 0.0;
+        w.sRoots[e + 1] = w.analogCutoff / (w.k * sn);
+    }
+    for (int i = 0; i < w.poleCount; ++i) {
+        const int r = n - 1 - 2 * i;
+        ellpj(w.completeK * r / n, w.m, &sn, &cn, &dn, &ph);
+        const double t = w.sn1 * sn * w.k;
+        const double d = w.cn1 * w.cn1 + t * t;
+        w.sRoots[2 * i] = -(w.cn1 / d) * w.sn1 * dn * cn * w.analogCutoff;
+        w.sRoots[2 * i + 1] = (w.dn1 / d) * sn * w.analogCutoff;
+    }
+    if (isInvertedShape(w.shape)) {
+        for (int i = 0; i < w.poleCount + w.zeroCount; ++i) invertPair(&w.sRoots[2 * i]);
+        // An odd order has one pole more than zeros; its partner zero goes to the origin.
+        while (w.poleCount > w.zeroCount) ++w.zeroCount;
+    }
+}
+
+// Prototype roots: the s-plane poles and zeros of the prototype, passband edge at 1 rad/s
+// (Butterworth: the -3 dB point), inverted (s -> 1/s) for high pass and band stop; fills
+// sRoots, poleCount and zeroCount. IIR_MATH_ERROR when a root is not finite.
+int prototypeRoots(IirWorkspace& w)
+{
+    w.poleCount = static_cast<int16_t>((w.n + 1) / 2);
+    w.zeroCount = 0;
+    if (w.kind == IIR_ELLIPTIC) ellipticRoots(w);
+    else allPoleRoots(w);
+    if (!finiteArray(w.sRoots, IIR_CAPACITY)) return IIR_MATH_ERROR;
+    return IIR_OK;
+}
+
+// The analog prototype: ripple factors, pre-warping, the elliptic parameters and the
+// s-plane roots.
+int analogPrototype(IirWorkspace& w, double rippleDb)
+{
+    int code = rippleFactors(w, rippleDb);
+    if (code == IIR_OK) code = prewarp(w);
+    if (code == IIR_OK && w.kind == IIR_ELLIPTIC) code = ellipticParameters(w);
+    if (code == IIR_OK) code = prototypeRoots(w);
+    return code;
+}
+
+// z-plane mapping: the poles, then the zeros, by mapRoots; sets zOrder (n for low and high
+// pass, 2n for the band shapes) and zRootCount. IIR_MATH_ERROR when rounding lost or
+// doubled a root, or the zeros outnumber the poles.
+int mapToZPlane(IirWorkspace& w)
+{
     int count = 0;
     if (!mapRoots(w, 0, w.poleCount, count)) return IIR_MATH_ERROR;
     const int zOrder = count;
-    if (zOrder != (oddShape ? n : 2 * n)) return IIR_MATH_ERROR;  // a root lost or doubled by rounding
+    if (zOrder != (isOddShape(w.shape) ? w.n : 2 * w.n)) return IIR_MATH_ERROR;  // a root lost or doubled by rounding
     w.zOrder = static_cast<int16_t>(zOrder);
     if (w.zeroCount > 0 && !mapRoots(w, w.poleCount, w.zeroCount, count)) return IIR_MATH_ERROR;
+    w.zRootCount = static_cast<int16_t>(count);
     if (count > 2 * zOrder) return IIR_MATH_ERROR;
+    return IIR_OK;
+}
+
+// Zero completion: zeros at z = -1 and z = +1 up to as many zeros as poles. Elliptic: at -1
+// (and +1 for the band shapes); otherwise Nyquist zeros unless high pass, zeros at 0 Hz for
+// band pass and high pass. IIR_MATH_ERROR when the workspace is full.
+int completeZeros(IirWorkspace& w)
+{
     const ComplexPair minusOne{-1.0, 0.0};
+    int count = w.zRootCount;
     // Each repetition appends at least one root (or ends the design when the workspace is
     // full), so the loop ends.
-    while (count < 2 * zOrder) {
+    while (count < 2 * w.zOrder) {
         bool fits = true;
-        if (kind == IIR_ELLIPTIC) {
+        if (w.kind == IIR_ELLIPTIC) {
             fits = appendRoot(w, count, minusOne);
-            if (!oddShape) fits = fits && appendRoot(w, count, COMPLEX_ONE);
+            if (!isOddShape(w.shape)) fits = fits && appendRoot(w, count, COMPLEX_ONE);
         } else {
-            // Nyquist zeros unless high pass, zeros at 0 Hz for band pass and high pass.
-            if (shape != IIR_HIGH_PASS) fits = appendRoot(w, count, minusOne);
-            if (shape == IIR_BAND_PASS || shape == IIR_HIGH_PASS) fits = fits && appendRoot(w, count, COMPLEX_ONE);
+            if (w.shape != IIR_HIGH_PASS) fits = appendRoot(w, count, minusOne);
+            if (w.shape == IIR_BAND_PASS || w.shape == IIR_HIGH_PASS) fits = fits && appendRoot(w, count, COMPLEX_ONE);
         }
+        w.zRootCount = static_cast<int16_t>(count);
         if (!fits) return IIR_MATH_ERROR;
     }
+    return IIR_OK;
+}
 
-    // Polynomials in z^-1.
-    expandRoots(&w.zRoots[0], zOrder, w.numerator, w.imagWork);
+// Expansion: the poles and the zeros multiplied out into the denominator and the numerator,
+// polynomials in z^-1. Cannot fail: IIR_OK.
+int expandPolynomials(IirWorkspace& w)
+{
+    expandRoots(&w.zRoots[0], w.zOrder, w.numerator, w.imagWork);
     for (int i = 0; i < IIR_CAPACITY; ++i) w.denominator[i] = w.numerator[i];
-    expandRoots(&w.zRoots[zOrder], zOrder, w.numerator, w.imagWork);
+    expandRoots(&w.zRoots[w.zOrder], w.zOrder, w.numerator, w.imagWork);
+    return IIR_OK;
+}
 
-    // Numerator and denominator at the reference frequency, and the gain that makes the
-    // response there 1 / gainScale. The sums cancel heavily when the poles crowd the
-    // reference frequency (narrow bands, high orders), so they are formed without
-    // rounding error of their own: the response of the coefficients as they are stored
-    // then meets 1 / gainScale to the last bits, not only the response of the exact roots.
+// Numerator (pn) and denominator (an) at the reference frequency: z = 1 for low pass and
+// band stop, z = -1 for high pass, the band centre for band pass (there up to a common
+// factor e^(j mh gamma), which cancels in their ratio). The sums cancel heavily when the
+// poles crowd the reference frequency (narrow bands, high orders), so they are formed
+// without rounding error of their own: the response of the coefficients as they are stored
+// then meets 1 / gainScale to the last bits, not only the response of the exact roots.
+void responseAtReference(const IirWorkspace& w, CompensatedSum& pn, CompensatedSum& an)
+{
+    const int zOrder = w.zOrder;
     const double* d = w.denominator;
-    double* p = w.numerator;
-    CompensatedSum pn;
-    CompensatedSum an;
-    if (shape == IIR_LOW_PASS || shape == IIR_BAND_STOP) {
+    const double* p = w.numerator;
+    if (w.shape == IIR_LOW_PASS || w.shape == IIR_BAND_STOP) {
         // z = 1 (0 Hz).
         for (int j = 0; j <= zOrder; ++j) {
             pn.add(p[j]);
             an.add(d[j]);
         }
-    } else if (shape == IIR_HIGH_PASS) {
+    } else if (w.shape == IIR_HIGH_PASS) {
         // z = -1 (fs/2), both sums multiplied by (-1)^N.
         for (int j = 0; j <= zOrder; ++j) {
             const bool negative = (zOrder - j) % 2 == 1;
@@ -392,15 +462,32 @@ int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, doubl
             an.addProduct(sign * c, d[mh - j]);
         }
     }
-    w.gain = an.value() / (pn.value() * w.gainScale);
-    if (kind != IIR_ELLIPTIC && pn.value() == 0.0) w.gain = 1.0;
-    for (int j = 0; j <= zOrder; ++j) p[j] = p[j] * w.gain;
+}
 
-    // Nothing leaves the engine that is not the designed filter: every value finite, a gain
-    // that keeps the numerator, every pole strictly inside the unit circle (the designed
-    // roots, and the roots of the denominator as stored, decided exactly), a response of the
-    // stored coefficients that peaks where the prototype's passband does, and no fault on
-    // the way.
+// Gain: the factor applied to the numerator that makes the response at the reference
+// frequency 1 / gainScale (a gain of 1 when the numerator vanishes there, Butterworth and
+// Chebyshev). Cannot fail: IIR_OK (verifyDesign judges the gain).
+int normalizeGain(IirWorkspace& w)
+{
+    CompensatedSum pn;
+    CompensatedSum an;
+    responseAtReference(w, pn, an);
+    w.gain = an.value() / (pn.value() * w.gainScale);
+    if (w.kind != IIR_ELLIPTIC && pn.value() == 0.0) w.gain = 1.0;
+    for (int j = 0; j <= w.zOrder; ++j) w.numerator[j] = w.numerator[j] * w.gain;
+    return IIR_OK;
+}
+
+// Verification: nothing leaves the engine that is not the designed filter: every value
+// finite, a gain that keeps the numerator, every pole strictly inside the unit circle (the
+// designed roots, and the roots of the denominator as stored, decided exactly), a response
+// of the stored coefficients that peaks where the prototype's passband does, and no fault
+// since faultsBefore. IIR_MATH_ERROR otherwise.
+int verifyDesign(const IirWorkspace& w, unsigned long faultsBefore)
+{
+    const int zOrder = w.zOrder;
+    const double* d = w.denominator;
+    const double* p = w.numerator;
     if (!finiteArray(d, zOrder + 1) || !finiteArray(p, zOrder + 1) || !std::isfinite(w.gain) || w.gain == 0.0)
         return IIR_MATH_ERROR;
     for (int i = 0; i < zOrder; ++i)
@@ -409,11 +496,30 @@ int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, doubl
     if (!strictlyStable(d, zOrder)) return IIR_MATH_ERROR;
     const double peak = peakGain(p, d, zOrder);
     if (!(peak <= PEAK_GAIN_LIMIT && peak * PEAK_GAIN_LIMIT >= 1.0)) return IIR_MATH_ERROR;
+    return IIR_OK;
+}
 
-    *outZOrder = static_cast<int16_t>(zOrder);
-    for (int j = 0; j <= zOrder; ++j) {
-        outDen[j] = d[j];
-        outNum[j] = p[j];
+}  // namespace
+
+int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, double rippleDb, double fs,
+              double passEdge, double otherPassEdge, double stopEdge, int16_t* outZOrder, double* outDen,
+              double* outNum)
+{
+    if (outZOrder == nullptr || outDen == nullptr || outNum == nullptr) return IIR_BAD_ARGUMENT;
+    const unsigned long faultsBefore = mathFaultCount;
+    int code = takeArguments(w, kind, shape, order, rippleDb, fs, passEdge, otherPassEdge, stopEdge);
+    if (code == IIR_OK) code = analogPrototype(w, rippleDb);
+    if (code == IIR_OK) code = mapToZPlane(w);
+    if (code == IIR_OK) code = completeZeros(w);
+    if (code == IIR_OK) code = expandPolynomials(w);
+    if (code == IIR_OK) code = normalizeGain(w);
+    if (code == IIR_OK) code = verifyDesign(w, faultsBefore);
+    if (code != IIR_OK) return code;
+
+    *outZOrder = w.zOrder;
+    for (int j = 0; j <= w.zOrder; ++j) {
+        outDen[j] = w.denominator[j];
+        outNum[j] = w.numerator[j];
     }
     return IIR_OK;
 }

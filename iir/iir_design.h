@@ -1,21 +1,27 @@
 #pragma once
 // IIR filter design from an analog prototype (Butterworth, Chebyshev type I or
 // elliptic) mapped to the z-plane by the bilinear transform, for low pass, band pass,
-// high pass and band stop filters. One call designs one filter:
-//   1. ripple factors, the bilinear pre-warping of the passband and, for the elliptic
-//      prototype, the modulus k = 1 / (warped stop/pass ratio), its nome
-//      q = exp(-pi n K'(k) / K(k)) and the ripple selectivity k1 = modulus of q;
-//   2. the s-plane poles and zeros of the prototype, normalized to a passband edge at
-//      1 rad/s, inverted (s -> 1/s) for high pass and band stop;
-//   3. each root mapped to the z-plane: z = (1 + W s) / (1 - W s) for low and high pass,
-//      and the two roots of (1 - W s) z^2 - 2 c z + (1 + W s) = 0 for band pass and band
-//      stop, with W the warped width and c the cosine of the band centre;
-//   4. the zeros completed at z = -1 and z = +1 up to the order of the denominator;
-//   5. both root sets multiplied out into polynomials in z^-1, the numerator scaled so
-//      that the response at the reference frequency (0 Hz for low pass and band stop,
-//      fs/2 for high pass, the band centre for band pass) is exactly 1 for Butterworth
-//      and for odd orders, 10^(-rippleDb / 20) (the bottom of the passband ripple) for
-//      even-order Chebyshev and elliptic designs, whose passband then peaks at 1.
+// high pass and band stop filters. One call designs one filter in a chain of stages, each
+// a function of its own on the workspace (iir_design.cpp) that returns IIR_OK or the code
+// the design ends with:
+//   arguments: the ranges below checked, the request taken into the workspace;
+//   the analog prototype: ripple factors, the bilinear pre-warping of the passband and,
+//      for the elliptic prototype, the modulus k = 1 / (warped stop/pass ratio), its nome
+//      q = exp(-pi n K'(k) / K(k)) and the ripple selectivity k1 = modulus of q; then the
+//      s-plane poles and zeros of the prototype, normalized to a passband edge at 1 rad/s,
+//      inverted (s -> 1/s) for high pass and band stop;
+//   z-plane mapping: each root mapped to z = (1 + W s) / (1 - W s) for low and high pass,
+//      and to the two roots of (1 - W s) z^2 - 2 c z + (1 + W s) = 0 for band pass and
+//      band stop, with W the warped width and c the cosine of the band centre;
+//   zero completion: zeros at z = -1 and z = +1 up to the order of the denominator;
+//   expansion: both root sets multiplied out into polynomials in z^-1;
+//   gain: the numerator scaled so that the response at the reference frequency (0 Hz for
+//      low pass and band stop, fs/2 for high pass, the band centre for band pass) is
+//      exactly 1 for Butterworth and for odd orders, 10^(-rippleDb / 20) (the bottom of
+//      the passband ripple) for even-order Chebyshev and elliptic designs, whose passband
+//      then peaks at 1;
+//   verification: the coefficients as stored checked (see IIR_MATH_ERROR) before any
+//      output is written.
 
 #include "iir/complex_math.h"
 
@@ -85,6 +91,7 @@ struct IirWorkspace {
     // z-plane roots: entries 0 ... zOrder-1 the poles, zOrder ... 2 zOrder-1 the zeros.
     ComplexPair zRoots[IIR_CAPACITY] = {};
     int16_t zOrder = 0;
+    int16_t zRootCount = 0;  // entries of zRoots filled so far: 2 zOrder once the zeros are complete
     double denominator[IIR_CAPACITY] = {};  // index = power of z^-1
     double numerator[IIR_CAPACITY] = {};
     double imagWork[IIR_CAPACITY] = {};
