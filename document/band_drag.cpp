@@ -91,8 +91,9 @@ Hit hitPolesmithLeft(const PixelRect& r, int b, int n, int x, int y)
     return PASS_ON;
 }
 
-Hit hitTapsmithRight(const DesignDocument& doc, const PixelRect& r, int x, int y)
+Hit hitTapsmithRight(const DesignDocument& doc, const BandSpec& band, int x, int y)
 {
+    const PixelRect& r = band.screenRect;
     if (!(r.left < x && x < r.right)) return PASS_ON;
     if (otherClass(doc) && inVerticalMiddle(r, y)) return start(DragMode::MoveVertical);
     if (std::abs(y - r.top) <= EDGE_REACH) return start(DragMode::TopEdge);
@@ -101,7 +102,7 @@ Hit hitTapsmithRight(const DesignDocument& doc, const PixelRect& r, int x, int y
 }
 
 // Polesmith's magnitude handles: a stopband's top and a passband's bottom, nothing else.
-Hit hitPolesmithRight(const BandSpec& band, int x, int y)
+Hit hitPolesmithRight(const DesignDocument&, const BandSpec& band, int x, int y)
 {
     const PixelRect& r = band.screenRect;
     if (!(r.left + EDGE_REACH < x && x < r.right - EDGE_REACH)) return PASS_ON;
@@ -402,6 +403,9 @@ int polesmithBottomEdge(DesignDocument& doc, int b, int dy)
     return dy;
 }
 
+// Polesmith has no vertical move of a whole band.
+int noVerticalMove(DesignDocument&, int, int) { return 0; }
+
 bool isFrequencyMode(DragMode mode)
 {
     return mode == DragMode::LeftEdge || mode == DragMode::RightEdge || mode == DragMode::MoveHorizontal;
@@ -426,6 +430,38 @@ bool finiteValues(const BandSpec& b)
 
 }  // namespace
 
+struct DragRules {
+    // A press with the left button (the frequency handles) and with the right button or
+    // Ctrl (the magnitude handles) on band b of n.
+    Hit (*frequencyPress)(const PixelRect& r, int b, int n, int x, int y);
+    Hit (*magnitudePress)(const DesignDocument& doc, const BandSpec& band, int x, int y);
+    // One step of the magnitude modes; each returns the dy applied.
+    int (*topEdge)(DesignDocument& doc, int b, int dy);
+    int (*bottomEdge)(DesignDocument& doc, int b, int dy);
+    int (*moveVertical)(DesignDocument& doc, int b, int dy);
+    // The repaint of a magnitude step takes the lock-stepped bands to have stood where
+    // the dragged band stood.
+    bool partnersRepaintFromDragged;
+};
+
+const DragRules TAPSMITH_DRAG_RULES{
+    .frequencyPress = hitTapsmithLeft,
+    .magnitudePress = hitTapsmithRight,
+    .topEdge = tapsmithTopEdge,
+    .bottomEdge = tapsmithBottomEdge,
+    .moveVertical = tapsmithMoveVertical,
+    .partnersRepaintFromDragged = false,
+};
+
+const DragRules POLESMITH_DRAG_RULES{
+    .frequencyPress = hitPolesmithLeft,
+    .magnitudePress = hitPolesmithRight,
+    .topEdge = polesmithTopEdge,
+    .bottomEdge = polesmithBottomEdge,
+    .moveVertical = noVerticalMove,
+    .partnersRepaintFromDragged = true,
+};
+
 void pressOnPlot(DesignCycle& cycle, int x, int y, MouseButton button, bool ctrl)
 {
     DesignDocument& doc = cycle.document();
@@ -439,14 +475,12 @@ void pressOnPlot(DesignCycle& cycle, int x, int y, MouseButton button, bool ctrl
     if (!hasArea(p)) return;
 
     const bool magnitude = button == MouseButton::Right || ctrl;
-    const bool tapsmith = doc.program == Program::Tapsmith;
+    const DragRules& rules = *doc.traits().dragRules;
     const int n = bandsInUse(doc);
     for (int b = 0; b < n; ++b) {
         const BandSpec& band = doc.spec.bands[b];
-        const PixelRect& r = band.screenRect;
-        Hit hit;
-        if (magnitude) hit = tapsmith ? hitTapsmithRight(doc, r, x, y) : hitPolesmithRight(band, x, y);
-        else hit = tapsmith ? hitTapsmithLeft(r, b, n, x, y) : hitPolesmithLeft(r, b, n, x, y);
+        const Hit hit = magnitude ? rules.magnitudePress(doc, band, x, y)
+                                  : rules.frequencyPress(band.screenRect, b, n, x, y);
         if (!hit.settled) continue;
         if (!hit.mode) return;
         drag.dragActive = true;
@@ -468,7 +502,7 @@ void moveOnPlot(DesignCycle& cycle, int x, int y, bool shift)
 
     const auto before = doc.spec.bands;
     const DragMode mode = drag.dragMode;
-    const bool tapsmith = doc.program == Program::Tapsmith;
+    const DragRules& rules = *doc.traits().dragRules;
     int dx = x - drag.anchorX;
     int dy = y - drag.anchorY;
     switch (mode) {
@@ -478,13 +512,13 @@ void moveOnPlot(DesignCycle& cycle, int x, int y, bool shift)
         dx = stepFrequency(doc, mode, b, dx, shift);
         break;
     case DragMode::TopEdge:
-        dy = tapsmith ? tapsmithTopEdge(doc, b, dy) : polesmithTopEdge(doc, b, dy);
+        dy = rules.topEdge(doc, b, dy);
         break;
     case DragMode::BottomEdge:
-        dy = tapsmith ? tapsmithBottomEdge(doc, b, dy) : polesmithBottomEdge(doc, b, dy);
+        dy = rules.bottomEdge(doc, b, dy);
         break;
     case DragMode::MoveVertical:
-        dy = tapsmith ? tapsmithMoveVertical(doc, b, dy) : 0;
+        dy = rules.moveVertical(doc, b, dy);
         break;
     }
 
@@ -504,12 +538,11 @@ void moveOnPlot(DesignCycle& cycle, int x, int y, bool shift)
     }
 
     if (changed) {
-        // Polesmith's lock-stepped bands are taken to have stood where the dragged band stood.
-        const bool polesmithLockStep = !tapsmith && !isFrequencyMode(mode);
+        const bool fromDragged = rules.partnersRepaintFromDragged && !isFrequencyMode(mode);
         const PixelRect& dragged = before[b].screenRect;
         for (int j = 0; j < n; ++j) {
             PixelRect old = before[j].screenRect;
-            if (polesmithLockStep && j % 2 == b % 2) {
+            if (fromDragged && j % 2 == b % 2) {
                 old.top = dragged.top;
                 old.bottom = dragged.bottom;
             }

@@ -49,8 +49,9 @@ bool deviationInRange(const DesignDocument& doc, BandKind kind, double a, double
     else if (kind == BandKind::Pass) ok = d >= 1e-10 && d <= 6.0;
     else if (kind == BandKind::Intermediate) ok = d >= a + 1e-10 && d <= -1e-10;
     else ok = d >= -10000.0 && d <= -1e-10;
-    // A Tapsmith band's upper limit lies at most 6 dB above its amplitude.
-    if (decibel && doc.program == Program::Tapsmith && !(d <= a + 6.0)) ok = false;
+    // Where every dB deviation is an upper level (passbands not one-sided), it lies at
+    // most 6 dB above the band's amplitude.
+    if (decibel && !doc.traits().onesidedPassband && !(d <= a + 6.0)) ok = false;
     return ok;
 }
 
@@ -61,7 +62,7 @@ void equalizeTransitions(DesignCycle& cycle)
     DesignDocument& doc = cycle.document();
     FilterSpec& spec = doc.spec;
     const int n = spec.bandCount;
-    if (doc.program == Program::Polesmith && n <= 2) return;
+    if (n < doc.traits().uniformFewestBands) return;
 
     auto& b = spec.bands;
     double m = spec.samplingRate;  // larger than any transition width in either unit
@@ -134,11 +135,13 @@ void applyBandFields(DesignCycle& cycle)
         return;
     }
 
-    const bool tapsmith = doc.program == Program::Tapsmith;
+    // Bands that can be of any amplitude and kind (a program with the Other class) take
+    // those with the deviation.
+    const bool ownAmplitude = doc.traits().hasOtherClass;
     for (int j = 0; j < spec.bandCount; ++j) {
         if (j != b && !(spec.lockStep && j % 2 == b % 2)) continue;
         spec.bands[j].deviation = *d;
-        if (tapsmith) {
+        if (ownAmplitude) {
             spec.bands[j].amplitude = *a;
             spec.bands[j].kind = kind;
         }

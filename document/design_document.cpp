@@ -45,7 +45,7 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
     doc->program = program;
     const ProgramTraits& traits = doc->traits();
     doc->showPhase = traits.showPhaseAtStart;
-    doc->scaling = program == Program::Tapsmith ? FixedScaling::UnityGain : FixedScaling::FullScale;
+    doc->scaling = traits.startScaling;
     setDefaultStrings(*doc);
     doc->view.metrics = metrics;
 
@@ -56,9 +56,9 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
         for (auto* v : {&r.inputNum, &r.spectrumNumRe, &r.spectrumNumIm, &r.responseMagnitude,
                         &r.responsePhase, &r.responseFrequency})
             v->assign(n, 0.0);
-        if (program == Program::Polesmith)
+        if (traits.twoCoefficientArrays)
             for (auto* v : {&r.inputDen, &r.spectrumDenRe, &r.spectrumDenIm}) v->assign(n, 0.0);
-        if (program == Program::Tapsmith) {
+        if (traits.fineMeasurementGrid) {
             for (auto* v : {&r.fineInputRe, &r.fineInputIm, &r.fineSpectrumRe, &r.fineSpectrumIm}) v->assign(n, 0.0);
             r.fineMagnitude.assign(MEASUREMENT_GRID_SIZE / 2 + 1, 0.0);
         }
@@ -66,11 +66,10 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
         r.fftNegSin.assign(n / 2, 0.0);
         r.fftBitReverse.assign(n, 0);
         DesignedFilter& d = doc->designed;
-        const auto capacity = static_cast<std::size_t>(
-            program == Program::Tapsmith ? MAX_FIR_COEFFICIENTS : MAX_IIR_COEFFICIENTS);
+        const auto capacity = static_cast<std::size_t>(traits.coefficientCapacity);
         d.numerator.assign(capacity, 0.0);
         d.numeratorSteps.assign(capacity, 0.0);
-        if (program == Program::Polesmith) {
+        if (traits.twoCoefficientArrays) {
             d.denominator.assign(capacity, 0.0);
             d.denominatorSteps.assign(capacity, 0.0);
         }

@@ -1,26 +1,92 @@
 #include "document/program.h"
 
+#include "document/band_drag.h"
+#include "document/commands.h"
+#include "document/design_document.h"
+
 namespace {
 
 constexpr ProgramTraits TAPSMITH{
-    Program::Tapsmith, "Tapsmith", "v2.5", 8,
-    /*hasOtherClass*/ true, /*hasIntermediateBands*/ true, /*lockStepAlways*/ false,
-    /*onesidedPassband*/ false, /*scalingChangeable*/ true, /*showPhaseAtStart*/ false,
-    {true, 0.45, 0.1, 0.0, {0.25, 0.0, 0.0, 0.0}, 0.125, 0.25},
-    112, "NCOEFF", "NCOEFF = ", /*twoCoefficientArrays*/ false, /*bitsLimitedSilently*/ false,
-    {{{"coeff_t coeff[ ] = {", "", "};", "/*", "*/", ","},
-      {"coeff = [", "", "];", "% ", "", ""},
-      {"", "", "", "", "", ""}}}};
+    .program = Program::Tapsmith,
+    .name = "Tapsmith",
+    .version = "v2.5",
+    .bandCapacity = 8,
+    .hasOtherClass = true,
+    .hasIntermediateBands = true,
+    .lockStepAlways = false,
+    .onesidedPassband = false,
+    .uniformFewestBands = 0,
+    .listsBandNumbers = false,
+    .dragRules = &TAPSMITH_DRAG_RULES,
+    .presets = {.cumulative = true,
+                .twoBandHigh = 0.45,
+                .twoBandGap = 0.1,
+                .twoBandLow = 0.0,
+                .threeBand = {0.25, 0.0, 0.0, 0.0},
+                .threeBandGap = 0.125,
+                .middleWidth = 0.25},
+    .coefficientCapacity = MAX_FIR_COEFFICIENTS,
+    .twoCoefficientArrays = false,
+    .fineMeasurementGrid = true,
+    .choosesPrototype = false,
+    .scalingChangeable = true,
+    .startScaling = FixedScaling::UnityGain,
+    .showPhaseAtStart = false,
+    .bitsLimitedSilently = false,
+    .uniformCommand = CmdUniformTapsmith,
+    .showPhaseCommand = CmdShowPhase,
+    .sizeButton = "NCOEFF",
+    .countLabel = "NCOEFF = ",
+    .outputPresets = {{
+        {.preString = "coeff_t coeff[ ] = {", .preString2 = "", .postString = "};",
+         .beginComment = "/*", .endComment = "*/", .delimiter = ","},
+        {.preString = "coeff = [", .preString2 = "", .postString = "];",
+         .beginComment = "% ", .endComment = "", .delimiter = ""},
+        {.preString = "", .preString2 = "", .postString = "",
+         .beginComment = "", .endComment = "", .delimiter = ""},
+    }},
+};
 
 constexpr ProgramTraits POLESMITH{
-    Program::Polesmith, "Polesmith", "v1.5", 3,
-    /*hasOtherClass*/ false, /*hasIntermediateBands*/ false, /*lockStepAlways*/ true,
-    /*onesidedPassband*/ true, /*scalingChangeable*/ false, /*showPhaseAtStart*/ true,
-    {false, 0.45, 0.0, 0.55, {0.25, 0.35, 0.65, 0.75}, 0.0, 0.0},
-    95, "ORDER", "ORDER = ", /*twoCoefficientArrays*/ true, /*bitsLimitedSilently*/ true,
-    {{{"coeff_t num[ ] = {", "coeff_t den[ ] = {", "};", "/*", "*/", ","},
-      {"num = [", "den = [", "];", "% ", "", ""},
-      {"", "", "", "", "", ""}}}};
+    .program = Program::Polesmith,
+    .name = "Polesmith",
+    .version = "v1.5",
+    .bandCapacity = 3,
+    .hasOtherClass = false,
+    .hasIntermediateBands = false,
+    .lockStepAlways = true,
+    .onesidedPassband = true,
+    .uniformFewestBands = 3,
+    .listsBandNumbers = true,
+    .dragRules = &POLESMITH_DRAG_RULES,
+    .presets = {.cumulative = false,
+                .twoBandHigh = 0.45,
+                .twoBandGap = 0.0,
+                .twoBandLow = 0.55,
+                .threeBand = {0.25, 0.35, 0.65, 0.75},
+                .threeBandGap = 0.0,
+                .middleWidth = 0.0},
+    .coefficientCapacity = MAX_IIR_COEFFICIENTS,
+    .twoCoefficientArrays = true,
+    .fineMeasurementGrid = false,
+    .choosesPrototype = true,
+    .scalingChangeable = false,
+    .startScaling = FixedScaling::FullScale,
+    .showPhaseAtStart = true,
+    .bitsLimitedSilently = true,
+    .uniformCommand = CmdUniformPolesmith,
+    .showPhaseCommand = CmdNgrid,
+    .sizeButton = "ORDER",
+    .countLabel = "ORDER = ",
+    .outputPresets = {{
+        {.preString = "coeff_t num[ ] = {", .preString2 = "coeff_t den[ ] = {", .postString = "};",
+         .beginComment = "/*", .endComment = "*/", .delimiter = ","},
+        {.preString = "num = [", .preString2 = "den = [", .postString = "];",
+         .beginComment = "% ", .endComment = "", .delimiter = ""},
+        {.preString = "", .preString2 = "", .postString = "",
+         .beginComment = "", .endComment = "", .delimiter = ""},
+    }},
+};
 
 }  // namespace
 

@@ -4,8 +4,12 @@
 // program; nothing else tests which program is running.
 
 #include <array>
+#include <cstdint>
 
 enum class Program { Tapsmith, Polesmith };
+
+struct DragRules;                        // document/band_drag.cpp
+enum class FixedScaling : int16_t;       // document/design_document.h
 
 // Where the inner band edges of the standard presets lie, as fractions of the full
 // frequency range W. Tapsmith builds them cumulatively (each low edge is the previous
@@ -34,19 +38,38 @@ struct ProgramTraits {
     Program program;
     const char* name;             // "Tapsmith" / "Polesmith"
     const char* version;          // "v2.5" / "v1.5", as it appears in messages
+
+    // The bands.
     int bandCapacity;             // largest bandCount this program uses
-    bool hasOtherClass;           // class Other with 1 to 8 free bands
+    bool hasOtherClass;           // class Other with 1 to 8 free bands, each with its own
+                                  // amplitude and kind, which Apply stores
     bool hasIntermediateBands;    // bands of any amplitude
     bool lockStepAlways;          // lockStep stays set for every class
-    bool onesidedPassband;        // passband deviation lies below the amplitude only
-    bool scalingChangeable;       // the fixed-point scaling can be chosen
-    bool showPhaseAtStart;
+    bool onesidedPassband;        // passband deviation lies below the amplitude only; the
+                                  // dB deviation of a passband is then its attenuation, of
+                                  // any other band its upper level
+    int uniformFewestBands;       // UNIFORM leaves a band list shorter than this as it is
+    bool listsBandNumbers;        // the band-specs box names each number, "(1,2,3)", not "(1..3)"
+    const DragRules* dragRules;   // what a press on the plot grabs and how each edge moves
     PresetLayout presets;
+
+    // The design and what it is kept in.
+    int coefficientCapacity;      // values per designed array
+    bool twoCoefficientArrays;    // numerator and denominator, each with its pre string
+    bool fineMeasurementGrid;     // worst deviations are read on a stored fine grid of |H|
+    bool choosesPrototype;        // the analog prototype is chosen from a menu
+
+    // Settings.
+    bool scalingChangeable;       // the fixed-point scaling can be chosen
+    FixedScaling startScaling;
+    bool showPhaseAtStart;
+    bool bitsLimitedSilently;     // an out-of-range bit count is limited, not refused
+
+    // The window.
     int uniformCommand;           // command id of the UNIFORM button
+    int showPhaseCommand;         // command id of the Show phase menu item
     const char* sizeButton;       // "NCOEFF" / "ORDER"
     const char* countLabel;       // "NCOEFF = " / "ORDER = "
-    bool twoCoefficientArrays;    // numerator and denominator, each with its pre string
-    bool bitsLimitedSilently;     // an out-of-range bit count is limited, not refused
     // Symbols of the C/C++, MATLAB and Other targets, in the order of OutputFormat; the
     // C/C++ ones are the start values.
     std::array<OutputPreset, 3> outputPresets;

@@ -178,14 +178,14 @@ void computeResponse(DesignDocument& doc)
 
 namespace {
 
-// Deviation of one response value R from band b, in the document's units: for Tapsmith
-// in dB the dip of a passband is mirrored above the nominal level, so that the result
-// is comparable with the band's upper limit; Polesmith measures the fall below the
-// passband level and the rise above the stopband level.
+// Deviation of one response value R from band b, in the document's units. With one-sided
+// passbands (Polesmith) it is the fall below the passband level and the rise above the
+// stopband level; otherwise (Tapsmith) in dB the dip of a passband is mirrored above the
+// nominal level, so that the result is comparable with the band's upper limit.
 double pointDeviation(const DesignDocument& doc, const BandSpec& b, double r)
 {
     const double a = b.amplitude;
-    if (doc.program == Program::Polesmith) return b.kind == BandKind::Pass ? a - r : r - a;
+    if (doc.traits().onesidedPassband) return b.kind == BandKind::Pass ? a - r : r - a;
     if (doc.spec.magnitudeUnits == MagnitudeUnits::Linear) return std::fabs(r - a);
     if (b.kind == BandKind::Stop) return r - a;
     if (r > a) return r;

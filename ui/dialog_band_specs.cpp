@@ -20,11 +20,11 @@ bool showsAmplitude(const DesignDocument& doc)
     return doc.traits().hasOtherClass && doc.spec.filterClass == FilterClass::Other;
 }
 
-// "band number (1..n)"; Polesmith lists every number, "band number (1,2,3)".
+// "band number (1..n)", or every number listed, "band number (1,2,3)".
 QString bandNumberLabel(const DesignDocument& doc)
 {
     const int n = doc.spec.bandCount;
-    if (doc.program == Program::Tapsmith) return formattedText("band number (%i..%i)", {1, n});
+    if (!doc.traits().listsBandNumbers) return formattedText("band number (%i..%i)", {1, n});
     QString label = QStringLiteral("band number (");
     for (int i = 1; i < n; ++i) label += formattedText("%i,", {i});
     return label + formattedText("%i)", {n});

@@ -4,7 +4,10 @@
 
 CommandRole commandRole(Program program, int id)
 {
-    const bool tapsmith = program == Program::Tapsmith;
+    const ProgramTraits& traits = programTraits(program);
+    // Show phase and UNIFORM have a different id in each program.
+    if (id == traits.showPhaseCommand) return CommandRole::ShowPhase;
+    if (id == traits.uniformCommand) return CommandRole::Uniform;
     switch (id) {
     case CmdFileNew: return CommandRole::FileNew;
     case CmdFileSave: return CommandRole::FileSave;
@@ -21,9 +24,9 @@ CommandRole commandRole(Program program, int id)
     case CmdUsersManual: return CommandRole::UsersManual;
     case CmdAbout: return CommandRole::About;
     case CmdLowPass: case CmdHighPass: case CmdBandPass: case CmdBandStop: return CommandRole::StandardClass;
-    case CmdOtherClass: return tapsmith ? CommandRole::OtherClass : CommandRole::Unimplemented;
+    case CmdOtherClass: return traits.hasOtherClass ? CommandRole::OtherClass : CommandRole::Unimplemented;
     case CmdSpecs: return CommandRole::Specs;
-    case CmdFixedScaling: return tapsmith ? CommandRole::FixedScaling : CommandRole::Unimplemented;
+    case CmdFixedScaling: return traits.scalingChangeable ? CommandRole::FixedScaling : CommandRole::Unimplemented;
     case CmdRefreshBandDialog:
     case CmdSizeBoxNotify:
     case CmdStartupReset:
@@ -36,17 +39,14 @@ CommandRole commandRole(Program program, int id)
     case CmdApplyBand: return CommandRole::ApplyBand;
     case CmdCoeffs: return CommandRole::Coeffs;
     case CmdPlotResolution: return CommandRole::PlotResolution;
-    case CmdNgrid: return tapsmith ? CommandRole::Ngrid : CommandRole::ShowPhase;   // Polesmith's Show phase is 76
-    case CmdShowPhase: return tapsmith ? CommandRole::ShowPhase : CommandRole::Unimplemented;
+    case CmdNgrid: return CommandRole::Ngrid;   // where it is not the program's Show phase
     case CmdPrecisionIeee64: case CmdPrecisionIeee32: case CmdPrecisionFixed32: case CmdPrecisionFixed16:
     case CmdPrecisionFixed8:
         return CommandRole::Precision;
     case CmdPrecisionOther: return CommandRole::OtherPrecision;
     case CmdOutputFormat: return CommandRole::OutputFormat;
-    case CmdUniformTapsmith: return tapsmith ? CommandRole::Uniform : CommandRole::Unimplemented;
-    case CmdUniformPolesmith: return tapsmith ? CommandRole::Unimplemented : CommandRole::Uniform;
     case CmdElliptic: case CmdButterworth: case CmdChebyshev:
-        return tapsmith ? CommandRole::Unimplemented : CommandRole::Prototype;
+        return traits.choosesPrototype ? CommandRole::Prototype : CommandRole::Unimplemented;
     default: return CommandRole::Unimplemented;
     }
 }
