@@ -29,12 +29,21 @@ bool DesignCycle::send(int command)
 
 void DesignCycle::compute()
 {
-    const std::optional<int> size = engine_.checkRequest(*this);
-    if (!size) return;
+    // The engine judges the size box's text; what the user is told is told here.
+    const SizeCheck check = engine_.checkRequest(doc_, platform_.sizeBoxText());
+    if (check.kept) doc_.requestedSize = *check.kept;
+    if (!check.question.empty()) {
+        platform_.beep();
+        const MessageAnswer answer = platform_.messageBox(errorOwner(), check.question, "NOTE", MessageIcon::Exclamation,
+                                                          MessageButtons::OkCancel);
+        if (answer != MessageAnswer::Ok) return;
+    }
+    if (check.verdict == SizeCheck::Verdict::Refuse) errorBox(check.refusal);
+    if (check.verdict != SizeCheck::Verdict::Design) return;
 
     platform_.setBusyCursor(true);
     doc_.designValid = true;
-    if (const std::optional<std::string> failure = engine_.design(doc_, *size)) {
+    if (const std::optional<std::string> failure = engine_.design(doc_, check.size)) {
         errorBox(*failure);
         doc_.designValid = false;
     }

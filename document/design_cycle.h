@@ -8,11 +8,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "document/design_document.h"
 #include "document/platform.h"
 
-class DesignCycle;
+// What a program's design command makes of the size box's text. The checks only judge;
+// DesignCycle::compute carries the verdict out, in this order: it stores `kept` as the
+// requested size, asks `question` (a beep, then a box with the caption "NOTE", the
+// exclamation icon, OK and Cancel; anything but OK ends the pass), and then designs `size`,
+// shows `refusal` in an error box, or ends the pass without a word.
+struct SizeCheck {
+    enum class Verdict { Design, Refuse, Quiet };
+    Verdict verdict = Verdict::Quiet;
+    int size = 0;                // Design: the size to design
+    std::string refusal;         // Refuse: the error box's text
+    std::string question;        // asked before the verdict when not empty
+    std::optional<int> kept;     // stored as the requested size before anything is shown
+
+    static SizeCheck design(int size) { return {Verdict::Design, size, {}, {}, {}}; }
+    static SizeCheck refuse(std::string text) { return {Verdict::Refuse, 0, std::move(text), {}, {}}; }
+    static SizeCheck quiet() { return {}; }
+    bool operator==(const SizeCheck&) const = default;
+};
 
 // What each program plugs into the shared cycle: its design command's checks and design,
 // its size estimate and its design title.
@@ -20,11 +38,10 @@ class DesignEngine {
 public:
     virtual ~DesignEngine() = default;
 
-    // Reads the size box and runs the program's input checks, reporting each failure
-    // through cycle.errorBox (or a question through cycle.platform()). Returns the size to
-    // design, or nothing when a check ended the pass. May store the size in the document
-    // as the program's rules say.
-    virtual std::optional<int> checkRequest(DesignCycle& cycle) = 0;
+    // The program's checks of the text typed into the size box, in their order, against the
+    // document's bands and settings. Shows nothing and changes nothing: the cycle does what
+    // the returned check says.
+    virtual SizeCheck checkRequest(const DesignDocument& doc, std::string_view sizeText) const = 0;
 
     // Designs the filter of the given size into the document's coefficient storage.
     // Returns nothing on success, else the message to show; on failure the coefficient

@@ -31,57 +31,52 @@ FirBandInputs firBandInputs(const DesignDocument& doc)
     return in;
 }
 
-std::optional<int> TapsmithEngine::checkRequest(DesignCycle& cycle)
-{
-    DesignDocument& doc = cycle.document();
-    Platform& ui = cycle.platform();
-    const std::optional<WholeNumber> requested = parseUnsigned(ui.sizeBoxText());
-    if (!requested) {
-        cycle.errorBox("NCOEFF must be a whole number of coefficients, such as 31");
-        return std::nullopt;
-    }
-    // A number beyond 32 bits is beyond the limit too, whatever its last digits.
-    if (requested->beyondRange || requested->value > static_cast<unsigned long>(MAX_FIR_COEFFICIENTS)) {
-        cycle.errorBox(formatText("No more than %i coefficients allowed in v2.5", {MAX_FIR_COEFFICIENTS}));
-        return std::nullopt;
-    }
-    doc.requestedSize = static_cast<int>(requested->value);
+namespace {
 
-    if (doc.requestedSize > FIR_CONFIRM_ABOVE) {
-        ui.beep();
-        const MessageAnswer answer =
-            ui.messageBox(cycle.errorOwner(), formatText("Are you sure?\r\n  %i coefficients may take awhile!", {doc.requestedSize}),
-                          "NOTE", MessageIcon::Exclamation, MessageButtons::OkCancel);
-        if (answer != MessageAnswer::Ok) return std::nullopt;
-    }
+// The checks of a length within the limit, in their order: the parity the last band asks
+// for, the least length, and the design grid's step against every transition.
+SizeCheck checkLength(const DesignDocument& doc, int ncoeff)
+{
     const FilterSpec& spec = doc.spec;
-    if (spec.bands[spec.bandCount - 1].kind != BandKind::Stop && doc.requestedSize % 2 == 0 && spec.bandCount > 1) {
-        cycle.errorBox("This filter requires an odd number of coefficients\r\n(rightmost band is not a stopband)");
-        return std::nullopt;
-    }
-    if (doc.requestedSize <= 2) {
-        cycle.errorBox("At least 3 coefficients are required");
-        return std::nullopt;
-    }
+    if (spec.bands[spec.bandCount - 1].kind != BandKind::Stop && ncoeff % 2 == 0 && spec.bandCount > 1)
+        return SizeCheck::refuse("This filter requires an odd number of coefficients\r\n(rightmost band is not a stopband)");
+    if (ncoeff <= 2) return SizeCheck::refuse("At least 3 coefficients are required");
     // The dense grid steps by 0.5 / (density * r), r the number of cosine functions of the
     // length (half of it, rounded up). A transition narrower than one step puts grid points of
     // two bands closer than the exchange can tell apart, and it returns coefficients in the
     // thousands as if they were a design; touching and overlapping bands are narrower still.
     // The step is compared with a margin of a billionth of itself, so that a transition typed
     // as one step wide is not refused for the rounding of its edges.
-    const int r = doc.requestedSize / 2 + doc.requestedSize % 2;
+    const int r = ncoeff / 2 + ncoeff % 2;
     const double gridStep = 0.5 / (static_cast<double>(doc.ngrid) * r);
     const FirBandInputs in = firBandInputs(doc);
     for (int i = 1; i < spec.bandCount; ++i) {
         const double transition = in.edges[2 * i] - in.edges[2 * i - 1];
-        if (!(transition >= gridStep * (1.0 - 1e-9))) {
-            cycle.errorBox(formatText(
+        if (!(transition >= gridStep * (1.0 - 1e-9)))
+            return SizeCheck::refuse(formatText(
                 "The transition between bands %i and %i is narrower than the design grid\r\nWiden it, or raise Ngrid or NCOEFF",
                 {i, i + 1}));
-            return std::nullopt;
-        }
     }
-    return doc.requestedSize;
+    return SizeCheck::design(ncoeff);
+}
+
+}  // namespace
+
+SizeCheck TapsmithEngine::checkRequest(const DesignDocument& doc, std::string_view sizeText) const
+{
+    const std::optional<WholeNumber> requested = parseUnsigned(sizeText);
+    if (!requested) return SizeCheck::refuse("NCOEFF must be a whole number of coefficients, such as 31");
+    // A number beyond 32 bits is beyond the limit too, whatever its last digits.
+    if (requested->beyondRange || requested->value > static_cast<unsigned long>(MAX_FIR_COEFFICIENTS))
+        return SizeCheck::refuse(formatText("No more than %i coefficients allowed in v2.5", {MAX_FIR_COEFFICIENTS}));
+    // A length within the limit is kept as the requested size whatever the later checks
+    // say; a long one is confirmed before them.
+    const int ncoeff = static_cast<int>(requested->value);
+    SizeCheck check = checkLength(doc, ncoeff);
+    check.kept = ncoeff;
+    if (ncoeff > FIR_CONFIRM_ABOVE)
+        check.question = formatText("Are you sure?\r\n  %i coefficients may take awhile!", {ncoeff});
+    return check;
 }
 
 std::optional<std::string> TapsmithEngine::design(DesignDocument& doc, int size)

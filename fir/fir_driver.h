@@ -20,7 +20,7 @@ FirBandInputs firBandInputs(const DesignDocument& doc);
 
 class TapsmithEngine : public DesignEngine {
 public:
-    std::optional<int> checkRequest(DesignCycle& cycle) override;
+    SizeCheck checkRequest(const DesignDocument& doc, std::string_view sizeText) const override;
     std::optional<std::string> design(DesignDocument& doc, int size) override;
     int estimate(const DesignDocument& doc) const override;
     std::string designTitle(const DesignDocument& doc) const override;

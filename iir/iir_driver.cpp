@@ -119,31 +119,19 @@ int estimateIirOrder(const DesignDocument& doc)
     return std::min(estimate, IIR_MAX_ORDER);
 }
 
-std::optional<int> PolesmithEngine::checkRequest(DesignCycle& cycle)
+SizeCheck PolesmithEngine::checkRequest(const DesignDocument& doc, std::string_view sizeText) const
 {
-    const DesignDocument& doc = cycle.document();
-    const std::optional<WholeNumber> requested = parseUnsigned(cycle.platform().sizeBoxText());
-    if (!requested) {
-        cycle.errorBox("ORDER must be a whole number, such as 4");
-        return std::nullopt;
-    }
+    const std::optional<WholeNumber> requested = parseUnsigned(sizeText);
+    if (!requested) return SizeCheck::refuse("ORDER must be a whole number, such as 4");
     const std::string tooHigh = formatText("Order no higher than %i allowed in v1.5", {IIR_MAX_ORDER});
     // A number beyond 32 bits is out of range before its parity means anything.
-    if (requested->beyondRange) {
-        cycle.errorBox(tooHigh);
-        return std::nullopt;
-    }
+    if (requested->beyondRange) return SizeCheck::refuse(tooHigh);
     const unsigned long order = requested->value;
-    if (order == 0) return std::nullopt;
-    if (isBandShape(doc.spec.filterClass) && order % 2 == 1) {
-        cycle.errorBox("Use an even order for this filter\r\n");
-        return std::nullopt;
-    }
-    if (order > static_cast<unsigned long>(IIR_MAX_ORDER)) {
-        cycle.errorBox(tooHigh);
-        return std::nullopt;
-    }
-    return static_cast<int>(order);
+    if (order == 0) return SizeCheck::quiet();
+    if (isBandShape(doc.spec.filterClass) && order % 2 == 1)
+        return SizeCheck::refuse("Use an even order for this filter\r\n");
+    if (order > static_cast<unsigned long>(IIR_MAX_ORDER)) return SizeCheck::refuse(tooHigh);
+    return SizeCheck::design(static_cast<int>(order));
 }
 
 std::optional<std::string> PolesmithEngine::design(DesignDocument& doc, int size)

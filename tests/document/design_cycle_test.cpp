@@ -9,6 +9,7 @@
 #include "document/commands.h"
 #include "support/fake_platform.h"
 #include "support/scripted_engine.h"
+#include "support/size_check_print.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(CycleTest, FailedCheckChangesNothingAndShowsNoBusyCursor)
 {
     designNow();
     const double before = doc->designed.numerator[0];
-    engine.checkResult = std::nullopt;
+    engine.check = SizeCheck::refuse("check failed");
     ui.typeSizeBox("x");
     cycle.send(CmdCompute);
     EXPECT_EQ(engine.designs, 1);
@@ -268,5 +269,98 @@ TEST_F(CycleTest, PrototypeChangeMarksStaleAndAlwaysEstimates)
 }
 
 TEST_F(CycleTest, UnknownInternalCommandIsRefused) { EXPECT_FALSE(cycle.send(CmdAbout)); }
+
+// The design command's one boundary: whatever the engine's checks decide, the cycle keeps
+// the size, asks, refuses or designs, in that order, with the beeps, captions, icons and
+// buttons of each box.
+TEST_F(CycleTest, VerdictsOfTheChecksAreToldByTheCycle)
+{
+    const std::vector<std::string> designed{"busy:on",         "listing",          "invalidate:plot",
+                                            "invalidate:info", "invalidate:title", "busy:off"};
+    auto then = [&](std::vector<std::string> first) {
+        first.insert(first.end(), designed.begin(), designed.end());
+        return first;
+    };
+    using C = SizeCheck;
+    struct Case {
+        const char* name;
+        SizeCheck check;
+        MessageAnswer answer;            // to the question
+        std::vector<std::string> log;
+        int requestedSize;               // afterwards; 21 before
+        int designs;
+    };
+    const Case cases[] = {
+        {"design", C::design(7), MessageAnswer::Ok, designed, 21, 1},
+        {"design, kept", keeping(C::design(7), 7), MessageAnswer::Ok, designed, 7, 1},
+        {"refusal", C::refuse("no"), MessageAnswer::Ok, {"beep", "box:no"}, 21, 0},
+        {"refusal, kept", keeping(C::refuse("no"), 9), MessageAnswer::Ok, {"beep", "box:no"}, 9, 0},
+        {"quiet", C::quiet(), MessageAnswer::Ok, {}, 21, 0},
+        {"question answered OK", keeping(C::design(600), 600, "sure?"), MessageAnswer::Ok, then({"beep", "box:sure?"}),
+         600, 1},
+        {"question cancelled", keeping(C::design(600), 600, "sure?"), MessageAnswer::Cancel, {"beep", "box:sure?"}, 600,
+         0},
+        {"question, then refusal", keeping(C::refuse("no"), 602, "sure?"), MessageAnswer::Ok,
+         {"beep", "box:sure?", "beep", "box:no"}, 602, 0},
+        {"question cancelled before a refusal", keeping(C::refuse("no"), 602, "sure?"), MessageAnswer::Cancel,
+         {"beep", "box:sure?"}, 602, 0},
+    };
+    for (const Case& c : cases) {
+        doc->requestedSize = 21;
+        engine.designs = 0;
+        engine.check = c.check;
+        ui.answers = {c.answer};
+        ui.clear();
+        cycle.send(CmdCompute);
+        EXPECT_EQ(ui.log, c.log) << c.name;
+        EXPECT_EQ(doc->requestedSize, c.requestedSize) << c.name;
+        EXPECT_EQ(engine.designs, c.designs) << c.name;
+        EXPECT_EQ(ui.busyDepth, 0) << c.name;
+        for (const RecordedBox& box : ui.boxes) {
+            const bool question = box.text == "sure?";
+            EXPECT_EQ(box.caption, question ? "NOTE" : "ERROR") << c.name;
+            EXPECT_EQ(box.icon, MessageIcon::Exclamation) << c.name;
+            EXPECT_EQ(box.buttons, question ? MessageButtons::OkCancel : MessageButtons::Ok) << c.name;
+            EXPECT_EQ(box.owner, MessageOwner::NoWindow) << c.name;
+        }
+        ui.answers.clear();
+    }
+}
+
+TEST_F(CycleTest, QuestionAndRefusalBelongToTheOpenBandDialog)
+{
+    engine.check = keeping(SizeCheck::refuse("no"), 602, "sure?");
+    ui.dialogOpen = true;
+    cycle.send(CmdCompute);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].owner, MessageOwner::BandDialog);
+    EXPECT_EQ(ui.boxes[1].owner, MessageOwner::BandDialog);
+}
+
+// A platform that notes the requested size at each box, as a window may read the document
+// while a box is open.
+struct SizeWitnessPlatform : FakePlatform {
+    const DesignDocument* doc = nullptr;
+    std::vector<int> sizesSeen;
+    MessageAnswer messageBox(MessageOwner owner, std::string_view text, std::string_view caption, MessageIcon icon,
+                             MessageButtons buttons) override
+    {
+        sizesSeen.push_back(doc->requestedSize);
+        return FakePlatform::messageBox(owner, text, caption, icon, buttons);
+    }
+};
+
+TEST(CycleBoundary, TheKeptSizeIsStoredBeforeAnyBoxIsShown)
+{
+    auto doc = createDocument(Program::Tapsmith);
+    SizeWitnessPlatform ui;
+    ui.doc = doc.get();
+    ScriptedEngine engine;
+    DesignCycle cycle{*doc, ui, engine, witnessListing};
+    doc->requestedSize = 21;
+    engine.check = keeping(SizeCheck::refuse("no"), 602, "sure?");
+    cycle.send(CmdCompute);
+    EXPECT_EQ(ui.sizesSeen, (std::vector<int>{602, 602}));
+}
 
 }  // namespace

@@ -8,18 +8,19 @@
 #include "document/design_cycle.h"
 
 struct ScriptedEngine : DesignEngine {
-    std::optional<int> checkResult = 5;
+    // The verdict on every size box text: by default a design of 5, kept as the requested size.
+    SizeCheck check = kept(SizeCheck::design(5), 5);
     std::optional<std::string> failure;
     int estimateResult = 21;
     int designs = 0;
     std::vector<double> taps{0.1, 0.2, 0.4, 0.2, 0.1};
 
-    std::optional<int> checkRequest(DesignCycle& cycle) override
+    static SizeCheck kept(SizeCheck check, int size)
     {
-        if (!checkResult) cycle.errorBox("check failed");
-        else cycle.document().requestedSize = *checkResult;
-        return checkResult;
+        check.kept = size;
+        return check;
     }
+    SizeCheck checkRequest(const DesignDocument&, std::string_view) const override { return check; }
     std::optional<std::string> design(DesignDocument& doc, int size) override
     {
         ++designs;
