@@ -7,6 +7,12 @@
 // through those points, searches the grid for the local extrema of the weighted error, and
 // moves the set onto them, until the set no longer moves.
 //
+// A design runs as: buildGrid (the grid and the first set); remezExchange, whose iterations
+// interpolate through the set (computeLagrange, equalRipple), compute the weighted errors and
+// move the set (searchExtrema); computeCoefficients, which samples the final response
+// (variableChange, sampleResponse) and transforms the samples into cosine coefficients
+// (inverseTransform, undoVariableChange); and computeHalfResponse, the impulse response.
+//
 // Both entry points run one algorithm on one code path; they differ only in where the working
 // arrays live (process-wide storage sized for 49 taps, or storage obtained for the call).
 //
@@ -18,17 +24,17 @@
 // first in blocks of scattered points; other points are computed four at a time when the search
 // first reaches them, onward in the direction it walks. With worker threads (long designs) the
 // whole grid is computed in parallel before the search. cos(2 pi f(l)) is computed once per
-// design, and the inverse transform of the coefficient step reads a table of cosines.
+// design, and the inverse transform that gives the coefficients reads a table of cosines.
 //
-// Departures from the plain statement of the algorithm, each for a sound result on any input
-// the design driver can pass: inputs outside the ranges of remez.h (bands that touch or overlap
-// among them) are refused before anything is built; the grid arrays are sized for the grid
-// actually needed, and the walk that builds the grid is bounded by their size; a grid
-// left without points (an even length whose only point lies at 0.5) is not designed; arccos in
-// the change of variable is taken at +-1 when rounding puts its argument just outside; the walk
-// of the coefficient step cannot run past its stop value; and coefficients that are not finite,
-// or larger than ten times the largest desired amplitude plus the largest deviation (no design's
-// coefficients are), are reported as REMEZ_NO_CONVERGENCE instead of being written.
+// Guards, each for a sound result on any input the design driver can pass: inputs outside the
+// ranges of remez.h (bands that touch or overlap among them) are refused before anything is
+// built; the grid arrays are sized for the grid actually needed, and the walk that builds the
+// grid is bounded by their size; a grid left without points (an even length whose only point
+// lies at 0.5) is not designed; arccos in the change of variable is taken at +-1 when rounding
+// puts its argument just outside; the walk that samples the final response cannot run past its
+// stop value; and coefficients that are not finite, or larger than ten times the largest
+// desired amplitude plus the largest deviation (no design's coefficients are), are reported as
+// REMEZ_NO_CONVERGENCE instead of being written.
 
 #include "fir/remez.h"
 
@@ -105,7 +111,7 @@ struct RemezWorkspace {
   double* q = nullptr;           // q(1..r+1)
   double* half = nullptr;        // H(1..r)
   double* cosineTable = nullptr; // cos(2 pi m / (2r - 1)), m = 0 .. 2r - 2
-  double* sampleCosine = nullptr;  // abscissas of the samples to interpolate (step 4)
+  double* sampleCosine = nullptr;  // abscissas of the samples to interpolate (sampleResponse)
   int* sampleIndex = nullptr;      // which sample each of them is
 };
 
@@ -189,7 +195,7 @@ struct Design {
   RemezWorkerPool* pool = nullptr;
 };
 
-// Step 2: the dense grid, desired values and weights, and the initial extremal set.
+// The dense grid, desired values and weights, and the initial extremal set.
 //
 // Each band takes about (width / step) + 2 slots, the overshoot included, so bands within
 // 0 ... 0.5 need at most g * r + 2 B + 1 of the capacity g * (r + 3). The walk along a band is
@@ -375,7 +381,7 @@ void lagrangeChunkTask(void* context, int chunk)
     c.floors.fetch_add(floors, std::memory_order_relaxed);
 }
 
-// lambda(k) for k = 1..n (step 3.2).
+// The barycentric weights lambda(k), k = 1..n, of the current abscissas.
 void computeLagrange(Design& d)
 {
   const int blocks = (d.n + REMEZ_BLOCK - 1) / REMEZ_BLOCK;
@@ -389,7 +395,199 @@ void computeLagrange(Design& d)
   }
 }
 
-// ---- Step 3: the exchange ---------------------------------------------------------------
+// ---- The exchange ------------------------------------------------------------------------
+
+// The equal ripple through the extremal set: the deviation delta = sum lambda(j) D(e(j)) /
+// sum (-1)^(j-1) lambda(j) / W(e(j)), taken positive, with nu the sign (-1 when the quotient
+// is positive, +1 otherwise), and the ordinates y(j) = D(e(j)) + nu (-1)^(j-1) delta / W(e(j))
+// the response takes at the extremal points. Returns delta.
+double equalRipple(Design& d, double& nu)
+{
+  const int* e = d.w.extremal;
+  const double* lambda = d.w.lagrange;
+  double* y = d.w.ordinates;
+  const double* D = d.w.desired;
+  const double* W = d.w.weights;
+  double numerator = 0.0;
+  double denominator = 0.0;
+  double sign = 1.0;
+  for (int j = 1; j <= d.n; ++j) {
+    const int l = e[j];
+    numerator += lambda[j] * D[l];
+    denominator += sign * lambda[j] / W[l];
+    sign = -sign;
+  }
+  double delta = numerator / denominator;
+  nu = 1.0;
+  if (delta > 0.0)
+    nu = -1.0;
+  delta = -nu * delta;
+  sign = nu;
+  for (int j = 1; j <= d.n; ++j) {
+    const int l = e[j];
+    y[j] = D[l] + sign * delta / W[l];
+    sign = -sign;
+  }
+  return delta;
+}
+
+enum class SearchOutcome {
+  Moved,  // the set changed: another iteration
+  Final,  // no point moved: the set is final
+};
+
+// Searches the grid for the new extremal set and moves e(1..n) onto it. The weighted error
+// alternates in sign along the set, starting with -nu at e(1); a point is taken where
+// sigma E(l), under the sign sigma it must have, rises above the level reached so far (delta
+// to begin with), and the search then climbs on while the level keeps rising.
+//   Each e(j) in turn looks up at e(j) + 1 and, when that is no higher, down at e(j) - 1;
+//   while no point has moved yet, the look down goes on to where e(j-1) went, and a point
+//   that gains nothing either way looks up beyond e(j) + 1 too (below e(j+1)).
+//   After the last point, the grid below the first point is searched for an error above the
+//   level at the last point, and the grid above the last point for one above the level at
+//   the first (both by a factor 1.00001): a candidate below enters at the front and the set
+//   shifts up, one above (it wins when both are found) enters at the back and the set
+//   shifts down.
+SearchOutcome searchExtrema(Design& d, double delta, double nu)
+{
+  const int n = d.n;
+  const int r = d.r;
+  const int G = d.G;
+  int* e = d.w.extremal;
+
+  int j = 1;          // the extremal point being moved
+  int klow = 0;       // the search for e(j) stays above klow (where e(j-1) went) ...
+  int kup = 0;        // ... and below kup = e(j+1)
+  int changes = 0;    // points moved so far
+  int l = 0;          // the grid point under test
+  bool candidateBelow = false;  // an error beyond the set's levels lies below e(1) ...
+  bool candidateAbove = false;  // ... or above e(n)
+  int k1 = e[1];      // the lowest first point and the highest last point of the search
+  int kn = e[n];
+  double sigma = -nu; // the sign the error has at the point being moved
+  double sigma1 = 0.0;
+  double v = 0.0;     // the level reached: sigma E of the best point so far
+  double y1 = 0.0;    // the level at the first point
+  double ynz = 0.0;   // the level at the last point
+  // A point improves the level v under the sign sigma when sigma * E(l) > v; taking it
+  // raises v to sigma * E(l).
+  auto improves = [&](int point, int direction) {
+    const double level = sigma * weightedError(d, point, direction);
+    if (level > v) {
+      v = level;
+      return true;
+    }
+    return false;
+  };
+
+nextPoint:
+  if (j == n + 1)
+    ynz = v;
+  if (j == n + 1)
+    goto lookBelowFirst;
+  if (j > n + 1)
+    goto outsideClimbed;
+  // Around e(j): the point above it first.
+  kup = e[j + 1];
+  l = e[j] + 1;
+  sigma = -sigma;
+  if (j == 2)
+    y1 = v;
+  v = delta;
+  if (l < kup && improves(l, 1))
+    goto climbUp;
+  goto lookDown;
+climbUp:  // on up while the level rises; e(j) goes to the highest point of the climb
+  for (++l; l < kup && improves(l, 1); ++l) {
+  }
+  e[j] = l - 1;
+  klow = l - 1;
+  ++j;
+  ++changes;
+  goto nextPoint;
+lookDown:  // e(j) - 1, and while no point has moved yet on down to klow
+  l = e[j] - 1;
+  for (;;) {
+    if (l <= klow)
+      goto nothingBelow;
+    if (improves(l, -1))
+      goto climbDown;
+    if (changes > 0)
+      goto keepPoint;
+    --l;
+  }
+climbDown:  // on down while the level rises; e(j) goes to the lowest point of the climb
+  for (--l; l > klow && improves(l, -1); --l) {
+  }
+  klow = e[j];
+  e[j] = l + 1;
+  ++j;
+  ++changes;
+  goto nextPoint;
+nothingBelow:  // once a point has moved, e(j) stays (counted among the changes); before, look up further
+  if (changes > 0) {
+    klow = e[j];
+    ++j;
+    ++changes;
+    goto nextPoint;
+  }
+  for (l = e[j] + 2; l < kup; ++l)
+    if (improves(l, 1))
+      goto climbUp;
+  goto keepPoint;
+keepPoint:  // e(j) stays where it is
+  klow = e[j];
+  ++j;
+  goto nextPoint;
+lookBelowFirst:  // after the last point: a candidate below the first one
+  k1 = std::min(k1, e[1]);
+  kn = std::max(kn, e[n]);
+  sigma1 = sigma;
+  sigma = -nu;
+  kup = k1;
+  v = ynz * 1.00001;
+  candidateBelow = true;
+  for (l = 1; l < kup; ++l) {
+    if (improves(l, 1)) {
+      j = n + 1;
+      goto climbUp;
+    }
+  }
+  candidateBelow = false;
+  goto lookAboveLast;
+outsideClimbed:  // the climb from a candidate outside the set has ended in e(n + 1)
+  if (candidateAbove)
+    goto takeAboveLast;
+  if (v > y1)
+    y1 = v;
+  k1 = e[n + 1];
+lookAboveLast:  // a candidate above the last point, higher than the level at the first one
+  klow = kn;
+  sigma = -sigma1;
+  v = y1 * 1.00001;
+  for (l = G; l > klow; --l) {
+    if (improves(l, -1)) {
+      j = n + 1;
+      candidateAbove = true;
+      goto climbDown;
+    }
+  }
+  if (!candidateBelow)
+    goto finishSearch;
+  // take the candidate below the first point: shift the set up and put it first
+  for (int i = r; i >= 1; --i)
+    e[i + 1] = e[i];
+  e[1] = k1;
+  return SearchOutcome::Moved;
+finishSearch:
+  return changes > 0 ? SearchOutcome::Moved : SearchOutcome::Final;
+takeAboveLast:  // take the candidate above the last point: shift the set down and put it last
+  kn = e[n + 1];
+  for (int i = 1; i <= r; ++i)
+    e[i] = e[i + 1];
+  e[n] = kn;
+  return SearchOutcome::Moved;
+}
 
 // Runs the exchange iterations on the set in e(1..n). Returns REMEZ_OK when the set is final
 // (no change in an iteration, or 25 iterations done) and REMEZ_NO_CONVERGENCE when the
@@ -397,16 +595,11 @@ void computeLagrange(Design& d)
 int remezExchange(Design& d)
 {
   const int n = d.n;
-  const int r = d.r;
   const int G = d.G;
   int* e = d.w.extremal;
   double* x = d.w.abscissas;
-  double* lambda = d.w.lagrange;
-  double* y = d.w.ordinates;
-  const double* D = d.w.desired;
-  const double* W = d.w.weights;
 
-  d.m = (r - 1) / 15 + 1;
+  d.m = (d.r - 1) / 15 + 1;
   double deltaPrevious = -1.0;
   int iterationCount = 0;
   const int blocks = blockCount(d);
@@ -414,47 +607,25 @@ int remezExchange(Design& d)
     d.w.pointIteration[l] = 0;
 
   for (;;) {
-    // 3.1
+    // The iteration count, with the stop index G + 1 above the set.
     e[n + 1] = G + 1;
     ++iterationCount;
     if (iterationCount > ITERATION_LIMIT)
       return REMEZ_OK;
     d.iteration = iterationCount;
 
-    // 3.2
+    // The interpolation through the set: abscissas, barycentric weights, deviation, ordinates.
     for (int j = 1; j <= n; ++j)
       x[j] = d.w.gridCosine[e[j]];
     computeLagrange(d);
-
-    // 3.3 - 3.5
-    double numerator = 0.0;
-    double denominator = 0.0;
-    double sign = 1.0;
-    for (int j = 1; j <= n; ++j) {
-      const int l = e[j];
-      numerator += lambda[j] * D[l];
-      denominator += sign * lambda[j] / W[l];
-      sign = -sign;
-    }
-    double delta = numerator / denominator;
     double nu = 1.0;
-    if (delta > 0.0)
-      nu = -1.0;
-    delta = -nu * delta;
-    sign = nu;
-    for (int j = 1; j <= n; ++j) {
-      const int l = e[j];
-      y[j] = D[l] + sign * delta / W[l];
-      sign = -sign;
-    }
-
-    // 3.6
+    const double delta = equalRipple(d, nu);
     if (delta < deltaPrevious)
       return REMEZ_NO_CONVERGENCE;
     deltaPrevious = delta;
 
-    // 3.7: with worker threads the whole grid is computed now; otherwise block by block as
-    // the search reaches it.
+    // The weighted errors: with worker threads the whole grid now; otherwise the neighbours
+    // of the set now and the rest block by block as the search reaches it.
     if (d.pool) {
       const int chunks = (blocks + BLOCKS_PER_CHUNK - 1) / BLOCKS_PER_CHUNK;
       d.pool->run(&errorChunkTask, &d, chunks);
@@ -462,144 +633,12 @@ int remezExchange(Design& d)
       computeNeighbourErrors(d);
     }
 
-    // 3.8: search for the new extremal set.
-    int j = 1;
-    int klow = 0;
-    int changes = 0;
-    int kup = 0;
-    int l = 0;
-    int luck = 0;
-    int k1 = e[1];
-    int kn = e[n];
-    double sigma = -nu;
-    double sigma1 = 0.0;
-    double v = 0.0;
-    double y1 = 0.0;
-    double ynz = 0.0;
-    // A point improves the level v under the sign sigma when sigma * E(l) > v; taking it
-    // raises v to sigma * E(l).
-    auto improves = [&](int point, int direction) {
-      const double level = sigma * weightedError(d, point, direction);
-      if (level > v) {
-        v = level;
-        return true;
-      }
-      return false;
-    };
-
-  S1:
-    if (j == n + 1)
-      ynz = v;
-    if (j == n + 1)
-      goto S8;
-    if (j > n + 1)
-      goto S9;
-    // S2
-    kup = e[j + 1];
-    l = e[j] + 1;
-    sigma = -sigma;
-    if (j == 2)
-      y1 = v;
-    v = delta;
-    if (l < kup && improves(l, 1))
-      goto S3;
-    goto S4;
-  S3:  // climb upward
-    for (++l; l < kup && improves(l, 1); ++l) {
-    }
-    e[j] = l - 1;
-    klow = l - 1;
-    ++j;
-    ++changes;
-    goto S1;
-  S4:
-    l = e[j] - 1;
-    for (;;) {
-      if (l <= klow)
-        goto S6;
-      if (improves(l, -1))
-        goto S5;
-      if (changes > 0)
-        goto S7;
-      --l;
-    }
-  S5:  // climb downward
-    for (--l; l > klow && improves(l, -1); --l) {
-    }
-    klow = e[j];
-    e[j] = l + 1;
-    ++j;
-    ++changes;
-    goto S1;
-  S6:
-    if (changes > 0) {
-      klow = e[j];
-      ++j;
-      ++changes;
-      goto S1;
-    }
-    for (l = e[j] + 2; l < kup; ++l)
-      if (improves(l, 1))
-        goto S3;
-    goto S7;
-  S7:  // no move
-    klow = e[j];
-    ++j;
-    goto S1;
-  S8:  // after the last extremal point: look below the first one
-    k1 = std::min(k1, e[1]);
-    kn = std::max(kn, e[n]);
-    sigma1 = sigma;
-    sigma = -nu;
-    kup = k1;
-    v = ynz * 1.00001;
-    luck = 1;
-    for (l = 1; l < kup; ++l) {
-      if (improves(l, 1)) {
-        j = n + 1;
-        goto S3;
-      }
-    }
-    luck = 6;
-    goto S10;
-  S9:
-    if (luck > 9)
-      goto S12;
-    if (v > y1)
-      y1 = v;
-    k1 = e[n + 1];
-  S10:  // look above the last extremal point
-    klow = kn;
-    sigma = -sigma1;
-    v = y1 * 1.00001;
-    for (l = G; l > klow; --l) {
-      if (improves(l, -1)) {
-        j = n + 1;
-        luck += 10;
-        goto S5;
-      }
-    }
-    if (luck == 6)
-      goto S11;
-    // a candidate below the first extremal point: shift the set up and put it first
-    for (int i = r; i >= 1; --i)
-      e[i + 1] = e[i];
-    e[1] = k1;
-    continue;
-  S11:
-    if (changes > 0)
-      continue;
-    d.iteration = iterationCount;
-    return REMEZ_OK;
-  S12:  // a candidate above the last extremal point: shift the set down and put it last
-    kn = e[n + 1];
-    for (int i = 1; i <= r; ++i)
-      e[i] = e[i + 1];
-    e[n] = kn;
+    if (searchExtrema(d, delta, nu) == SearchOutcome::Final)
+      return REMEZ_OK;
   }
 }
 
-// ---- Step 4: cosine coefficients ----------------------------------------------------------
+// ---- Cosine coefficients of the final response --------------------------------------------
 
 struct TransformContext {
   Design* design;
@@ -663,43 +702,50 @@ void sampleChunkTask(void* context, int chunk)
   }
 }
 
-void computeCoefficients(Design& d)
+// The change of variable that spreads the grid's abscissas over [-1, 1] before the response
+// is sampled: x' = aa x + bb, aa = 2 / (c1 - c2), bb = -(c1 + c2) / (c1 - c2), with c1 and c2
+// the abscissas cos(2 pi f) of the first and last grid points. None (skip) when the grid
+// spans from below 0.01 to above 0.5, or r <= 3.
+struct VariableChange {
+  bool skip = true;
+  double aa = 0.0;
+  double bb = 0.0;
+};
+
+VariableChange variableChange(const Design& d)
+{
+  VariableChange c;
+  c.skip = (d.w.grid[1] < 0.01 && d.w.grid[d.G] > 0.5) || d.r <= 3;
+  if (!c.skip) {
+    const double c1 = d.w.gridCosine[1];
+    const double c2 = d.w.gridCosine[d.G];
+    c.aa = 2.0 / (c1 - c2);
+    c.bb = -(c1 + c2) / (c1 - c2);
+  }
+  return c;
+}
+
+// The samples A(1..r) of the response at r abscissas equally spaced in angle, 2 pi (j - 1) /
+// (2r - 1), in the changed variable: walking along the extremal abscissas (x(n + 1) = -2 the
+// stop value), a sample within 1e-6 of an abscissa takes its ordinate, any other is
+// interpolated at ft, the frequency whose (changed) abscissa is xt. The walk depends only on
+// xt and the abscissas, so the interpolations are collected and evaluated afterwards, in blocks.
+void sampleResponse(Design& d, const VariableChange& change)
 {
   const int r = d.r;
   const int n = d.n;
-  const int G = d.G;
-  const double* f = d.w.grid;
   double* x = d.w.abscissas;
   const double* y = d.w.ordinates;
-  double* alpha = d.w.alpha;
   double* A = d.w.samples;
-  double* p = d.w.p;
-  double* q = d.w.q;
-
-  // 4.1 - 4.3
   x[n + 1] = -2.0;
-  const int cn = 2 * r - 1;
-  const double delta = 1.0 / cn;
-  const bool skip = (f[1] < 0.01 && f[G] > 0.5) || r <= 3;
-  double aa = 0.0;
-  double bb = 0.0;
-  if (!skip) {
-    const double c1 = d.w.gridCosine[1];
-    const double c2 = d.w.gridCosine[G];
-    aa = 2.0 / (c1 - c2);
-    bb = -(c1 + c2) / (c1 - c2);
-  }
-
-  // 4.4: walk along the abscissas; a sample either equals an ordinate or is interpolated at
-  // ft, the frequency whose (transformed) abscissa is xt. The walk depends only on xt and the
-  // abscissas, so the interpolations are collected and evaluated afterwards, in blocks.
+  const double delta = 1.0 / (2 * r - 1);
   int sampleCount = 0;
   int l = 1;
   for (int j = 1; j <= r; ++j) {
     double ft = (j - 1) * delta;
     double xt = std::cos(TWO_PI * ft);
-    if (!skip) {
-      xt = (xt - bb) / aa;
+    if (!change.skip) {
+      xt = (xt - change.bb) / change.aa;
       // Rounding can put xt a unit or so outside [-1, 1]; arccos is taken at the bound.
       ft = std::acos(std::clamp(xt, -1.0, 1.0)) / TWO_PI;
     }
@@ -733,8 +779,15 @@ void computeCoefficients(Design& d)
   else
     for (int c = 0; c < sampleChunks; ++c)
       sampleChunkTask(&sc, c);
+}
 
-  // 4.6 - 4.7
+// The cosine coefficients alpha(1..r) of the samples by the inverse transform (transformRows),
+// scaled by 1 / cn for alpha(1) and 2 / cn for the others, cn = 2r - 1.
+void inverseTransform(Design& d)
+{
+  const int r = d.r;
+  const int cn = 2 * r - 1;
+  double* alpha = d.w.alpha;
   for (int m = 0; m < cn; ++m)
     d.w.cosineTable[m] = std::cos(static_cast<double>(m) * TWO_PI / cn);
   if (d.pool) {
@@ -746,44 +799,65 @@ void computeCoefficients(Design& d)
   for (int j = 2; j <= r; ++j)
     alpha[j] = 2.0 * alpha[j] / cn;
   alpha[1] = alpha[1] / cn;
+}
 
-  // 4.8: back from the variable of the change to x = cos(2 pi f).
-  if (!skip) {
-    p[1] = 2.0 * alpha[r] * bb + alpha[r - 1];
-    p[2] = 2.0 * aa * alpha[r];
-    q[1] = alpha[r - 2] - alpha[r];
-    for (int j = 2; j <= r - 1; ++j) {
-      if (j == r - 1) {
-        aa = 0.5 * aa;
-        bb = 0.5 * bb;
-      }
-      p[j + 1] = 0.0;
-      for (int k = 1; k <= j; ++k) {
-        A[k] = p[k];
-        p[k] = 2.0 * bb * A[k];
-      }
-      p[2] = p[2] + 2.0 * aa * A[1];
-      for (int k = 1; k <= j - 1; ++k)
-        p[k] = p[k] + q[k] + aa * A[k + 1];
-      for (int k = 3; k <= j + 1; ++k)
-        p[k] = p[k] + aa * A[k - 1];
-      if (j != r - 1) {
-        for (int k = 1; k <= j; ++k)
-          q[k] = -A[k];
-        q[1] = q[1] + alpha[r - 1 - j];
-      }
+// Back from the changed variable x' = aa x + bb to x = cos(2 pi f): the Chebyshev series
+// sum alpha(k) T_(k-1)(x') rewritten as one in x, its coefficients built up in p with those of
+// the step before in q (the samples' storage is the scratch). Nothing to do without a change.
+void undoVariableChange(Design& d, VariableChange change)
+{
+  if (change.skip)
+    return;
+  const int r = d.r;
+  double* alpha = d.w.alpha;
+  double* A = d.w.samples;
+  double* p = d.w.p;
+  double* q = d.w.q;
+  double& aa = change.aa;
+  double& bb = change.bb;
+  p[1] = 2.0 * alpha[r] * bb + alpha[r - 1];
+  p[2] = 2.0 * aa * alpha[r];
+  q[1] = alpha[r - 2] - alpha[r];
+  for (int j = 2; j <= r - 1; ++j) {
+    if (j == r - 1) {
+      aa = 0.5 * aa;
+      bb = 0.5 * bb;
     }
-    for (int j = 1; j <= r; ++j)
-      alpha[j] = p[j];
+    p[j + 1] = 0.0;
+    for (int k = 1; k <= j; ++k) {
+      A[k] = p[k];
+      p[k] = 2.0 * bb * A[k];
+    }
+    p[2] = p[2] + 2.0 * aa * A[1];
+    for (int k = 1; k <= j - 1; ++k)
+      p[k] = p[k] + q[k] + aa * A[k + 1];
+    for (int k = 3; k <= j + 1; ++k)
+      p[k] = p[k] + aa * A[k - 1];
+    if (j != r - 1) {
+      for (int k = 1; k <= j; ++k)
+        q[k] = -A[k];
+      q[1] = q[1] + alpha[r - 1 - j];
+    }
   }
-  // 4.9
-  if (r <= 3) {
-    alpha[r + 1] = 0.0;
-    alpha[r + 2] = 0.0;
+  for (int j = 1; j <= r; ++j)
+    alpha[j] = p[j];
+}
+
+// The cosine coefficients alpha(1..r) of the final response: sampled, transformed, taken
+// back from the changed variable; alpha(r + 1) and alpha(r + 2) are cleared for r <= 3.
+void computeCoefficients(Design& d)
+{
+  const VariableChange change = variableChange(d);
+  sampleResponse(d, change);
+  inverseTransform(d);
+  undoVariableChange(d, change);
+  if (d.r <= 3) {
+    d.w.alpha[d.r + 1] = 0.0;
+    d.w.alpha[d.r + 2] = 0.0;
   }
 }
 
-// ---- Step 5 and the entry points ----------------------------------------------------------
+// ---- Impulse response and the entry points -----------------------------------------------
 
 // Half of the impulse response from the cosine coefficients; false if any value is not finite.
 // Ten times the largest desired amplitude plus the largest deviation: no coefficient of a
@@ -889,7 +963,7 @@ int design(Storage storage, int bandCount, int length, const double* edges, cons
   d.r = sizes.r;
   d.n = sizes.n;
 
-  // Step 1: band weights, (largest deviation) / (own deviation) when all weights are below 1.0E10.
+  // Band weights, (largest deviation) / (own deviation) when all weights are below 1.0E10.
   double smallest = 1.0e10;
   for (int b = 0; b < bandCount; ++b) {
     const double weight = 1.0 / deviations[b];
