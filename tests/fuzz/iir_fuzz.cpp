@@ -92,8 +92,16 @@ Gain gainAtEnd(const double* b, const double* a, int n, bool half)
 Gain gainAt(const double* b, const double* a, int n, long double w)
 {
     long double br = 0, bi = 0, ar = 0, ai = 0, size = 0;
+    // Powers of z^-1 = cos w - j sin w by repeated products: quicker than a sine and cosine of
+    // each k w, and within k roundings of 2^-64 of them.
+    const long double c1 = std::cos(w), s1 = -std::sin(w);
+    long double c = 1.0L, s = 0.0L;
     for (int k = 0; k <= n; ++k) {
-        const long double c = k == 0 ? 1.0L : std::cos(k * w), s = k == 0 ? 0.0L : -std::sin(k * w);
+        if (k > 0) {
+            const long double ck = c * c1 - s * s1;
+            s = c * s1 + s * c1;
+            c = ck;
+        }
         br += b[k] * c;
         bi += b[k] * s;
         ar += a[k] * c;
@@ -101,8 +109,8 @@ Gain gainAt(const double* b, const double* a, int n, long double w)
         size += std::fabs(static_cast<long double>(a[k])) + std::fabs(static_cast<long double>(b[k]));
     }
     const long double num = std::sqrt(br * br + bi * bi), den = std::sqrt(ar * ar + ai * ai);
-    // Each term carries a few roundings of 2^-64 and the sines and cosines about as much again.
-    const long double absolute = 8.0L * (n + 1) * size * 0x1p-64L;
+    // Each term carries a few roundings of 2^-64, and its power of z^-1 k more.
+    const long double absolute = 8.0L * (n + 1) * (n + 2) * size * 0x1p-64L;
     if (!(den > absolute)) return {0.0L, HUGE_VALL};
     return {num / den, absolute / den + (num > 0 ? absolute / num : HUGE_VALL)};
 }
