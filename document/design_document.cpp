@@ -11,12 +11,13 @@ namespace {
 void setDefaultStrings(DesignDocument& doc)
 {
     const OutputPreset& c = doc.traits().outputPresets[0];
-    doc.preString = c.preString;
-    doc.preString2 = c.preString2;
-    doc.postString = c.postString;
-    doc.beginComment = c.beginComment;
-    doc.endComment = c.endComment;
-    doc.delimiter = c.delimiter;
+    OutputSymbols& s = doc.symbols;
+    s.preString = c.preString;
+    s.preString2 = c.preString2;
+    s.postString = c.postString;
+    s.beginComment = c.beginComment;
+    s.endComment = c.endComment;
+    s.delimiter = c.delimiter;
 }
 
 void setBand(BandSpec& band, BandKind kind, double low, double high, const DesignDocument& doc)

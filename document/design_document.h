@@ -174,6 +174,17 @@ struct DesignedFilter {
     double listedValue(const std::vector<double>& values, const std::vector<double>& steps, int i) const;
 };
 
+// The listing's target, number format and symbols, as the Output preferences set them. Each
+// symbol is cut as its field cuts it: the pre and post strings to 38 characters, the comment
+// marks and the delimiter to 3. preString2 stands before the denominator of a two-array
+// listing.
+struct OutputSymbols {
+    OutputFormat outputFormat = OutputFormat::CCompiler;
+    NumberFormat numberFormat = NumberFormat::Double;
+    std::string preString, preString2, postString, beginComment, endComment, delimiter;
+    bool operator==(const OutputSymbols&) const = default;
+};
+
 // What a mouse drag on the plot is moving.
 enum class DragMode { TopEdge, BottomEdge, MoveVertical, LeftEdge, RightEdge, MoveHorizontal };
 
@@ -206,9 +217,7 @@ struct DesignDocument {
     FixedScaling scaling = FixedScaling::UnityGain;
     double fullScaleGain = 0.0;
 
-    OutputFormat outputFormat = OutputFormat::CCompiler;
-    NumberFormat numberFormat = NumberFormat::Double;
-    std::string preString, preString2, postString, beginComment, endComment, delimiter;
+    OutputSymbols symbols;
 
     std::string targetPrecisionText;
     std::string plotTitle;

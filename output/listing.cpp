@@ -36,7 +36,7 @@ struct HeaderWords {
 
 HeaderWords headerWords(const DesignDocument& doc)
 {
-    return {doc.endComment.empty() ? doc.beginComment : std::string(),
+    return {doc.symbols.endComment.empty() ? doc.symbols.beginComment : std::string(),
             doc.spec.frequencyUnits == FrequencyUnits::Hz ? "Hz" : "normalized",
             doc.spec.magnitudeUnits == MagnitudeUnits::Linear ? "Magnitude" : "dB"};
 }
@@ -134,18 +134,18 @@ void buildCoefficientListing(DesignDocument& doc)
     std::string& out = doc.listingBuffer;
     out.clear();
     DesignedFilter& d = doc.designed;
-    d.listed = {doc.numberFormat, doc.delimiter, doc.postString};
+    d.listed = {doc.symbols.numberFormat, doc.symbols.delimiter, doc.symbols.postString};
     const HeaderWords w = headerWords(doc);
-    const bool block = !doc.endComment.empty();
+    const bool block = !doc.symbols.endComment.empty();
     const int count = d.count;
 
-    if (block) appendLine(out, doc.beginComment);
+    if (block) appendLine(out, doc.symbols.beginComment);
     if (d.isIir()) appendIirHeader(out, doc, w);
     else appendFirHeader(out, doc, w);
-    if (block) appendLine(out, doc.endComment);
-    if (doc.outputFormat == OutputFormat::CCompiler) appendText(out, "ncoeff_t ncoeff = %i;\r\n", {count});
+    if (block) appendLine(out, doc.symbols.endComment);
+    if (doc.symbols.outputFormat == OutputFormat::CCompiler) appendText(out, "ncoeff_t ncoeff = %i;\r\n", {count});
 
-    appendLine(out, doc.preString);
+    appendLine(out, doc.symbols.preString);
     if (!d.isIir()) {
         doc.tooManyToShow = count > LISTING_DISPLAY_LIMIT;
         if (doc.tooManyToShow) return;
@@ -156,7 +156,7 @@ void buildCoefficientListing(DesignDocument& doc)
     doc.tooManyToShow = false;
     appendValues(out, d, d.numerator, d.numeratorSteps, 0, count);
     appendLine(out, d.listed.postString);
-    appendLine(out, doc.preString2);
+    appendLine(out, doc.symbols.preString2);
     appendValues(out, d, d.denominator, d.denominatorSteps, 0, count);
     appendLine(out, d.listed.postString);
 }

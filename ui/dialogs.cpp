@@ -161,7 +161,7 @@ public:
                                 {{idOf(OutputFormat::CCompiler), "&C/C++ Compiler"},
                                  {idOf(OutputFormat::Matlab), "&MATLAB"},
                                  {idOf(OutputFormat::OtherFormat), "&Other"}},
-                                idOf(doc.outputFormat));
+                                idOf(doc.symbols.outputFormat));
 
         auto* symbols = new QGroupBox(QStringLiteral("&Symbols"));
         auto* rows = new QFormLayout(symbols);
@@ -175,36 +175,36 @@ public:
             return field;
         };
         if (traits_.twoCoefficientArrays) {
-            pre_ = addSymbol("   Pre string1 =", SYMBOL_FIELD, SYMBOL_CHARACTERS, doc.preString);
-            pre2_ = addSymbol("   Pre string2 =", SYMBOL_FIELD, SYMBOL_CHARACTERS, doc.preString2);
+            pre_ = addSymbol("   Pre string1 =", SYMBOL_FIELD, SYMBOL_CHARACTERS, doc.symbols.preString);
+            pre2_ = addSymbol("   Pre string2 =", SYMBOL_FIELD, SYMBOL_CHARACTERS, doc.symbols.preString2);
         } else {
-            pre_ = addSymbol("   Pre string =", SYMBOL_FIELD, SYMBOL_CHARACTERS, doc.preString);
+            pre_ = addSymbol("   Pre string =", SYMBOL_FIELD, SYMBOL_CHARACTERS, doc.symbols.preString);
         }
-        post_ = addSymbol("  Post string =", SYMBOL_FIELD, SYMBOL_CHARACTERS, doc.postString);
-        begin_ = addSymbol("Begin comment =", MARK_FIELD, MARK_CHARACTERS, doc.beginComment);
-        end_ = addSymbol("  End comment =", MARK_FIELD, MARK_CHARACTERS, doc.endComment);
-        delimiter_ = addSymbol("    Delimiter =", MARK_FIELD, MARK_CHARACTERS, doc.delimiter);
+        post_ = addSymbol("  Post string =", SYMBOL_FIELD, SYMBOL_CHARACTERS, doc.symbols.postString);
+        begin_ = addSymbol("Begin comment =", MARK_FIELD, MARK_CHARACTERS, doc.symbols.beginComment);
+        end_ = addSymbol("  End comment =", MARK_FIELD, MARK_CHARACTERS, doc.symbols.endComment);
+        delimiter_ = addSymbol("    Delimiter =", MARK_FIELD, MARK_CHARACTERS, doc.symbols.delimiter);
         body().addWidget(symbols);
 
         format_ = addRadioGroup(body(), QStringLiteral("&Format"),
                                 {{idOf(NumberFormat::Double), "&Double float"}, {idOf(NumberFormat::Single), "&Single float"}},
-                                idOf(doc.numberFormat));
+                                idOf(doc.symbols.numberFormat));
 
         // Choosing a target (again) overwrites the symbols with its presets at once.
         connect(target_, &QButtonGroup::idClicked, this, [this](int target) { fillPresets(target); });
     }
 
-    std::optional<OutputChoice> result()
+    std::optional<OutputSymbols> result()
     {
         if (exec() != QDialog::Accepted || target_->checkedId() < 0 || format_->checkedId() < 0) return std::nullopt;
-        OutputChoice choice{static_cast<OutputFormat>(target_->checkedId()),
-                            static_cast<NumberFormat>(format_->checkedId()),
-                            symbol(pre_, SYMBOL_CHARACTERS),
-                            pre2_ ? symbol(pre2_, SYMBOL_CHARACTERS) : doc_.preString2,
-                            symbol(post_, SYMBOL_CHARACTERS),
-                            symbol(begin_, MARK_CHARACTERS),
-                            symbol(end_, MARK_CHARACTERS),
-                            symbol(delimiter_, MARK_CHARACTERS)};
+        OutputSymbols choice{static_cast<OutputFormat>(target_->checkedId()),
+                             static_cast<NumberFormat>(format_->checkedId()),
+                             symbol(pre_, SYMBOL_CHARACTERS),
+                             pre2_ ? symbol(pre2_, SYMBOL_CHARACTERS) : doc_.symbols.preString2,
+                             symbol(post_, SYMBOL_CHARACTERS),
+                             symbol(begin_, MARK_CHARACTERS),
+                             symbol(end_, MARK_CHARACTERS),
+                             symbol(delimiter_, MARK_CHARACTERS)};
         return choice;
     }
 
@@ -345,7 +345,7 @@ std::optional<FixedScaling> runScalingDialog(QWidget* parent, const DesignDocume
     return static_cast<FixedScaling>(*chosen);
 }
 
-std::optional<OutputChoice> runOutputDialog(QWidget* parent, const DesignDocument& doc)
+std::optional<OutputSymbols> runOutputDialog(QWidget* parent, const DesignDocument& doc)
 {
     OutputDialog dialog(parent, doc);
     return dialog.result();

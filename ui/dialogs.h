@@ -23,14 +23,6 @@ struct FrequencyAxisChoice {
     std::optional<double> samplingRate;
 };
 
-struct OutputChoice {
-    OutputFormat outputFormat;
-    NumberFormat numberFormat;
-    // Cut to 38, 38, 38, 3, 3 and 3 characters. Tapsmith has no second pre string and
-    // hands back the document's own.
-    std::string preString, preString2, postString, beginComment, endComment, delimiter;
-};
-
 // "Tapsmith v2.5" / "Polesmith v1.5" and OK.
 void runAboutDialog(QWidget* parent, const ProgramTraits& traits);
 // Units, and with Hz the typed sampling rate; chooseFrequencyAxis then raises a rate
@@ -44,7 +36,9 @@ std::optional<int> runNgridDialog(QWidget* parent, const DesignDocument& doc);  
 // open; Polesmith limits them to the range. A text that is no number is refused in both.
 std::optional<int> runPrecisionDialog(QWidget* parent, const DesignDocument& doc);
 std::optional<FixedScaling> runScalingDialog(QWidget* parent, const DesignDocument& doc);
-std::optional<OutputChoice> runOutputDialog(QWidget* parent, const DesignDocument& doc);
+// The target, number format and symbols, each symbol cut as its field cuts it. Tapsmith
+// has no second pre string and hands back the document's own.
+std::optional<OutputSymbols> runOutputDialog(QWidget* parent, const DesignDocument& doc);
 // Tapsmith's Other class: 1 to 8 bands (others refused with a message) and the first band.
 std::optional<OtherClassChoice> runOtherClassDialog(QWidget* parent, const DesignDocument& doc);
 

@@ -295,16 +295,7 @@ void MainWindow::dispatch(int id)
         }
         break;
     case CommandRole::OutputFormat:
-        if (const auto out = runOutputDialog(this, doc)) {
-            doc.outputFormat = out->outputFormat;
-            doc.numberFormat = out->numberFormat;
-            doc.preString = out->preString;
-            doc.preString2 = out->preString2;
-            doc.postString = out->postString;
-            doc.beginComment = out->beginComment;
-            doc.endComment = out->endComment;
-            doc.delimiter = out->delimiter;
-        }
+        if (const auto out = runOutputDialog(this, doc)) doc.symbols = *out;
         break;
     case CommandRole::Uniform: equalizeTransitions(cycle); break;
     case CommandRole::Prototype: cycle.choosePrototype(static_cast<AnalogPrototype>(id)); break;

@@ -21,9 +21,9 @@ TEST(DesignDocument, StartValuesOfBothPrograms)
     EXPECT_TRUE(p->showPhase);
     EXPECT_EQ(t->scaling, FixedScaling::UnityGain);
     EXPECT_EQ(p->scaling, FixedScaling::FullScale);
-    EXPECT_EQ(t->preString, "coeff_t coeff[ ] = {");
-    EXPECT_EQ(p->preString, "coeff_t num[ ] = {");
-    EXPECT_EQ(p->preString2, "coeff_t den[ ] = {");
+    EXPECT_EQ(t->symbols.preString, "coeff_t coeff[ ] = {");
+    EXPECT_EQ(p->symbols.preString, "coeff_t num[ ] = {");
+    EXPECT_EQ(p->symbols.preString2, "coeff_t den[ ] = {");
     EXPECT_EQ(static_cast<int>(t->precision), 85);
     EXPECT_EQ(t->spec.samplingRate, 10000.0);
     EXPECT_EQ(t->view.xMax, 0.5);

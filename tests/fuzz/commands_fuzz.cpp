@@ -311,14 +311,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 10: {
             const int target = in.inRange(0, 2);
             const OutputPreset& p = doc.traits().outputPresets[static_cast<size_t>(target)];
-            doc.outputFormat = static_cast<OutputFormat>(static_cast<int>(OutputFormat::CCompiler) + target);
-            doc.preString = p.preString;
-            if (doc.traits().twoCoefficientArrays) doc.preString2 = p.preString2;
-            doc.postString = p.postString;
-            doc.beginComment = p.beginComment;
-            doc.endComment = p.endComment;
-            doc.delimiter = p.delimiter;
-            doc.numberFormat = in.flag() ? NumberFormat::Single : NumberFormat::Double;
+            doc.symbols.outputFormat = static_cast<OutputFormat>(static_cast<int>(OutputFormat::CCompiler) + target);
+            doc.symbols.preString = p.preString;
+            if (doc.traits().twoCoefficientArrays) doc.symbols.preString2 = p.preString2;
+            doc.symbols.postString = p.postString;
+            doc.symbols.beginComment = p.beginComment;
+            doc.symbols.endComment = p.endComment;
+            doc.symbols.delimiter = p.delimiter;
+            doc.symbols.numberFormat = in.flag() ? NumberFormat::Single : NumberFormat::Double;
             log += " | output " + std::to_string(target);
             break;
         }

@@ -199,12 +199,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 8: {  // Output preferences: the symbols as typed, cut as the dialog cuts them
             std::string typed[6];
             for (std::string& t : typed) t = in.text(60);
-            doc.preString = leadingCharacters(typed[0], SYMBOL_CHARACTERS);
-            if (doc.traits().twoCoefficientArrays) doc.preString2 = leadingCharacters(typed[1], SYMBOL_CHARACTERS);
-            doc.postString = leadingCharacters(typed[2], SYMBOL_CHARACTERS);
-            doc.beginComment = leadingCharacters(typed[3], MARK_CHARACTERS);
-            doc.endComment = leadingCharacters(typed[4], MARK_CHARACTERS);
-            doc.delimiter = leadingCharacters(typed[5], MARK_CHARACTERS);
+            doc.symbols.preString = leadingCharacters(typed[0], SYMBOL_CHARACTERS);
+            if (doc.traits().twoCoefficientArrays)
+                doc.symbols.preString2 = leadingCharacters(typed[1], SYMBOL_CHARACTERS);
+            doc.symbols.postString = leadingCharacters(typed[2], SYMBOL_CHARACTERS);
+            doc.symbols.beginComment = leadingCharacters(typed[3], MARK_CHARACTERS);
+            doc.symbols.endComment = leadingCharacters(typed[4], MARK_CHARACTERS);
+            doc.symbols.delimiter = leadingCharacters(typed[5], MARK_CHARACTERS);
             for (int i = 0; i < 6; ++i) {
                 const std::string kept = leadingCharacters(typed[i], i < 3 ? SYMBOL_CHARACTERS : MARK_CHARACTERS);
                 FUZZ_CHECK(typed[i].compare(0, kept.size(), kept) == 0, "a cut symbol is no prefix, " + log);

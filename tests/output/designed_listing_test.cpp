@@ -12,13 +12,13 @@ namespace {
 
 void useMatlabSymbols(DesignDocument& doc, const char* pre, const char* pre2)
 {
-    doc.outputFormat = OutputFormat::Matlab;
-    doc.beginComment = "% ";
-    doc.endComment = "";
-    doc.delimiter = "";
-    doc.preString = pre;
-    doc.preString2 = pre2;
-    doc.postString = "];";
+    doc.symbols.outputFormat = OutputFormat::Matlab;
+    doc.symbols.beginComment = "% ";
+    doc.symbols.endComment = "";
+    doc.symbols.delimiter = "";
+    doc.symbols.preString = pre;
+    doc.symbols.preString2 = pre2;
+    doc.symbols.postString = "];";
 }
 
 using TapsmithListing = ProgramSession<TapsmithEngine, Program::Tapsmith>;
@@ -66,7 +66,7 @@ TEST_F(TapsmithListing, SevenTapLowPassInFullScaleFixedPointWithMatlabPresets)
     doc->spec.bands[0].highEdge = 0.1;
     doc->spec.bands[1].lowEdge = 0.3;
     useMatlabSymbols(*doc, "coeff = [", "");
-    doc->numberFormat = NumberFormat::Single;
+    doc->symbols.numberFormat = NumberFormat::Single;
     doc->precision = Precision::Fixed16;
     doc->scaling = FixedScaling::FullScale;
     ASSERT_TRUE(compute("7").empty());

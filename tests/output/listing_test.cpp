@@ -70,13 +70,13 @@ TEST(Listing, CPresetsWithBlockCommentsAndTheCountLine)
 TEST(Listing, MatlabPresetsWithLineCommentsInSingleFloat)
 {
     auto doc = exampleLowPass();
-    doc->outputFormat = OutputFormat::Matlab;
-    doc->beginComment = "% ";
-    doc->endComment = "";
-    doc->delimiter = "";
-    doc->preString = "coeff = [";
-    doc->postString = "];";
-    doc->numberFormat = NumberFormat::Single;
+    doc->symbols.outputFormat = OutputFormat::Matlab;
+    doc->symbols.beginComment = "% ";
+    doc->symbols.endComment = "";
+    doc->symbols.delimiter = "";
+    doc->symbols.preString = "coeff = [";
+    doc->symbols.postString = "];";
+    doc->symbols.numberFormat = NumberFormat::Single;
     buildCoefficientListing(*doc);
     EXPECT_EQ(doc->listingBuffer,
               "% FIR lowpass filter \r\n"
@@ -109,8 +109,10 @@ TEST(Listing, MatlabPresetsWithLineCommentsInSingleFloat)
 TEST(Listing, OtherPresetWithAllSymbolsEmpty)
 {
     auto doc = exampleLowPass();
-    doc->outputFormat = OutputFormat::OtherFormat;
-    for (std::string* s : {&doc->beginComment, &doc->endComment, &doc->delimiter, &doc->preString, &doc->postString})
+    doc->symbols.outputFormat = OutputFormat::OtherFormat;
+    OutputSymbols& symbols = doc->symbols;
+    for (std::string* s : {&symbols.beginComment, &symbols.endComment, &symbols.delimiter, &symbols.preString,
+                           &symbols.postString})
         s->clear();
     buildCoefficientListing(*doc);
     EXPECT_EQ(doc->listingBuffer, std::string(EXAMPLE_HEADER_LINES) +
@@ -139,9 +141,9 @@ TEST(Listing, OtherClassListsAmplitudesAndFixedPointFractions)
     doc->precision = Precision::Fixed8;
     doc->scaling = FixedScaling::FullScale;
     quantizeCoefficients(*doc);  // gain 1.984375: 0.25 -> 64 / 128, 0.5 -> 127 / 128
-    doc->outputFormat = OutputFormat::Matlab;
-    doc->beginComment = "//";
-    doc->endComment = "";
+    doc->symbols.outputFormat = OutputFormat::Matlab;
+    doc->symbols.beginComment = "//";
+    doc->symbols.endComment = "";
     buildCoefficientListing(*doc);
     EXPECT_EQ(doc->listingBuffer,
               "//FIR 1 band filter \r\n"
@@ -235,14 +237,14 @@ TEST(Listing, PolesmithLineCommentsInMagnitudeAndHz)
     doc->spec.bands[0] = {BandKind::Stop, 0.0, 2250.0, 0.0, 0.05, 0.04, {}};
     doc->spec.bands[1] = {BandKind::Pass, 2750.0, 5000.0, 1.0, 0.05, 0.03, {}};
     doc->designed.count = 2;
-    doc->outputFormat = OutputFormat::Matlab;
-    doc->beginComment = "% ";
-    doc->endComment = "";
-    doc->delimiter = "";
-    doc->preString = "num = [";
-    doc->preString2 = "den = [";
-    doc->postString = "];";
-    doc->numberFormat = NumberFormat::Single;
+    doc->symbols.outputFormat = OutputFormat::Matlab;
+    doc->symbols.beginComment = "% ";
+    doc->symbols.endComment = "";
+    doc->symbols.delimiter = "";
+    doc->symbols.preString = "num = [";
+    doc->symbols.preString2 = "den = [";
+    doc->symbols.postString = "];";
+    doc->symbols.numberFormat = NumberFormat::Single;
     buildCoefficientListing(*doc);
     EXPECT_EQ(doc->listingBuffer,
               "% IIR Chebychev highpass filter \r\n"
@@ -292,11 +294,11 @@ TEST(Listing, DesignsAboveTheDisplayLimitLeaveTheValuesOut)
         shown->spec.bands[i] = {BandKind::Intermediate, -1.234567891e-100, -1.234567891e-100, -1.234567891e-100,
                                 -1.234567891e-100, -1.234567891e-100, {}};
     shown->targetPrecisionText = "fixed point 32 bits, gain = 123456789.123456";
-    shown->beginComment = "###";
-    shown->endComment = "";
-    shown->delimiter = ",,,";
-    shown->preString = std::string(38, 'p');
-    shown->postString = std::string(38, 'q');
+    shown->symbols.beginComment = "###";
+    shown->symbols.endComment = "";
+    shown->symbols.delimiter = ",,,";
+    shown->symbols.preString = std::string(38, 'p');
+    shown->symbols.postString = std::string(38, 'q');
     buildCoefficientListing(*shown);
     EXPECT_FALSE(shown->tooManyToShow);
     EXPECT_LT(shown->listingBuffer.size(), static_cast<std::size_t>(LISTING_WINDOW_LIMIT));

@@ -121,9 +121,9 @@ TEST_F(SavedValues, APrecisionChosenAfterTheDesignChangesNothingSaved)
 {
     designLong("1001");
     doc->precision = Precision::Fixed16;
-    doc->numberFormat = NumberFormat::Single;
-    doc->delimiter = ";";
-    doc->postString = "END";
+    doc->symbols.numberFormat = NumberFormat::Single;
+    doc->symbols.delimiter = ";";
+    doc->symbols.postString = "END";
     expectDesignedValues(save(), 1001);
 }
 
@@ -139,7 +139,8 @@ TEST(FixedPointListing, ValuesAreTheFractionsTheTargetStores)
     doc->scaling = FixedScaling::FullScale;
     quantizeCoefficients(*doc);
     buildCoefficientListing(*doc);
-    const ValueLines v = readValueLines(doc->listingBuffer, doc->listingBuffer.find(doc->preString) + doc->preString.size() + 2);
+    const std::string& pre = doc->symbols.preString;
+    const ValueLines v = readValueLines(doc->listingBuffer, doc->listingBuffer.find(pre) + pre.size() + 2);
     ASSERT_EQ(v.values.size(), 2u);
     EXPECT_EQ(v.values[0], 127.0 / 128.0);
     EXPECT_EQ(v.values[1], 53.0 / 128.0);
@@ -173,7 +174,7 @@ TEST_P(FixedPointDesigns, ReadBackGivesTheTargetsIntegers)
     doc->precision = c.precision;
     doc->otherFixedBits = c.otherBits;
     doc->scaling = c.scaling;
-    doc->numberFormat = c.format;
+    doc->symbols.numberFormat = c.format;
     ui.typeSizeBox(c.program == Program::Tapsmith ? "41" : "6");
     cycle.send(CmdCompute);
     ASSERT_TRUE(doc->designValid);

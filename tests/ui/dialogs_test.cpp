@@ -190,14 +190,14 @@ const std::map<QString, ChoiceSetting>& choiceSettings()
          {[](DesignDocument& d, int v) { d.scaling = static_cast<FixedScaling>(v); },
           [](const DesignDocument& d) { return asNumber(runScalingDialog(nullptr, d)); }}},
         {"outputFormat",
-         {[](DesignDocument& d, int v) { d.outputFormat = static_cast<OutputFormat>(v); },
+         {[](DesignDocument& d, int v) { d.symbols.outputFormat = static_cast<OutputFormat>(v); },
           [](const DesignDocument& d) -> std::optional<int> {
               const auto choice = runOutputDialog(nullptr, d);
               if (!choice) return std::nullopt;
               return static_cast<int>(choice->outputFormat);
           }}},
         {"numberFormat",
-         {[](DesignDocument& d, int v) { d.numberFormat = static_cast<NumberFormat>(v); },
+         {[](DesignDocument& d, int v) { d.symbols.numberFormat = static_cast<NumberFormat>(v); },
           [](const DesignDocument& d) -> std::optional<int> {
               const auto choice = runOutputDialog(nullptr, d);
               if (!choice) return std::nullopt;
@@ -712,8 +712,9 @@ void DialogsTest::outputTargetFillsPresets()
     auto doc = createDocument(program);
     // Symbols of the user's own, so that the presets visibly replace them.
     QStringList own;
-    for (std::string* symbol : {&doc->preString, &doc->preString2, &doc->postString, &doc->beginComment,
-                                &doc->endComment, &doc->delimiter}) {
+    OutputSymbols& symbols = doc->symbols;
+    for (std::string* symbol : {&symbols.preString, &symbols.preString2, &symbols.postString, &symbols.beginComment,
+                                &symbols.endComment, &symbols.delimiter}) {
         *symbol = "ow" + std::to_string(own.size());  // within the 3 characters of a comment mark
         own << QString::fromStdString(*symbol);
     }
@@ -733,14 +734,14 @@ void DialogsTest::outputTargetFillsPresets()
         grabTo(dialog, program == Program::Tapsmith ? "output_tapsmith" : "output_polesmith");
         pressOk(dialog);
     });
-    const std::optional<OutputChoice> choice = runOutputDialog(nullptr, *doc);
+    const std::optional<OutputSymbols> choice = runOutputDialog(nullptr, *doc);
     QVERIFY(choice);
     QStringList committed{QString::fromStdString(choice->preString)};
     if (program == Program::Polesmith) committed << QString::fromStdString(choice->preString2);
     committed << QString::fromStdString(choice->postString) << QString::fromStdString(choice->beginComment)
               << QString::fromStdString(choice->endComment) << QString::fromStdString(choice->delimiter);
     QCOMPARE(committed, presets);
-    if (program == Program::Tapsmith) QCOMPARE(choice->preString2, doc->preString2);
+    if (program == Program::Tapsmith) QCOMPARE(choice->preString2, doc->symbols.preString2);
 }
 
 void DialogsTest::outputCancelKeepsNothing()
@@ -806,7 +807,7 @@ void DialogsTest::outputFieldsTakeNoMoreThanIsKept()
         }
         pressOk(dialog);
     });
-    const std::optional<OutputChoice> choice = runOutputDialog(nullptr, *doc);
+    const std::optional<OutputSymbols> choice = runOutputDialog(nullptr, *doc);
     QVERIFY(choice);
     const std::map<QString, const std::string*> symbols{
         {"   Pre string =", &choice->preString},    {"   Pre string1 =", &choice->preString},
