@@ -1,8 +1,9 @@
 // The Remez exchange against two references:
 //  - designs computed by scipy.signal.remez (tests/reference/remez_cases.txt), which must agree
 //    within 1e-10 of the largest coefficient;
-//  - a plain scalar evaluation of the same formulas, written below as directly as they read,
-//    which the engine must match bit for bit. The engine computes the weighted errors ahead of
+//  - a plain scalar evaluation of the same formulas, written below without any of the
+//    engine's shortcuts (every value computed where it is used), which the engine must match
+//    bit for bit. The engine computes the weighted errors ahead of
 //    the search in vectorised blocks, on several threads, and reads cosines from tables; none
 //    of that may change a single bit of the result.
 
@@ -104,8 +105,8 @@ constexpr double TWO_PI = 6.28318530717958647692528676655900577;
 constexpr double PI = 3.14159265358979323846264338327950288;
 
 // ---- The scalar oracle ------------------------------------------------------------------
-// Arrays are indexed from 1, as the algorithm is stated. Nothing is cached: every abscissa
-// and every error is computed where it is used.
+// Arrays are indexed from 1, as the engine's are. Nothing is cached: every abscissa and every
+// error is computed where it is used.
 class ScalarRemez {
 public:
   int design(const DesignRequest& request, std::vector<double>& out)
@@ -120,12 +121,12 @@ public:
     n_ = r_ + 1;
     const double df = 0.5 / (static_cast<double>(request.density) * r_);
 
-    // Step 1
+    // Band weights.
     double smallest = 1.0e10;
     for (double dev : request.deviations)
       smallest = std::min(smallest, 1.0 / dev);
 
-    // Step 2
+    // The dense grid, its desired values and weights, and the first extremal set.
     f_.assign(1, 0.0);
     D_.assign(1, 0.0);
     W_.assign(1, 0.0);
@@ -213,7 +214,7 @@ private:
     return 1.0 / product;
   }
 
-  // Step 3. Returns false when the deviation falls.
+  // The exchange iterations. Returns false when the deviation falls.
   bool exchange()
   {
     const int n = n_;
@@ -258,13 +259,16 @@ private:
 
   enum class Outcome { Final, Again };
 
-  // Step 3.8, label by label.
+  // The search for the new extremal set, as a machine of the states the engine names.
   Outcome search(double delta, double nu)
   {
     const int n = n_;
     const int r = r_;
     std::vector<int>& e = e_;
-    int j = 1, klow = 0, changes = 0, kup = 0, l = 0, luck = 0;
+    int j = 1, klow = 0, changes = 0, kup = 0, l = 0;
+    // The candidates outside the set: 1 one below the first point, 6 none there, and 10 more
+    // when one lies above the last point.
+    int outside = 0;
     int k1 = e[1], kn = e[n];
     double sigma = -nu, sigma1 = 0.0, v = 0.0, y1 = 0.0, ynz = 0.0;
     auto improves = [&](int point) {
@@ -275,28 +279,41 @@ private:
       }
       return false;
     };
-    enum Label { S1, S2, S3, S4, S5, S6, S7, S8, S9, S10, S11, S12 };
-    Label at = S1;
+    enum State {
+      NextPoint,
+      AroundPoint,
+      ClimbUp,
+      LookDown,
+      ClimbDown,
+      NothingBelow,
+      KeepPoint,
+      LookBelowFirst,
+      OutsideClimbed,
+      LookAboveLast,
+      FinishSearch,
+      TakeAboveLast
+    };
+    State at = NextPoint;
     for (;;) {
       switch (at) {
-      case S1:
+      case NextPoint:
         if (j == n + 1) {
           ynz = v;
-          at = S8;
+          at = LookBelowFirst;
         } else {
-          at = j > n + 1 ? S9 : S2;
+          at = j > n + 1 ? OutsideClimbed : AroundPoint;
         }
         break;
-      case S2:
+      case AroundPoint:
         kup = e[j + 1];
         l = e[j] + 1;
         sigma = -sigma;
         if (j == 2)
           y1 = v;
         v = delta;
-        at = (l < kup && improves(l)) ? S3 : S4;
+        at = (l < kup && improves(l)) ? ClimbUp : LookDown;
         break;
-      case S3:
+      case ClimbUp:
         l = l + 1;
         while (l < kup && improves(l))
           l = l + 1;
@@ -304,27 +321,27 @@ private:
         klow = l - 1;
         j = j + 1;
         changes = changes + 1;
-        at = S1;
+        at = NextPoint;
         break;
-      case S4:
+      case LookDown:
         l = e[j] - 1;
         for (;;) {
           if (l <= klow) {
-            at = S6;
+            at = NothingBelow;
             break;
           }
           if (improves(l)) {
-            at = S5;
+            at = ClimbDown;
             break;
           }
           if (changes > 0) {
-            at = S7;
+            at = KeepPoint;
             break;
           }
           l = l - 1;
         }
         break;
-      case S5:
+      case ClimbDown:
         l = l - 1;
         while (l > klow && improves(l))
           l = l - 1;
@@ -332,59 +349,59 @@ private:
         e[j] = l + 1;
         j = j + 1;
         changes = changes + 1;
-        at = S1;
+        at = NextPoint;
         break;
-      case S6:
+      case NothingBelow:
         if (changes > 0) {
           klow = e[j];
           j = j + 1;
           changes = changes + 1;
-          at = S1;
+          at = NextPoint;
           break;
         }
-        at = S7;
+        at = KeepPoint;
         for (l = e[j] + 2; l < kup; ++l) {
           if (improves(l)) {
-            at = S3;
+            at = ClimbUp;
             break;
           }
         }
         break;
-      case S7:
+      case KeepPoint:
         klow = e[j];
         j = j + 1;
-        at = S1;
+        at = NextPoint;
         break;
-      case S8:
+      case LookBelowFirst:
         k1 = std::min(k1, e[1]);
         kn = std::max(kn, e[n]);
         sigma1 = sigma;
         sigma = -nu;
         kup = k1;
         v = ynz * 1.00001;
-        luck = 1;
-        at = S10;
+        outside = 1;
+        at = LookAboveLast;
         for (l = 1; l < kup; ++l) {
           if (improves(l)) {
             j = n + 1;
-            at = S3;
+            at = ClimbUp;
             break;
           }
         }
-        if (at == S10)
-          luck = 6;
+        if (at == LookAboveLast)
+          outside = 6;
         break;
-      case S9:
-        if (luck > 9) {
-          at = S12;
+      case OutsideClimbed:
+        if (outside > 9) {
+          at = TakeAboveLast;
           break;
         }
         if (v > y1)
           y1 = v;
         k1 = e[n + 1];
-        at = S10;
+        at = LookAboveLast;
         break;
-      case S10: {
+      case LookAboveLast: {
         klow = kn;
         sigma = -sigma1;
         v = y1 * 1.00001;
@@ -397,12 +414,12 @@ private:
         }
         if (found) {
           j = n + 1;
-          luck = luck + 10;
-          at = S5;
+          outside = outside + 10;
+          at = ClimbDown;
           break;
         }
-        if (luck == 6) {
-          at = S11;
+        if (outside == 6) {
+          at = FinishSearch;
           break;
         }
         for (int i = r; i >= 1; --i)
@@ -410,9 +427,9 @@ private:
         e[1] = k1;
         return Outcome::Again;
       }
-      case S11:
+      case FinishSearch:
         return changes > 0 ? Outcome::Again : Outcome::Final;
-      case S12:
+      case TakeAboveLast:
         kn = e[n + 1];
         for (int i = 1; i <= r; ++i)
           e[i] = e[i + 1];
@@ -422,7 +439,7 @@ private:
     }
   }
 
-  // Steps 4 and 5; returns H(1..r).
+  // The cosine coefficients of the final response and the impulse response; returns H(1..r).
   std::vector<double> coefficients(int L)
   {
     const int r = r_;
@@ -619,6 +636,34 @@ TEST(ScalarEvaluation, RandomRequestsGiveTheSameResultCodeAndBits)
     }
   }
   EXPECT_GT(succeeded, designs / 10);  // the comparison must not be vacuous
+}
+
+// Requests on which one search finds both a candidate below the first extremal point and one
+// above the last: the one above enters the set. Few requests reach that decision (about one
+// random request in 4000), so these are kept by name.
+TEST(ScalarEvaluation, ACandidateAboveTheLastPointWinsOverOneBelowTheFirst)
+{
+  const DesignRequest requests[] = {
+      {28, 16, {0.067976905007486058, 0.10105793551001099, 0.27088055270499978, 0.33319081608594608,
+                0.44559638428973314, 0.45040879209905943},
+       {0.41423136073954991, 1.0, 0.0}, {0.0023403105581245665, 0.041275518978674826, 0.048278949673849464}},
+      {22, 64, {0.02544652410462285, 0.073966899201069983, 0.18828296242428466, 0.32043943154263554,
+                0.36396779749907693, 0.36615420127198217, 0.46424126206510075, 0.47627445825389797},
+       {1.0, 0.0, 0.0, 1.0},
+       {0.0083816372141958355, 0.08639259392600436, 0.050948610890189719, 0.0015364750315215339}},
+      {16, 16, {0.023318815014238523, 0.030781536773132199, 0.10498165759130834, 0.35061539809030101,
+                0.42862802685880369, 0.456925390899317},
+       {0.0, 1.0, 0.11821149391711129}, {0.099241217566792772, 0.090631496541337425, 0.068275630819596075}},
+      {29, 64, {0.087270633924136531, 0.11983609180129172, 0.17393345324405565, 0.34578609489009049,
+                0.4011921005374588, 0.41780479911515017},
+       {0.0, 1.0, 0.0}, {0.034803612079249695, 0.058293521424801167, 0.0051264926664924574}},
+  };
+  for (const DesignRequest& request : requests) {
+    std::vector<double> ours, oracle;
+    ASSERT_EQ(designFixed(request, ours), REMEZ_OK) << describe(request);
+    ASSERT_EQ(ScalarRemez().design(request, oracle), REMEZ_OK) << describe(request);
+    EXPECT_TRUE(sameBits(ours, oracle)) << describe(request);
+  }
 }
 
 TEST(ScalarEvaluation, LongDesignsOnAllThreadsGiveTheSameBits)
