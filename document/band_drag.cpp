@@ -12,16 +12,13 @@
 
 namespace {
 
-constexpr int EDGE_REACH = 6;        // an edge is grabbed within this many pixels
-constexpr int MIN_SPAN = 8;          // narrowest band and narrowest gap between bands, pixels
+constexpr int EDGE_REACH = 6;         // an edge is grabbed within this many pixels
 constexpr double DB_TOP_LIMIT = 5.9;  // Tapsmith: highest top level above the amplitude, dB
-
-int16_t pixel16(long v) { return static_cast<int16_t>(std::clamp(v, -32767L, 32767L)); }
 
 // The plot's pixel maps on P = plotRect:
 //   vx(p) = xMin + (p - P.left) (xMax - xMin) / (P.right - P.left)   pixel column to frequency
 //   vy(p) = yMin + (p - P.bottom) (yMax - yMin) / (P.top - P.bottom) pixel row to magnitude
-//   py(v) = the row of magnitude v, truncated toward zero, within -32767 ... 32767
+//   py(v) = the row of magnitude v, truncated toward zero, within the 16-bit range
 // Only used on a plot with area, so neither division is by zero.
 struct PlotMap {
     const PlotView& v;
@@ -35,11 +32,6 @@ bool hasArea(const PixelRect& p) { return p.right > p.left && p.bottom > p.top; 
 int bandsInUse(const DesignDocument& doc) { return std::clamp(doc.spec.bandCount, 0, MAX_BANDS); }
 
 bool isDecibel(const DesignDocument& doc) { return doc.spec.magnitudeUnits == MagnitudeUnits::Decibel; }
-
-bool otherClass(const DesignDocument& doc)
-{
-    return doc.traits().hasOtherClass && doc.spec.filterClass == FilterClass::Other;
-}
 
 // The middle zones of a rectangle, where a press takes the whole band rather than an edge.
 // Narrow rectangles keep a zone of a few pixels around their centre.
@@ -95,7 +87,7 @@ Hit hitTapsmithRight(const DesignDocument& doc, const BandSpec& band, int x, int
 {
     const PixelRect& r = band.screenRect;
     if (!(r.left < x && x < r.right)) return PASS_ON;
-    if (otherClass(doc) && inVerticalMiddle(r, y)) return start(DragMode::MoveVertical);
+    if (isOtherClass(doc) && inVerticalMiddle(r, y)) return start(DragMode::MoveVertical);
     if (std::abs(y - r.top) <= EDGE_REACH) return start(DragMode::TopEdge);
     if (std::abs(y - r.bottom) <= EDGE_REACH) return start(DragMode::BottomEdge);
     return PASS_ON;
@@ -123,8 +115,8 @@ struct Limits {
 };
 
 // Frequency modes: moves the band's left and/or right edge by dx within the limits that
-// keep every band and every gap at least MIN_SPAN pixels wide; with Shift the adjacent
-// band's facing edge moves along (keeping the gap), and then that band keeps MIN_SPAN.
+// keep every band and every gap at least MIN_BAND_PIXELS wide; with Shift the adjacent
+// band's facing edge moves along (keeping the gap), and then that band keeps MIN_BAND_PIXELS.
 // The first band's low edge and the last band's high edge never move. Returns the dx
 // applied.
 int stepFrequency(DesignDocument& doc, DragMode mode, int b, int dx, bool shift)
@@ -141,15 +133,15 @@ int stepFrequency(DesignDocument& doc, DragMode mode, int b, int dx, bool shift)
     Limits lim;
     if (moveLeft) {
         const PixelRect& prev = bands[b - 1].screenRect;
-        lim.atLeast(shift ? prev.left - prev.right + MIN_SPAN : prev.right - r.left + MIN_SPAN);
+        lim.atLeast(shift ? prev.left - prev.right + MIN_BAND_PIXELS : prev.right - r.left + MIN_BAND_PIXELS);
     }
     if (moveRight) {
         const PixelRect& next = bands[b + 1].screenRect;
-        lim.atMost(shift ? next.right - next.left - MIN_SPAN : next.left - r.right - MIN_SPAN);
+        lim.atMost(shift ? next.right - next.left - MIN_BAND_PIXELS : next.left - r.right - MIN_BAND_PIXELS);
     }
-    // The edge that stays keeps the band MIN_SPAN wide.
-    if (!moveLeft) lim.atLeast(r.left - r.right + MIN_SPAN);
-    if (!moveRight) lim.atMost(r.right - r.left - MIN_SPAN);
+    // The edge that stays keeps the band MIN_BAND_PIXELS wide.
+    if (!moveLeft) lim.atLeast(r.left - r.right + MIN_BAND_PIXELS);
+    if (!moveRight) lim.atMost(r.right - r.left - MIN_BAND_PIXELS);
     dx = lim.apply(dx);
     if (dx == 0) return 0;
 
@@ -175,16 +167,13 @@ int stepFrequency(DesignDocument& doc, DragMode mode, int b, int dx, bool shift)
     return dx;
 }
 
-// The lower level of a Tapsmith dB band whose amplitude is a and whose upper level is
-// `upper` (both dB), symmetric in linear terms: 20 log10(2 10^(a/20) - 10^(upper/20)).
-// Defined only while the upper level stays below a + 6.02 dB.
-std::optional<double> mirrorLevel(double a, double upper)
+// The mirrored level of a Tapsmith dB band (mirroredLevel), where it is defined: while
+// the other level stays below a + 6.02 dB.
+std::optional<double> mirrorLevel(double a, double level)
 {
-    const double lower = 2.0 * std::pow(10.0, a / 20.0) - std::pow(10.0, upper / 20.0);
-    if (!(lower > 0.0)) return std::nullopt;
-    const double level = 20.0 * std::log10(lower);
-    if (!std::isfinite(level)) return std::nullopt;
-    return level;
+    const double mirrored = mirroredLevel(a, level);
+    if (!std::isfinite(mirrored)) return std::nullopt;
+    return mirrored;
 }
 
 // New top and bottom rows and deviation of the dragged band; with lockStep every band of
@@ -193,7 +182,7 @@ void setMagnitudeRows(DesignDocument& doc, int b, int top, int bottom, double de
 {
     const int n = bandsInUse(doc);
     for (int j = 0; j < n; ++j) {
-        if (j != b && !(doc.spec.lockStep && j % 2 == b % 2)) continue;
+        if (!movesWith(doc.spec, j, b)) continue;
         BandSpec& band = doc.spec.bands[j];
         band.screenRect.top = pixel16(top);
         band.screenRect.bottom = pixel16(bottom);
@@ -218,7 +207,7 @@ int tapsmithTopEdge(DesignDocument& doc, int b, int dy)
     Limits lim;
     lim.atMost(db && stop ? p.bottom - r.top - 4 : m.py(a) - r.top - 4);
     lim.atLeast(p.top - r.top);
-    lim.atMost(p.bottom - r.top - MIN_SPAN);
+    lim.atMost(p.bottom - r.top - MIN_BAND_PIXELS);
     dy = lim.apply(dy);
     if (dy == 0) return 0;
 
@@ -293,7 +282,7 @@ int tapsmithBottomEdge(DesignDocument& doc, int b, int dy)
 // one reaching the plot bottom a stopband. The pixel height stays.
 int tapsmithMoveVertical(DesignDocument& doc, int b, int dy)
 {
-    if (!otherClass(doc) || dy == 0) return 0;
+    if (!isOtherClass(doc) || dy == 0) return 0;
     BandSpec& band = doc.spec.bands[b];
     PixelRect& r = band.screenRect;
     const PixelRect& p = doc.view.plotRect;
@@ -542,7 +531,7 @@ void moveOnPlot(DesignCycle& cycle, int x, int y, bool shift)
         const PixelRect& dragged = before[b].screenRect;
         for (int j = 0; j < n; ++j) {
             PixelRect old = before[j].screenRect;
-            if (fromDragged && j % 2 == b % 2) {
+            if (fromDragged && movesWith(doc.spec, j, b)) {
                 old.top = dragged.top;
                 old.bottom = dragged.bottom;
             }

@@ -14,17 +14,12 @@ namespace {
 // gives an infinite value.
 constexpr double LEVEL_FLOOR = 1.0E-9;
 
-bool showsAmplitudeField(const DesignDocument& doc)
-{
-    return doc.traits().hasOtherClass && doc.spec.filterClass == FilterClass::Other;
-}
-
 void writeField(Platform& ui, BandField field, double value) { ui.setBandFieldText(field, formatText("%f", {value})); }
 
 void writeBandFields(DesignCycle& cycle, const BandSpec& band)
 {
     Platform& ui = cycle.platform();
-    if (showsAmplitudeField(cycle.document())) writeField(ui, BandField::Amplitude, band.amplitude);
+    if (isOtherClass(cycle.document())) writeField(ui, BandField::Amplitude, band.amplitude);
     writeField(ui, BandField::Deviation, band.deviation);
     writeField(ui, BandField::Low, band.lowEdge);
     writeField(ui, BandField::High, band.highEdge);
@@ -94,7 +89,7 @@ void applyBandFields(DesignCycle& cycle)
     }
     const int b = static_cast<int>(*number) - 1;
     const BandSpec& band = spec.bands[b];
-    const bool other = showsAmplitudeField(doc);
+    const bool other = isOtherClass(doc);
     const bool decibel = spec.magnitudeUnits == MagnitudeUnits::Decibel;
 
     // A blank field keeps the band's value; any other text must be a number of single
@@ -139,7 +134,7 @@ void applyBandFields(DesignCycle& cycle)
     // those with the deviation.
     const bool ownAmplitude = doc.traits().hasOtherClass;
     for (int j = 0; j < spec.bandCount; ++j) {
-        if (j != b && !(spec.lockStep && j % 2 == b % 2)) continue;
+        if (!movesWith(spec, j, b)) continue;
         spec.bands[j].deviation = *d;
         if (ownAmplitude) {
             spec.bands[j].amplitude = *a;
@@ -177,7 +172,7 @@ void refreshBandFields(DesignCycle& cycle)
         writeBandFields(cycle, doc.spec.bands[*number - 1]);
         return;
     }
-    if (showsAmplitudeField(doc)) ui.setBandFieldText(BandField::Amplitude, " ");
+    if (isOtherClass(doc)) ui.setBandFieldText(BandField::Amplitude, " ");
     for (BandField f : {BandField::Deviation, BandField::Low, BandField::High}) ui.setBandFieldText(f, " ");
 }
 
@@ -237,7 +232,7 @@ void changeFrequencyUnits(DesignCycle& cycle, FrequencyUnits units)
     view.xMax = std::clamp(view.xMax, spec.frequencyMin, spec.frequencyMax);
 
     if (doc.responsePoints > 0) {
-        const double step = (units == FrequencyUnits::Hz ? spec.samplingRate : 1.0) / (2.0 * doc.responsePoints);
+        const double step = samplingRateInUnits(spec) / (2.0 * doc.responsePoints);
         for (int k = 0; k < doc.responsePoints; ++k) doc.response.responseFrequency[k] = k * step;
     }
     if (cycle.platform().bandDialogOpen()) refreshBandFields(cycle);

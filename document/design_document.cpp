@@ -106,7 +106,7 @@ void resetUnitDependentValues(DesignDocument& doc, bool initial)
     const bool hz = spec.frequencyUnits == FrequencyUnits::Hz;
     const bool decibel = spec.magnitudeUnits == MagnitudeUnits::Decibel;
     spec.frequencyMin = 0.0;
-    spec.frequencyMax = hz ? 0.5 * spec.samplingRate : 0.5;
+    spec.frequencyMax = 0.5 * samplingRateInUnits(spec);
     spec.passAmplitude = decibel ? 0.0 : 1.0;
     spec.stopAmplitude = 0.0;
     view.defaultYMin = decibel ? -50.0 : 0.0;
@@ -144,6 +144,11 @@ double presetPassDeviation(const DesignDocument& doc)
 double presetStopDeviation(const DesignDocument& doc)
 {
     return doc.spec.magnitudeUnits == MagnitudeUnits::Linear ? 0.05 : 20.0 * std::log10(0.05);
+}
+
+double mirroredLevel(double a, double level)
+{
+    return 20.0 * std::log10(2.0 * std::pow(10.0, a / 20.0) - std::pow(10.0, level / 20.0));
 }
 
 void applyPresetLayout(DesignDocument& doc, bool initial)

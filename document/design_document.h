@@ -267,3 +267,28 @@ double deviationInDecibel(const DesignDocument& doc, const BandSpec& band);
 // Deviations the presets give, in the current magnitude units.
 double presetPassDeviation(const DesignDocument& doc);
 double presetStopDeviation(const DesignDocument& doc);
+
+// The sampling rate in the current frequency units: the rate in Hz, or 1 (a cycle per
+// sample) for normalized frequencies. A band edge divided by it is normalized.
+inline double samplingRateInUnits(const FilterSpec& spec)
+{
+    return spec.frequencyUnits == FrequencyUnits::Hz ? spec.samplingRate : 1.0;
+}
+
+// The bands are the Other class's free bands (Tapsmith), each with a typed amplitude.
+inline bool isOtherClass(const DesignDocument& doc)
+{
+    return doc.traits().hasOtherClass && doc.spec.filterClass == FilterClass::Other;
+}
+
+// An edit of band b's deviation and magnitude rows goes to band j as well: j is b, or
+// lock step ties the bands of b's index parity.
+inline bool movesWith(const FilterSpec& spec, int j, int b)
+{
+    return j == b || (spec.lockStep && j % 2 == b % 2);
+}
+
+// The dB level mirroring `level` about a band's amplitude a (dB) in linear terms,
+// 20 log10(2 10^(a/20) - 10^(level/20)): the lower limit of a band whose upper limit is
+// `level`, and the other way round. Not finite once `level` lies 6.02 dB or more above a.
+double mirroredLevel(double a, double level);

@@ -9,9 +9,10 @@ int16_t valueToPixel(double v, double vmin, double vmax, int pmin, int pmax)
 {
     const double s = (pmax - pmin) / (vmax - vmin);
     const double p = v * s - vmin * s + pmin;
-    if (std::isnan(p)) return static_cast<int16_t>(std::clamp(pmin, -32767, 32767));
+    if (std::isnan(p)) return pixel16(pmin);
     // Limit before converting: a double outside the int range would be undefined.
-    return static_cast<int16_t>(std::trunc(std::clamp(p, -32767.0, 32767.0)));
+    constexpr double LIMIT = PIXEL_LIMIT;
+    return static_cast<int16_t>(std::trunc(std::clamp(p, -LIMIT, LIMIT)));
 }
 
 double pixelToValue(int p, int pmin, int pmax, double vmin, double vmax)
@@ -41,11 +42,11 @@ void placeBandHorizontally(DesignDocument& doc, int i)
     BandSpec& b = doc.spec.bands[i];
     int left = xPixel(doc, b.lowEdge);
     int right = xPixel(doc, b.highEdge);
-    if (right - left < 8) {
+    if (right - left < MIN_BAND_PIXELS) {
         const int mid = (left + right) / 2;
-        left = std::max(mid - 4, static_cast<int>(xPixel(doc, doc.spec.frequencyMin)));
-        right = std::min(left + 8, static_cast<int>(xPixel(doc, doc.spec.frequencyMax)));
-        left = right - 8;
+        left = std::max(mid - MIN_BAND_PIXELS / 2, static_cast<int>(xPixel(doc, doc.spec.frequencyMin)));
+        right = std::min(left + MIN_BAND_PIXELS, static_cast<int>(xPixel(doc, doc.spec.frequencyMax)));
+        left = right - MIN_BAND_PIXELS;
     }
     b.screenRect.left = static_cast<int16_t>(left);
     b.screenRect.right = static_cast<int16_t>(right);
@@ -63,23 +64,22 @@ void placeBandVertically(DesignDocument& doc, int i)
     } else if (doc.traits().onesidedPassband) {
         top = yPixel(doc, b.amplitude);
         bottom = yPixel(doc, b.amplitude - b.deviation);
-        if (bottom - top < 8) bottom = top + 8;
+        if (bottom - top < MIN_BAND_PIXELS) bottom = top + MIN_BAND_PIXELS;
     } else {
         double upper = b.amplitude + b.deviation;
         double lower = b.amplitude - b.deviation;
         if (decibel) {
             upper = b.deviation;
-            lower = 20.0 * std::log10(2.0 * std::pow(10.0, b.amplitude / 20.0) -
-                                      std::pow(10.0, b.deviation / 20.0));
+            lower = mirroredLevel(b.amplitude, b.deviation);
         }
         top = yPixel(doc, upper);
         bottom = yPixel(doc, lower);
     }
     if (b.kind == BandKind::Stop || !doc.traits().onesidedPassband) {
-        if (bottom - top < 8) {
+        if (bottom - top < MIN_BAND_PIXELS) {
             const int m = yPixel(doc, b.amplitude);
-            top = m - 4;
-            bottom = m + 4;
+            top = m - MIN_BAND_PIXELS / 2;
+            bottom = m + MIN_BAND_PIXELS / 2;
         }
     }
     b.screenRect.top = static_cast<int16_t>(top);
@@ -98,8 +98,7 @@ namespace {
 
 PixelRect rect16(int left, int top, int right, int bottom)
 {
-    auto c = [](int v) { return static_cast<int16_t>(std::clamp(v, -32767, 32767)); };
-    return {c(left), c(top), c(right), c(bottom)};
+    return {pixel16(left), pixel16(top), pixel16(right), pixel16(bottom)};
 }
 
 }  // namespace

@@ -3,23 +3,35 @@
 // rectangle on the plot. Pure arithmetic on the document: the window paints what these
 // compute and hit-tests the rectangles they place.
 
+#include <algorithm>
 #include <cstdint>
 
 struct DesignDocument;
 
+// Drawing coordinates are 16-bit: every pixel the core computes lies within
+// -PIXEL_LIMIT ... PIXEL_LIMIT, so that a deep zoom never overflows them.
+inline constexpr int PIXEL_LIMIT = 32767;
+
+// A pixel coordinate limited to that range.
+inline int16_t pixel16(long v) { return static_cast<int16_t>(std::clamp(v, -long{PIXEL_LIMIT}, long{PIXEL_LIMIT})); }
+
+// The narrowest a band's rectangle is drawn, across and up; a drag also keeps every gap
+// between bands this wide.
+inline constexpr int MIN_BAND_PIXELS = 8;
+
 // p = v*s - vmin*s + pmin with s = (pmax - pmin) / (vmax - vmin), truncated toward zero
-// and limited to -32767 ... 32767, so that a deep zoom never overflows 16-bit drawing
-// coordinates. A value that is not a number maps to pmin.
+// and limited to the 16-bit range. A value that is not a number maps to pmin.
 int16_t valueToPixel(double v, double vmin, double vmax, int pmin, int pmax);
 
 // The inverse: p*s - pmin*s + vmin with s = (vmax - vmin) / (pmax - pmin).
 double pixelToValue(int p, int pmin, int pmax, double vmin, double vmax);
 
-// Band i's horizontal extent from its edges: never narrower than 8 pixels (centred on
-// its middle) and never beyond the full frequency range.
+// Band i's horizontal extent from its edges: never narrower than MIN_BAND_PIXELS
+// (centred on its middle) and never beyond the full frequency range.
 void placeBandHorizontally(DesignDocument& doc, int i);
 
-// Band i's vertical extent from its amplitude and deviation, by program and kind.
+// Band i's vertical extent from its amplitude and deviation, by program and kind, at
+// least MIN_BAND_PIXELS high.
 void placeBandVertically(DesignDocument& doc, int i);
 
 // Both extents of every band in use.

@@ -163,7 +163,7 @@ void computeResponse(DesignDocument& doc)
     }
 
     const bool decibel = doc.spec.magnitudeUnits == MagnitudeUnits::Decibel;
-    const double s = (doc.spec.frequencyUnits == FrequencyUnits::Hz ? doc.spec.samplingRate : 1.0) / n;
+    const double s = samplingRateInUnits(doc.spec) / n;
     for (int k = 0; k < n / 2; ++k) {
         double re = r.spectrumNumRe[k];
         double im = r.spectrumNumIm[k];
@@ -189,7 +189,7 @@ double pointDeviation(const DesignDocument& doc, const BandSpec& b, double r)
     if (doc.spec.magnitudeUnits == MagnitudeUnits::Linear) return std::fabs(r - a);
     if (b.kind == BandKind::Stop) return r - a;
     if (r > a) return r;
-    return 20.0 * std::log10(2.0 * std::pow(10.0, a / 20.0) - std::pow(10.0, r / 20.0));
+    return mirroredLevel(a, r);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -809,7 +809,7 @@ void measureWorstDeviations(DesignDocument& doc)
     if (doc.responsePoints <= 0) return;  // no response: keep what the bands hold
     const MeasuredFilter filter = measuredFilter(doc);
     const MeasurementGrid grid = measurementGrid(doc, filter);
-    const double fs = doc.spec.frequencyUnits == FrequencyUnits::Hz ? doc.spec.samplingRate : 1.0;
+    const double fs = samplingRateInUnits(doc.spec);
     auto& bands = doc.spec.bands;
     const int count = std::clamp(doc.spec.bandCount, 0, MAX_BANDS);
     for (int i = 0; i < count; ++i) {

@@ -117,8 +117,7 @@ void xCommand(DesignDocument& doc, int command)
 // handed on stays within the 16-bit range.
 void invalidateStrip(Platform& ui, int left, int top, int right, int bottom)
 {
-    auto c = [](int v) { return static_cast<int16_t>(std::clamp(v, -32767, 32767)); };
-    ui.invalidateRect({c(left), c(top), c(right + 1), c(bottom + 1)});
+    ui.invalidateRect({pixel16(left), pixel16(top), pixel16(right + 1), pixel16(bottom + 1)});
 }
 
 }  // namespace

@@ -14,12 +14,6 @@
 
 namespace {
 
-// Tapsmith's Other class is the only one whose bands carry a typed amplitude.
-bool showsAmplitude(const DesignDocument& doc)
-{
-    return doc.traits().hasOtherClass && doc.spec.filterClass == FilterClass::Other;
-}
-
 // "band number (1..n)", or every number listed, "band number (1,2,3)".
 QString bandNumberLabel(const DesignDocument& doc)
 {
@@ -57,7 +51,7 @@ BandSpecsDialog::BandSpecsDialog(QWidget* parent, const DesignDocument& doc) : Q
     if (doc.traits().hasOtherClass) {
         amplitude_ = makeFieldFor(this, WIDEST_VALUE);
         rows_->addRow(QStringLiteral("amplitude"), amplitude_);
-        rows_->setRowVisible(amplitude_, showsAmplitude(doc));
+        rows_->setRowVisible(amplitude_, isOtherClass(doc));
     }
     deviation_ = makeFieldFor(this, WIDEST_VALUE);
     rows_->addRow(QStringLiteral("deviation"), deviation_);
@@ -121,7 +115,7 @@ void BandSpecsDialog::syncLayout()
 {
     numberLabel_->setText(bandNumberLabel(doc_));
     if (!amplitude_) return;
-    const bool show = showsAmplitude(doc_);
+    const bool show = isOtherClass(doc_);
     if (show == rows_->isRowVisible(amplitude_)) return;
     // A field that goes away takes its text with it; a new one holds what the last
     // refresh wrote.

@@ -168,4 +168,42 @@ TEST(PlotGeometry, NarrowBandsAreEightPixelsWideWithinTheRange)
     EXPECT_EQ(b[0].screenRect.bottom - b[0].screenRect.top, 8);
 }
 
+// The mirrored dB level is the linear mirror image about the amplitude: a passband of
+// amplitude 1 with its upper limit at 1.05 has its lower limit at 0.95, one of amplitude
+// 0.5 with 0.75 has 0.25; at twice the amplitude (6.02 dB) and above there is none.
+TEST(MirroredLevel, IsTheLinearMirrorAboutTheAmplitude)
+{
+    const auto db = [](double x) { return 20.0 * std::log10(x); };
+    EXPECT_NEAR(mirroredLevel(0.0, db(1.05)), db(0.95), 1e-12);
+    EXPECT_NEAR(mirroredLevel(db(0.95), db(0.9)), db(1.0), 1e-12);
+    EXPECT_NEAR(mirroredLevel(db(0.5), db(0.75)), db(0.25), 1e-12);
+    EXPECT_NEAR(mirroredLevel(db(0.5), db(0.25)), db(0.75), 1e-12);
+    EXPECT_FALSE(std::isfinite(mirroredLevel(0.0, db(2.0))));
+    EXPECT_FALSE(std::isfinite(mirroredLevel(0.0, 6.03)));
+}
+
+// Lock step ties the bands of one index parity; without it an edit stays on its band.
+TEST(LockStep, TiesTheBandsOfOneParity)
+{
+    FilterSpec spec;
+    spec.bandCount = 4;
+    for (const bool lockStep : {true, false}) {
+        spec.lockStep = lockStep;
+        for (int b = 0; b < 4; ++b)
+            for (int j = 0; j < 4; ++j)
+                EXPECT_EQ(movesWith(spec, j, b), j == b || (lockStep && (j - b) % 2 == 0)) << j << " " << b;
+    }
+}
+
+// A band edge divided by the sampling rate in the current units is normalized.
+TEST(SamplingRateInUnits, IsTheRateInHzAndOneWhenNormalized)
+{
+    FilterSpec spec;
+    spec.samplingRate = 48000.0;
+    spec.frequencyUnits = FrequencyUnits::Hz;
+    EXPECT_EQ(samplingRateInUnits(spec), 48000.0);
+    spec.frequencyUnits = FrequencyUnits::Normalized;
+    EXPECT_EQ(samplingRateInUnits(spec), 1.0);
+}
+
 }  // namespace
