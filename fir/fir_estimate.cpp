@@ -31,25 +31,25 @@ double lengthFactor(double a, double b)
 
 }  // namespace
 
-int estimateFirLength(int type, const double* lowEdges, const double* highEdges, const double* levels)
+int estimateFirLength(FilterClass shape, const double* lowEdges, const double* highEdges, const double* levels)
 {
     double a = 0.0;
     double b = 0.0;
     double df = 0.0;
-    switch (type) {
-    case 0:
+    switch (shape) {
+    case FilterClass::LowPass:
         a = decimalLogOfDeviations(levels[0], levels[1], b);
         df = lowEdges[1] - highEdges[0];
         break;
-    case 1:
+    case FilterClass::HighPass:
         a = decimalLogOfDeviations(levels[1], levels[0], b);
         df = lowEdges[1] - highEdges[0];
         break;
-    case 2:
+    case FilterClass::BandPass:
         a = decimalLogOfDeviations(levels[1], std::min(levels[0], levels[2]), b);
         df = std::min(lowEdges[1] - highEdges[0], lowEdges[2] - highEdges[1]);
         break;
-    case 3: {
+    case FilterClass::BandStop: {
         double b1 = 0.0;
         a = std::min(decimalLogOfDeviations(levels[0], levels[1], b1), decimalLogOfDeviations(levels[2], levels[1], b));
         df = std::min(lowEdges[1] - highEdges[0], lowEdges[2] - highEdges[1]);
@@ -61,16 +61,17 @@ int estimateFirLength(int type, const double* lowEdges, const double* highEdges,
     const double d = lengthFactor(a, b);
     if (!(df > 0.0)) return LARGEST_ESTIMATE;
     double n = 0.0;
-    if (type < 2) n = d / df - (11.01217 + 0.5124401 * (a - b)) * df + 1.0;
+    const bool twoBands = shape == FilterClass::LowPass || shape == FilterClass::HighPass;
+    if (twoBands) n = d / df - (11.01217 + 0.5124401 * (a - b)) * df + 1.0;
     else n = d / df + (-14.6 * (a - b) - 16.9) * df + 1.0;
-    return toEstimate(n, type == 1 || type == 3);
+    return toEstimate(n, shape == FilterClass::HighPass || shape == FilterClass::BandStop);
 }
 
 int estimateFirSize(const DesignDocument& doc)
 {
     const FilterSpec& spec = doc.spec;
     const int n = std::clamp(spec.bandCount, 1, MAX_BANDS);
-    const double scale = spec.frequencyUnits == FrequencyUnits::Hz ? 1.0 / spec.samplingRate : 1.0;
+    const double scale = 1.0 / samplingRateInUnits(spec);
     const bool linear = spec.magnitudeUnits == MagnitudeUnits::Linear;
     double low[MAX_BANDS];
     double high[MAX_BANDS];
@@ -86,10 +87,10 @@ int estimateFirSize(const DesignDocument& doc)
     }
 
     switch (spec.filterClass) {
-    case FilterClass::LowPass: return estimateFirLength(0, low, high, level);
-    case FilterClass::HighPass: return estimateFirLength(1, low, high, level);
-    case FilterClass::BandPass: return estimateFirLength(2, low, high, level);
-    case FilterClass::BandStop: return estimateFirLength(3, low, high, level);
+    case FilterClass::LowPass:
+    case FilterClass::HighPass:
+    case FilterClass::BandPass:
+    case FilterClass::BandStop: return estimateFirLength(spec.filterClass, low, high, level);
     case FilterClass::Other: break;
     }
 
@@ -106,10 +107,10 @@ int estimateFirSize(const DesignDocument& doc)
         const double tl[3] = {0.0, 0.245, 0.255 + tw};
         const double th[3] = {0.245 - tw, 0.255, 0.5};
         const double tv[3] = {ripple, stop, ripple};
-        return estimateFirLength(3, tl, th, tv);
+        return estimateFirLength(FilterClass::BandStop, tl, th, tv);
     }
     const double tl[2] = {0.0, 0.25 + tw / 2.0};
     const double th[2] = {0.25 - tw / 2.0, 0.5};
     const double tv[2] = {stop, ripple};
-    return estimateFirLength(1, tl, th, tv);
+    return estimateFirLength(FilterClass::HighPass, tl, th, tv);
 }

@@ -33,10 +33,10 @@ TEST(FirEstimate, TruncatesLowPassesAndForcesHighPassesOdd)
     const double high[] = {0.2, 0.5};
     const double lowPass[] = {lp, ls};
     const double highPass[] = {ls, lp};
-    EXPECT_EQ(estimateFirLength(0, low, high, lowPass), 30);
-    EXPECT_EQ(estimateFirLength(1, low, high, highPass), 31);
-    EXPECT_EQ(estimateFirLength(4, low, high, lowPass), 0);
-    EXPECT_EQ(estimateFirLength(-1, low, high, lowPass), 0);
+    EXPECT_EQ(estimateFirLength(FilterClass::LowPass, low, high, lowPass), 30);
+    EXPECT_EQ(estimateFirLength(FilterClass::HighPass, low, high, highPass), 31);
+    EXPECT_EQ(estimateFirLength(FilterClass::Other, low, high, lowPass), 0);
+    EXPECT_EQ(estimateFirLength(static_cast<FilterClass>(-1), low, high, lowPass), 0);
 }
 
 TEST(FirEstimate, UnitsDoNotChangeTheEstimate)
@@ -143,14 +143,15 @@ TEST(FirEstimate, BandsBeyondTheFormulasGiveTheLargestSize)
     const double flat[] = {0.0, -26.02};
     const double below[] = {-1.0, -26.02};
     const double nan[] = {std::numeric_limits<double>::quiet_NaN(), -26.02};
-    EXPECT_EQ(estimateFirLength(0, low, narrowHigh, good), 32767);  // N above 32767
-    EXPECT_EQ(estimateFirLength(0, low, high, good), 32767);        // zero transition width
-    EXPECT_EQ(estimateFirLength(0, low, overlap, good), 32767);     // negative width
-    EXPECT_EQ(estimateFirLength(1, low, overlap, good), 32767);
+    constexpr FilterClass LOW = FilterClass::LowPass;
+    EXPECT_EQ(estimateFirLength(LOW, low, narrowHigh, good), 32767);  // N above 32767
+    EXPECT_EQ(estimateFirLength(LOW, low, high, good), 32767);        // zero transition width
+    EXPECT_EQ(estimateFirLength(LOW, low, overlap, good), 32767);     // negative width
+    EXPECT_EQ(estimateFirLength(FilterClass::HighPass, low, overlap, good), 32767);
     for (const double* levels : {flat, below, nan}) {
         const double lowEdges[] = {0.0, 0.275};
         const double highEdges[] = {0.225, 0.5};
-        EXPECT_EQ(estimateFirLength(0, lowEdges, highEdges, levels), 32767) << levels[0];
+        EXPECT_EQ(estimateFirLength(LOW, lowEdges, highEdges, levels), 32767) << levels[0];
     }
 }
 
