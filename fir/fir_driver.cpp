@@ -11,7 +11,7 @@ FirBandInputs firBandInputs(const DesignDocument& doc)
 {
     const FilterSpec& spec = doc.spec;
     FirBandInputs in{};
-    const double scale = spec.frequencyUnits == FrequencyUnits::Hz ? 1.0 / spec.samplingRate : 1.0;
+    const double scale = 1.0 / samplingRateInUnits(spec);
     for (int i = 0; i < spec.bandCount; ++i) {
         const BandSpec& b = spec.bands[i];
         in.edges[2 * i] = b.lowEdge * scale;
@@ -68,7 +68,8 @@ SizeCheck TapsmithEngine::checkRequest(const DesignDocument& doc, std::string_vi
     if (!requested) return SizeCheck::refuse("NCOEFF must be a whole number of coefficients, such as 31");
     // A number beyond 32 bits is beyond the limit too, whatever its last digits.
     if (requested->beyondRange || requested->value > static_cast<unsigned long>(MAX_FIR_COEFFICIENTS))
-        return SizeCheck::refuse(formatText("No more than %i coefficients allowed in v2.5", {MAX_FIR_COEFFICIENTS}));
+        return SizeCheck::refuse(
+            formatText("No more than %i coefficients allowed in %s", {MAX_FIR_COEFFICIENTS, doc.traits().version}));
     // A length within the limit is kept as the requested size whatever the later checks
     // say; a long one is confirmed before them.
     const int ncoeff = static_cast<int>(requested->value);

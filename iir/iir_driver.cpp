@@ -41,7 +41,7 @@ IirDesignInputs iirDesignInputs(const DesignDocument& doc, int order)
     IirDesignInputs in{};
     in.kind = engineKind(doc.prototype);
     in.order = static_cast<int16_t>(isBandShape(spec.filterClass) ? order / 2 : order);
-    in.fs = spec.frequencyUnits == FrequencyUnits::Hz ? spec.samplingRate : 1.0;
+    in.fs = samplingRateInUnits(spec);
     int rippleBand = 0;
     switch (spec.filterClass) {
     case FilterClass::HighPass:
@@ -123,7 +123,8 @@ SizeCheck PolesmithEngine::checkRequest(const DesignDocument& doc, std::string_v
 {
     const std::optional<WholeNumber> requested = parseUnsigned(sizeText);
     if (!requested) return SizeCheck::refuse("ORDER must be a whole number, such as 4");
-    const std::string tooHigh = formatText("Order no higher than %i allowed in v1.5", {IIR_MAX_ORDER});
+    const std::string tooHigh =
+        formatText("Order no higher than %i allowed in %s", {IIR_MAX_ORDER, doc.traits().version});
     // A number beyond 32 bits is out of range before its parity means anything.
     if (requested->beyondRange) return SizeCheck::refuse(tooHigh);
     const unsigned long order = requested->value;

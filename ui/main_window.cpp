@@ -18,6 +18,7 @@
 #include "document/band_editing.h"
 #include "document/commands.h"
 #include "document/number_text.h"
+#include "document/settings.h"
 #include "document/text_parse.h"
 #include "document/view_commands.h"
 #include "output/file_commands.h"
@@ -27,6 +28,7 @@
 #include "ui/dialog_parts.h"
 #include "ui/dialogs.h"
 #include "ui/program_menus.h"
+#include "ui/save_file_dialog.h"
 #include "ui/text_viewer.h"
 
 namespace {
@@ -272,7 +274,7 @@ void MainWindow::dispatch(int id)
     case CommandRole::Specs: toggleBandDialog(); break;
     case CommandRole::CycleCommand: cycle.send(id); break;
     case CommandRole::FixedScaling:
-        if (const auto scaling = runScalingDialog(this, doc)) doc.scaling = *scaling;
+        if (const auto scaling = runScalingDialog(this, doc)) chooseScaling(cycle, *scaling);
         break;
     case CommandRole::Estimate: cycle.estimate(); break;
     case CommandRole::ApplyBand: applyBandFields(cycle); break;
@@ -281,21 +283,15 @@ void MainWindow::dispatch(int id)
         if (const auto resolution = runPlotResolutionDialog(this, doc)) cycle.changePlotResolution(*resolution);
         break;
     case CommandRole::Ngrid:
-        if (const auto ngrid = runNgridDialog(this, doc)) doc.ngrid = *ngrid;
+        if (const auto ngrid = runNgridDialog(this, doc)) chooseNgrid(cycle, *ngrid);
         break;
-    case CommandRole::ShowPhase:
-        doc.showPhase = !doc.showPhase;
-        invalidate(WindowArea::Whole);
-        break;
-    case CommandRole::Precision: doc.precision = static_cast<Precision>(id); break;
+    case CommandRole::ShowPhase: toggleShowPhase(cycle); break;
+    case CommandRole::Precision: choosePrecision(cycle, static_cast<Precision>(id)); break;
     case CommandRole::OtherPrecision:
-        if (const auto bits = runPrecisionDialog(this, doc)) {
-            doc.otherFixedBits = *bits;
-            doc.precision = Precision::FixedOther;
-        }
+        if (const auto bits = runPrecisionDialog(this, doc)) chooseOtherFixedPrecision(cycle, *bits);
         break;
     case CommandRole::OutputFormat:
-        if (const auto out = runOutputDialog(this, doc)) doc.symbols = *out;
+        if (const auto out = runOutputDialog(this, doc)) chooseOutputSymbols(cycle, *out);
         break;
     case CommandRole::Uniform: equalizeTransitions(cycle); break;
     case CommandRole::Prototype: cycle.choosePrototype(static_cast<AnalogPrototype>(id)); break;
@@ -518,21 +514,5 @@ void MainWindow::setCoefficientWindowTitle(std::string_view title) { coeffs_->se
 
 bool MainWindow::saveFileDialog(std::string& path, std::string& title)
 {
-    // Qt takes each filter's pattern from its parentheses, so every filter names its
-    // pattern once; the dialog matches them without regard to case, so "*.TXT" lists
-    // design.txt as well.
-    const QStringList filters{"Text Files (*.TXT)", "ASCII Files (*.ASC)", "All Files (*.*)"};
-    QFileDialog dialog(this);
-    dialog.setObjectName("saveFileDialog");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.first());
-    dialog.setDefaultSuffix("txt");
-    if (!path.empty()) dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    const QString chosen = dialog.selectedFiles().first();
-    path = QFile::encodeName(chosen).toStdString();
-    title = QFileInfo(chosen).fileName().toStdString();
-    return true;
+    return runSaveFileDialog(this, path, title);
 }

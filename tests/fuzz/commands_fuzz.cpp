@@ -26,6 +26,7 @@
 #include "document/band_drag.h"
 #include "document/band_editing.h"
 #include "document/quantize.h"
+#include "document/settings.h"
 #include "document/text_parse.h"
 #include "document/view_commands.h"
 #include "fuzz_session.h"
@@ -302,23 +303,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 9: {
             const int id = in.inRange(85, 90);
             log += " | precision " + std::to_string(id);
-            doc.precision = static_cast<Precision>(id);
-            if (id == 90) doc.otherFixedBits = in.inRange(4, 32);
+            if (id == 90) chooseOtherFixedPrecision(cycle, in.inRange(4, 32));
+            else choosePrecision(cycle, static_cast<Precision>(id));
             if (in.flag() && doc.traits().scalingChangeable)
-                doc.scaling = in.flag() ? FixedScaling::FullScale : FixedScaling::UnityGain;
+                chooseScaling(cycle, in.flag() ? FixedScaling::FullScale : FixedScaling::UnityGain);
             break;
         }
         case 10: {
             const int target = in.inRange(0, 2);
             const OutputPreset& p = doc.traits().outputPresets[static_cast<size_t>(target)];
-            doc.symbols.outputFormat = static_cast<OutputFormat>(static_cast<int>(OutputFormat::CCompiler) + target);
-            doc.symbols.preString = p.preString;
-            if (doc.traits().twoCoefficientArrays) doc.symbols.preString2 = p.preString2;
-            doc.symbols.postString = p.postString;
-            doc.symbols.beginComment = p.beginComment;
-            doc.symbols.endComment = p.endComment;
-            doc.symbols.delimiter = p.delimiter;
-            doc.symbols.numberFormat = in.flag() ? NumberFormat::Single : NumberFormat::Double;
+            OutputSymbols out = doc.symbols;
+            out.outputFormat = static_cast<OutputFormat>(static_cast<int>(OutputFormat::CCompiler) + target);
+            out.preString = p.preString;
+            if (doc.traits().twoCoefficientArrays) out.preString2 = p.preString2;
+            out.postString = p.postString;
+            out.beginComment = p.beginComment;
+            out.endComment = p.endComment;
+            out.delimiter = p.delimiter;
+            out.numberFormat = in.flag() ? NumberFormat::Single : NumberFormat::Double;
+            chooseOutputSymbols(cycle, out);
             log += " | output " + std::to_string(target);
             break;
         }
@@ -342,11 +345,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 cycle.changePlotResolution(doc.plotResolution == PlotResolution::Fast ? PlotResolution::High
                                                                                     : PlotResolution::Fast);
             } else if (what == 1 && s.tapsmith()) {
-                doc.ngrid = 16 << in.inRange(0, 2);
+                chooseNgrid(cycle, 16 << in.inRange(0, 2));
                 log += " | ngrid " + std::to_string(doc.ngrid);
             } else {
                 log += " | phase";
-                doc.showPhase = !doc.showPhase;
+                toggleShowPhase(cycle);
             }
             break;
         }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/band_editing.h"
+#include "document/settings.h"
 #include "document/text_parse.h"
 #include "fuzz_session.h"
 
@@ -175,8 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(bits.value.has_value() != !bits.refusal.empty(), log);
             if (bits.value) {
                 FUZZ_CHECK(*bits.value >= MIN_FIXED_BITS && *bits.value <= MAX_FIXED_BITS, log);
-                doc.otherFixedBits = *bits.value;
-                doc.precision = Precision::FixedOther;
+                chooseOtherFixedPrecision(cycle, *bits.value);
             } else {
                 FUZZ_CHECK(doc.otherFixedBits == bitsBefore, log);
             }
@@ -199,13 +199,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 8: {  // Output preferences: the symbols as typed, cut as the dialog cuts them
             std::string typed[6];
             for (std::string& t : typed) t = in.text(60);
-            doc.symbols.preString = leadingCharacters(typed[0], SYMBOL_CHARACTERS);
-            if (doc.traits().twoCoefficientArrays)
-                doc.symbols.preString2 = leadingCharacters(typed[1], SYMBOL_CHARACTERS);
-            doc.symbols.postString = leadingCharacters(typed[2], SYMBOL_CHARACTERS);
-            doc.symbols.beginComment = leadingCharacters(typed[3], MARK_CHARACTERS);
-            doc.symbols.endComment = leadingCharacters(typed[4], MARK_CHARACTERS);
-            doc.symbols.delimiter = leadingCharacters(typed[5], MARK_CHARACTERS);
+            OutputSymbols out = doc.symbols;
+            out.preString = leadingCharacters(typed[0], SYMBOL_CHARACTERS);
+            if (doc.traits().twoCoefficientArrays) out.preString2 = leadingCharacters(typed[1], SYMBOL_CHARACTERS);
+            out.postString = leadingCharacters(typed[2], SYMBOL_CHARACTERS);
+            out.beginComment = leadingCharacters(typed[3], MARK_CHARACTERS);
+            out.endComment = leadingCharacters(typed[4], MARK_CHARACTERS);
+            out.delimiter = leadingCharacters(typed[5], MARK_CHARACTERS);
+            chooseOutputSymbols(cycle, out);
             for (int i = 0; i < 6; ++i) {
                 const std::string kept = leadingCharacters(typed[i], i < 3 ? SYMBOL_CHARACTERS : MARK_CHARACTERS);
                 FUZZ_CHECK(typed[i].compare(0, kept.size(), kept) == 0, "a cut symbol is no prefix, " + log);

@@ -1,0 +1,25 @@
+#include "document/settings.h"
+
+#include "document/design_cycle.h"
+
+void choosePrecision(DesignCycle& cycle, Precision precision) { cycle.document().precision = precision; }
+
+void chooseOtherFixedPrecision(DesignCycle& cycle, int bits)
+{
+    DesignDocument& doc = cycle.document();
+    doc.otherFixedBits = bits;
+    doc.precision = Precision::FixedOther;
+}
+
+void chooseScaling(DesignCycle& cycle, FixedScaling scaling) { cycle.document().scaling = scaling; }
+
+void chooseNgrid(DesignCycle& cycle, int ngrid) { cycle.document().ngrid = ngrid; }
+
+void toggleShowPhase(DesignCycle& cycle)
+{
+    DesignDocument& doc = cycle.document();
+    doc.showPhase = !doc.showPhase;
+    cycle.platform().invalidate(WindowArea::Whole);
+}
+
+void chooseOutputSymbols(DesignCycle& cycle, const OutputSymbols& symbols) { cycle.document().symbols = symbols; }
