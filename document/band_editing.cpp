@@ -184,7 +184,7 @@ void selectFilterClass(DesignCycle& cycle, FilterClass filterClass, std::optiona
     if (filterClass == FilterClass::Other) {
         if (!doc.traits().hasOtherClass || !other || other->bandCount < 1 || other->bandCount > MAX_BANDS) return;
         spec.bandCount = other->bandCount;
-        spec.firstBandIsPass = other->firstBandIsPass;
+        spec.firstBand = other->firstBand;
     } else {
         spec.bandCount = (filterClass == FilterClass::LowPass || filterClass == FilterClass::HighPass) ? 2 : 3;
     }

@@ -26,7 +26,7 @@ void refreshBandFields(DesignCycle& cycle);
 // The class dialog's result for Other: number of bands (1 to 8) and first band kind.
 struct OtherClassChoice {
     int bandCount;
-    int16_t firstBandIsPass;  // FIRST_BAND_PASS or FIRST_BAND_STOP
+    FirstBand firstBand;
 };
 
 // Replaces the band list with the class's preset; `startup` is the reset at creation

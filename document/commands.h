@@ -55,7 +55,16 @@ enum CommandId : int {
     CmdPrecisionOther = 90,
     CmdUniformPolesmith = 95,
     CmdWorstDeviation = 97,
+    CmdTargetCCompiler = 100,   // Output preferences: the target buttons ...
+    CmdTargetMatlab = 101,
+    CmdTargetOther = 102,
     CmdOutputFormat = 103,
+    CmdUnityGain = 105,         // Fixed point scaling buttons
+    CmdFullScale = 106,
+    CmdDoubleFloat = 107,       // ... and the number format buttons
+    CmdSingleFloat = 108,
+    CmdFirstBandPass = 110,     // Other class: the first band's kind
+    CmdFirstBandStop = 111,
     CmdUniformTapsmith = 112,
     CmdElliptic = 115,
     CmdButterworth = 116,

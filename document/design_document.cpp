@@ -187,7 +187,7 @@ void applyPresetLayout(DesignDocument& doc, bool initial)
         // alternating from the chosen first kind; the last band ends on the upper limit.
         const int n = spec.bandCount;
         const double width = w / (1.1 * n - 0.1);
-        BandKind kind = spec.firstBandIsPass == FIRST_BAND_STOP ? STOP : PASS;
+        BandKind kind = spec.firstBand == FirstBand::Stop ? STOP : PASS;
         double low = f0;
         for (int i = 0; i < n; ++i) {
             const double high = i == n - 1 ? spec.frequencyMax : low + width;

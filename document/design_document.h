@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/commands.h"
 #include "document/program.h"
 
 // Settings chosen by a menu item or radio button are stored as that item's command
@@ -23,21 +24,31 @@ enum class FrequencyUnits : int16_t { Normalized = 0, Hz = 1 };
 
 enum class MagnitudeUnits : int16_t { Decibel = 0, Linear = 1 };
 
-enum class AnalogPrototype : int16_t { Elliptic = 115, Butterworth = 116, Chebyshev = 117 };
+enum class AnalogPrototype : int16_t { Elliptic = CmdElliptic, Butterworth = CmdButterworth, Chebyshev = CmdChebyshev };
 
-enum class Precision : int16_t { Ieee64 = 85, Ieee32 = 86, Fixed32 = 87, Fixed16 = 88, Fixed8 = 89, FixedOther = 90 };
+enum class Precision : int16_t {
+    Ieee64 = CmdPrecisionIeee64,
+    Ieee32 = CmdPrecisionIeee32,
+    Fixed32 = CmdPrecisionFixed32,
+    Fixed16 = CmdPrecisionFixed16,
+    Fixed8 = CmdPrecisionFixed8,
+    FixedOther = CmdPrecisionOther,
+};
 
-enum class FixedScaling : int16_t { UnityGain = 105, FullScale = 106 };
+enum class FixedScaling : int16_t { UnityGain = CmdUnityGain, FullScale = CmdFullScale };
 
-enum class OutputFormat : int16_t { CCompiler = 100, Matlab = 101, OtherFormat = 102 };
+enum class OutputFormat : int16_t {
+    CCompiler = CmdTargetCCompiler,
+    Matlab = CmdTargetMatlab,
+    OtherFormat = CmdTargetOther,
+};
 
-enum class NumberFormat : int16_t { Double = 107, Single = 108 };
+enum class NumberFormat : int16_t { Double = CmdDoubleFloat, Single = CmdSingleFloat };
 
 enum class PlotResolution : int16_t { Fast = 0, High = 1 };
 
-// Identifiers of the Other class dialog's first-band buttons, stored in firstBandIsPass.
-inline constexpr int16_t FIRST_BAND_PASS = 110;
-inline constexpr int16_t FIRST_BAND_STOP = 111;
+// The kind of the Other class's first band; the kinds alternate from it.
+enum class FirstBand : int16_t { Pass = CmdFirstBandPass, Stop = CmdFirstBandStop };
 
 // A rectangle in client pixels, 16-bit like every drawing coordinate.
 struct PixelRect {
@@ -65,7 +76,7 @@ struct FilterSpec {
     FilterClass filterClass = FilterClass::LowPass;
     int bandCount = 2;
     bool lockStep = true;
-    int16_t firstBandIsPass = FIRST_BAND_PASS;  // Other class: FIRST_BAND_PASS or FIRST_BAND_STOP
+    FirstBand firstBand = FirstBand::Pass;      // Other class
     std::array<BandSpec, MAX_BANDS> bands{};    // only the first bandCount are meaningful
     FrequencyUnits frequencyUnits = FrequencyUnits::Normalized;
     MagnitudeUnits magnitudeUnits = MagnitudeUnits::Decibel;

@@ -244,8 +244,9 @@ public:
     OtherClassDialog(QWidget* parent, const DesignDocument& doc)
         : SettingsDialog(parent, QStringLiteral("Specify Filter Class")),
           firstBand_(addRadioGroup(body(), QString(),
-                                   {{FIRST_BAND_PASS, "&First band is pass"}, {FIRST_BAND_STOP, "&First band is stop"}},
-                                   doc.spec.firstBandIsPass)),
+                                   {{idOf(FirstBand::Pass), "&First band is pass"},
+                                    {idOf(FirstBand::Stop), "&First band is stop"}},
+                                   idOf(doc.spec.firstBand))),
           countField_(addFocusField(QStringLiteral("Number of bands ="), formattedText("%i", {doc.spec.bandCount})))
     {
     }
@@ -264,7 +265,7 @@ public:
     std::optional<OtherClassChoice> result()
     {
         if (exec() != QDialog::Accepted || firstBand_->checkedId() < 0) return std::nullopt;
-        return OtherClassChoice{bandCount_, static_cast<int16_t>(firstBand_->checkedId())};
+        return OtherClassChoice{bandCount_, static_cast<FirstBand>(firstBand_->checkedId())};
     }
 
 private:

@@ -36,7 +36,7 @@ struct PlotSession {
     std::unique_ptr<DesignCycle> cycle;
 
     void start(Program program, FilterClass filterClass, MagnitudeUnits units = MagnitudeUnits::Decibel,
-               OtherClassChoice other = {4, FIRST_BAND_STOP})
+               OtherClassChoice other = {4, FirstBand::Stop})
     {
         doc = createDocument(program);
         doc->view.plotRect = PLOT;
@@ -391,7 +391,7 @@ struct DragMoveVertical : testing::TestWithParam<MagnitudeUnits> {
 
     void grabFirstBand()
     {
-        s.start(T, OTHER, GetParam(), {4, FIRST_BAND_STOP});
+        s.start(T, OTHER, GetParam(), {4, FirstBand::Stop});
         const PixelRect r = s.rect(0);
         x = xAt(r, At::Middle);
         y = yAt(r, At::Middle);
@@ -454,7 +454,7 @@ TEST_F(DragLimits, TallStopbandPushedToTheCeilingBecomesAPassbandWithALowerLevel
 {
     // On -100 ... 20 dB a pixel is 0.42 dB: the ceiling of a band 74 dB tall lies at
     // 6.019 dB, its row at 6.25 dB, beyond the 6.02 dB where a 0 dB band has no lower level.
-    s.start(T, OTHER, DB, {2, FIRST_BAND_STOP});
+    s.start(T, OTHER, DB, {2, FirstBand::Stop});
     s.doc->view.yMin = -100.0;
     s.doc->view.yMax = 20.0;
     placeAllBands(*s.doc);
@@ -629,7 +629,7 @@ TEST_F(DragGuards, BandListReplacedDuringTheDragIsLeftAlone)
 {
     // The third band's left edge is taken, then the class changes to two bands: the band
     // before the dragged one is now the last, whose high edge is the frequency limit.
-    s.start(T, OTHER, DB, {3, FIRST_BAND_STOP});
+    s.start(T, OTHER, DB, {3, FirstBand::Stop});
     const PixelRect r = s.rect(2);
     s.press(r.left, yAt(r, At::Middle));
     ASSERT_EQ(s.doc->drag.dragBand, 2);

@@ -201,7 +201,7 @@ TEST_F(BandEditing, ApplyChecksHoldAtTheirBounds)
         SCOPED_TRACE(c.what);
         start(c.program);
         if (c.units == LINEAR) changeMagnitudeUnits(*cycle, LINEAR);
-        if (c.other) choose(FilterClass::Other, OtherClassChoice{3, FIRST_BAND_PASS});
+        if (c.other) choose(FilterClass::Other, OtherClassChoice{3, FirstBand::Pass});
         if (c.nextLow) {
             type("2", "", c.nextLow, "", "");
             ASSERT_EQ(apply(), "");
@@ -287,7 +287,7 @@ TEST_F(BandEditing, FieldWithTrailingTextIsRefusedAndABlankOneKeepsTheValue)
         for (const Variant& v : variants) {
             start(Program::Tapsmith);
             changeMagnitudeUnits(*cycle, MagnitudeUnits::Linear);
-            choose(FilterClass::Other, OtherClassChoice{3, FIRST_BAND_PASS});
+            choose(FilterClass::Other, OtherClassChoice{3, FirstBand::Pass});
             ASSERT_EQ(doc->spec.bands[1].lowEdge, 0.171875);
             ASSERT_EQ(doc->spec.bands[1].highEdge, 0.328125);
             const FilterSpec before = doc->spec;
@@ -354,7 +354,7 @@ TEST_F(BandEditing, LockStepSharesTheDeviationOverBandsOfTheSameParity)
 
 TEST_F(BandEditing, OtherClassAmplitudeDecidesTheKind)
 {
-    choose(FilterClass::Other, OtherClassChoice{3, FIRST_BAND_PASS});
+    choose(FilterClass::Other, OtherClassChoice{3, FirstBand::Pass});
     EXPECT_FALSE(doc->spec.lockStep);
     EXPECT_THAT(ui.log, testing::Contains("dialog-layout"));
     const double low = doc->spec.bands[1].lowEdge;

@@ -110,7 +110,7 @@ TEST(DesignDocument, OtherFirstBandFollowsTheChoice)
     auto doc = createDocument(Program::Tapsmith);
     doc->spec.filterClass = FilterClass::Other;
     doc->spec.bandCount = 1;
-    doc->spec.firstBandIsPass = FIRST_BAND_STOP;
+    doc->spec.firstBand = FirstBand::Stop;
     applyPresetLayout(*doc, true);
     EXPECT_EQ(doc->spec.bands[0].kind, BandKind::Stop);
     EXPECT_NEAR(doc->spec.bands[0].deviation, 20 * std::log10(0.05), 1e-12);

@@ -61,14 +61,14 @@ TEST(FirEstimate, UnitsDoNotChangeTheEstimate)
 TEST(FirEstimate, OtherClassTemplates)
 {
     EXPECT_EQ(estimateFirSize(*tapsmithWith(FilterClass::Other, 1)), 3);
-    for (int16_t first : {FIRST_BAND_PASS, FIRST_BAND_STOP}) {
+    for (const FirstBand first : {FirstBand::Pass, FirstBand::Stop}) {
         auto doc = createDocument(Program::Tapsmith);
         doc->spec.filterClass = FilterClass::Other;
         doc->spec.bandCount = 2;
-        doc->spec.firstBandIsPass = first;
+        doc->spec.firstBand = first;
         applyPresetLayout(*doc, true);
         const int two = estimateFirSize(*doc);
-        EXPECT_EQ(two % 2, 1) << first;
+        EXPECT_EQ(two % 2, 1) << (first == FirstBand::Pass ? "first band pass" : "first band stop");
         EXPECT_GT(two, 3);
     }
     // Eight bands reduce to a band stop template of their narrowest transition.

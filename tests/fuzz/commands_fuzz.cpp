@@ -269,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const int bands = 1 + c % MAX_BANDS;
                 log += " | other class " + std::to_string(bands);
                 selectFilterClass(cycle, FilterClass::Other,
-                                  OtherClassChoice{bands, in.flag() ? FIRST_BAND_PASS : FIRST_BAND_STOP});
+                                  OtherClassChoice{bands, in.flag() ? FirstBand::Pass : FirstBand::Stop});
             }
             break;
         }

@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 7: {  // Specify Filter Class: the Other class's band count and first band
             const std::string text = in.byte() < 128 ? in.text(24) : std::to_string(in.inRange(-2, 10));
-            const int16_t first = in.flag() ? FIRST_BAND_PASS : FIRST_BAND_STOP;
+            const FirstBand first = in.flag() ? FirstBand::Pass : FirstBand::Stop;
             log += " | other class [" + text + "]";
             const CountEntry count = readOtherBandCount(text);
             FUZZ_CHECK(count.value.has_value() != !count.refusal.empty(), log);

@@ -275,7 +275,7 @@ struct BrokenTapsmith : ProgramSession<TapsmithEngine, Program::Tapsmith> {};
 // 16-bit word would wrap to -32768.
 TEST_F(BrokenTapsmith, ValueOutsideTheWordIsNamedInTheListing)
 {
-    selectFilterClass(cycle, FilterClass::Other, OtherClassChoice{1, FIRST_BAND_PASS});
+    selectFilterClass(cycle, FilterClass::Other, OtherClassChoice{1, FirstBand::Pass});
     doc->precision = Precision::Fixed16;
     ASSERT_THAT(compute("11"), IsEmpty());
     EXPECT_THAT(precisionLines(ui.listing),

@@ -203,12 +203,12 @@ const std::map<QString, ChoiceSetting>& choiceSettings()
               if (!choice) return std::nullopt;
               return static_cast<int>(choice->numberFormat);
           }}},
-        {"firstBandIsPass",
-         {[](DesignDocument& d, int v) { d.spec.firstBandIsPass = static_cast<int16_t>(v); },
+        {"firstBand",
+         {[](DesignDocument& d, int v) { d.spec.firstBand = static_cast<FirstBand>(v); },
           [](const DesignDocument& d) -> std::optional<int> {
               const auto choice = runOtherClassDialog(nullptr, d);
               if (!choice) return std::nullopt;
-              return choice->firstBandIsPass;
+              return static_cast<int>(choice->firstBand);
           }}},
     };
     return settings;
@@ -409,8 +409,8 @@ void DialogsTest::choiceCommitted_data()
     QTest::newRow("target: C") << "outputFormat" << 102 << "Output preferences" << "&S/W target" << "&Other|&Double float" << "&C/C++ Compiler" << 100;
     QTest::newRow("format: single") << "numberFormat" << 107 << "Output preferences" << "&Format" << "&C/C++ Compiler|&Double float" << "&Single float" << 108;
     QTest::newRow("format: double") << "numberFormat" << 108 << "Output preferences" << "&Format" << "&C/C++ Compiler|&Single float" << "&Double float" << 107;
-    QTest::newRow("first band: stop") << "firstBandIsPass" << 110 << "Specify Filter Class" << "" << "&First band is pass" << "&First band is stop" << 111;
-    QTest::newRow("first band: pass") << "firstBandIsPass" << 111 << "Specify Filter Class" << "" << "&First band is stop" << "&First band is pass" << 110;
+    QTest::newRow("first band: stop") << "firstBand" << 110 << "Specify Filter Class" << "" << "&First band is pass" << "&First band is stop" << 111;
+    QTest::newRow("first band: pass") << "firstBand" << 111 << "Specify Filter Class" << "" << "&First band is stop" << "&First band is pass" << 110;
     // clang-format on
 }
 
@@ -469,8 +469,8 @@ void DialogsTest::aMnemonicThenEnterCommitsItsChoice_data()
     QTest::newRow("target: MATLAB") << "outputFormat" << 100 << "m" << 101;
     QTest::newRow("format: double") << "numberFormat" << 108 << "d" << 107;
     // Both first-band buttons carry F: the second Alt+F reaches the second button.
-    QTest::newRow("first band: stop") << "firstBandIsPass" << 110 << "ff" << 111;
-    QTest::newRow("first band: pass") << "firstBandIsPass" << 111 << "f" << 110;
+    QTest::newRow("first band: stop") << "firstBand" << 110 << "ff" << 111;
+    QTest::newRow("first band: pass") << "firstBand" << 111 << "f" << 110;
 }
 
 // Alt+letter and Enter at once, faster than any animation of the button: the choice
@@ -674,7 +674,7 @@ void DialogsTest::otherClassBandCount()
     const std::optional<OtherClassChoice> choice = runOtherClassDialog(nullptr, *doc);
     QVERIFY(choice);
     QCOMPARE(choice->bandCount, bands);
-    QCOMPARE(choice->firstBandIsPass, FIRST_BAND_STOP);
+    QVERIFY(choice->firstBand == FirstBand::Stop);
 }
 
 void DialogsTest::outputTargetFillsPresets_data()
