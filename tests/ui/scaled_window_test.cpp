@@ -17,14 +17,15 @@
 #include "fir/fir_driver.h"
 #include "iir/iir_driver.h"
 #include "ui/main_window.h"
+#include "modal_guard.h"
 #include "window_layout_checks.h"
 
 Q_DECLARE_METATYPE(Program)
 
 namespace {
 
-// Fills and accepts each modal dialog that opens, in order; counts the ones nobody
-// expected and rejects them.
+// Fills and accepts each modal dialog that opens, in order; one that nobody expected
+// fails the test and is closed.
 class Answers : public QObject {
 public:
     Answers()
@@ -37,7 +38,7 @@ public:
             if (!dialog) return;
             if (fills_.empty()) {
                 ++unexpected;
-                dialog->reject();
+                modal_guard::fail(dialog, QStringLiteral("a dialog the test did not fill"));
                 return;
             }
             const auto fill = fills_.front();
