@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -28,6 +26,7 @@
 #include "ui/dialog_parts.h"
 #include "ui/dialogs.h"
 #include "ui/program_menus.h"
+#include "ui/save_file_dialog.h"
 #include "ui/text_viewer.h"
 
 namespace {
@@ -513,21 +512,5 @@ void MainWindow::setCoefficientWindowTitle(std::string_view title) { coeffs_->se
 
 bool MainWindow::saveFileDialog(std::string& path, std::string& title)
 {
-    // Qt takes each filter's pattern from its parentheses, so every filter names its
-    // pattern once; the dialog matches them without regard to case, so "*.TXT" lists
-    // design.txt as well.
-    const QStringList filters{"Text Files (*.TXT)", "ASCII Files (*.ASC)", "All Files (*.*)"};
-    QFileDialog dialog(this);
-    dialog.setObjectName("saveFileDialog");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.first());
-    dialog.setDefaultSuffix("txt");
-    if (!path.empty()) dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    const QString chosen = dialog.selectedFiles().first();
-    path = QFile::encodeName(chosen).toStdString();
-    title = QFileInfo(chosen).fileName().toStdString();
-    return true;
+    return runSaveFileDialog(this, path, title);
 }
