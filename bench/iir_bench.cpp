@@ -10,12 +10,12 @@ namespace {
 
 void BM_IirBandStopOrder24(benchmark::State& state)
 {
-    const auto kind = static_cast<int16_t>(state.range(0));
+    const auto kind = static_cast<IirPrototype>(state.range(0));
     double den[25];
     double num[25];
     int16_t zOrder = 0;
     for (auto _ : state) {
-        const int result = iirDesign(kind, IIR_BAND_STOP, 12, 0.4455, 1.0, 0.375, 0.125, 0.175, &zOrder, den, num);
+        const int result = iirDesign(kind, IirShape::BandStop, 12, 0.4455, 1.0, 0.375, 0.125, 0.175, &zOrder, den, num);
         benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(num[12]);
         benchmark::ClobberMemory();
@@ -23,6 +23,10 @@ void BM_IirBandStopOrder24(benchmark::State& state)
     if (zOrder != 24) state.SkipWithError("design failed");
 }
 
-BENCHMARK(BM_IirBandStopOrder24)->ArgName("kind")->Arg(IIR_BUTTERWORTH)->Arg(IIR_CHEBYSHEV)->Arg(IIR_ELLIPTIC);
+BENCHMARK(BM_IirBandStopOrder24)
+    ->ArgName("kind")
+    ->Arg(static_cast<int>(IirPrototype::Butterworth))
+    ->Arg(static_cast<int>(IirPrototype::Chebyshev))
+    ->Arg(static_cast<int>(IirPrototype::Elliptic));
 
 }  // namespace

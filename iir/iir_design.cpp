@@ -48,23 +48,23 @@ bool insideBand(double f, double fs)
     return f > 0.0 && f < 0.5 * fs;
 }
 
-bool isOddShape(int shape)
+bool isOddShape(IirShape shape)
 {
-    return shape == IIR_LOW_PASS || shape == IIR_HIGH_PASS;
+    return shape == IirShape::LowPass || shape == IirShape::HighPass;
 }
 
-bool isInvertedShape(int shape)
+bool isInvertedShape(IirShape shape)
 {
-    return shape == IIR_HIGH_PASS || shape == IIR_BAND_STOP;
+    return shape == IirShape::HighPass || shape == IirShape::BandStop;
 }
 
 // The stop edge lies outside the passband [f1, f2] on the side the shape needs.
-bool stopEdgeFacesPassband(int shape, double f1, double f2, double f3)
+bool stopEdgeFacesPassband(IirShape shape, double f1, double f2, double f3)
 {
     switch (shape) {
-    case IIR_LOW_PASS: return f3 > f2;
-    case IIR_HIGH_PASS: return f3 < f2;
-    case IIR_BAND_PASS: return f3 < f1 || f3 > f2;
+    case IirShape::LowPass: return f3 > f2;
+    case IirShape::HighPass: return f3 < f2;
+    case IirShape::BandPass: return f3 < f1 || f3 > f2;
     default: return f3 > f1 && f3 < f2;  // band stop: the stopband lies between the passbands
     }
 }
@@ -164,10 +164,11 @@ bool finiteArray(const double* v, int count)
 // high pass) and, for the elliptic prototype, the stop edge f3. IIR_BAD_ARGUMENT or
 // IIR_TOO_MANY_ROOTS for a request outside them, with the workspace as it was unless the
 // stop edge is at fault (it is judged against the sorted edges, after the reset).
-int takeArguments(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, double rippleDb, double fs,
+int takeArguments(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t order, double rippleDb, double fs,
                   double passEdge, double otherPassEdge, double stopEdge)
 {
-    if (kind < IIR_BUTTERWORTH || kind > IIR_ELLIPTIC || shape < IIR_LOW_PASS || shape > IIR_BAND_STOP)
+    if (kind < IirPrototype::Butterworth || kind > IirPrototype::Elliptic || shape < IirShape::LowPass ||
+        shape > IirShape::BandStop)
         return IIR_BAD_ARGUMENT;
     if (order < 1) return IIR_BAD_ARGUMENT;
     const bool oddShape = isOddShape(shape);
@@ -177,7 +178,7 @@ int takeArguments(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, d
     if (!(std::isfinite(fs) && fs > 0.0)) return IIR_BAD_ARGUMENT;
     if (!insideBand(passEdge, fs)) return IIR_BAD_ARGUMENT;
     if (!oddShape && (!insideBand(otherPassEdge, fs) || otherPassEdge == passEdge)) return IIR_BAD_ARGUMENT;
-    if (kind != IIR_BUTTERWORTH && !(rippleDb > 0.0)) return IIR_BAD_ARGUMENT;
+    if (kind != IirPrototype::Butterworth && !(rippleDb > 0.0)) return IIR_BAD_ARGUMENT;
 
     w = IirWorkspace{};
     w.kind = kind;
@@ -192,7 +193,7 @@ int takeArguments(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, d
         w.f1 = w.f2;
         w.f2 = f;
     }
-    if (kind == IIR_ELLIPTIC) {
+    if (kind == IirPrototype::Elliptic) {
         if (!insideBand(stopEdge, fs) || !stopEdgeFacesPassband(shape, w.f1, w.f2, stopEdge))
             return IIR_BAD_ARGUMENT;
         w.f3 = stopEdge;
@@ -209,12 +210,12 @@ int rippleFactors(IirWorkspace& w, double rippleDb)
     const bool evenOrder = w.n % 2 == 0;
     const double dbPerNeper = 10.0 / std::log(10.0);
     double rippleFactor = 1.0;
-    if (w.kind == IIR_CHEBYSHEV) {
+    if (w.kind == IirPrototype::Chebyshev) {
         w.phi = std::exp(0.5 * rippleDb / dbPerNeper);  // 10^(rippleDb/20)
         w.gainScale = evenOrder ? w.phi : 1.0;
         w.epsilon = std::sqrt((w.phi - 1.0) * (w.phi + 1.0));
         rippleFactor = w.epsilon;
-    } else if (w.kind == IIR_ELLIPTIC) {
+    } else if (w.kind == IirPrototype::Elliptic) {
         const double e = std::exp(rippleDb / dbPerNeper);  // 10^(rippleDb/10)
         w.gainScale = evenOrder ? std::sqrt(e) : 1.0;
         w.epsilon = std::sqrt(e - 1.0);
@@ -231,10 +232,10 @@ int rippleFactors(IirWorkspace& w, double rippleDb)
 // band shapes c = cos(pi (f1 + f2) / fs) / cos(pi bw / fs). Cannot fail: IIR_OK.
 int prewarp(IirWorkspace& w)
 {
-    const double bw = w.shape == IIR_HIGH_PASS ? w.f2 : w.f2 - w.f1;
+    const double bw = w.shape == IirShape::HighPass ? w.f2 : w.f2 - w.f1;
     const double theta = MATH_PI * bw / w.fs;
     w.warpedWidth = std::sin(theta) / std::cos(theta);
-    if (w.kind != IIR_ELLIPTIC) w.analogCutoff = w.warpedWidth;
+    if (w.kind != IirPrototype::Elliptic) w.analogCutoff = w.warpedWidth;
     if (!isOddShape(w.shape)) w.centerCos = std::cos(MATH_PI * (w.f1 + w.f2) / w.fs) / std::cos(theta);
     return IIR_OK;
 }
@@ -291,7 +292,7 @@ void allPoleRoots(IirWorkspace& w)
     const int n = w.n;
     double radiusReal = 1.0;
     double radiusImag = 1.0;
-    if (w.kind == IIR_CHEBYSHEV) {
+    if (w.kind == IirPrototype::Chebyshev) {
         const double p = std::pow((w.phi + 1.0) / w.epsilon, 1.0 / n);
         radiusImag = (1.0 / p + p) / 2.0;
         radiusReal = (p - 1.0 / p) / 2.0;
@@ -304,7 +305,7 @@ void allPoleRoots(IirWorkspace& w)
     }
     if (isInvertedShape(w.shape)) {
         for (int i = 0; i < w.poleCount; ++i) invertPair(&w.sRoots[2 * i]);
-        w.zeroCount = static_cast<int16_t>(w.poleCount + (w.shape == IIR_BAND_STOP ? n / 2 : 0));
+        w.zeroCount = static_cast<int16_t>(w.poleCount + (w.shape == IirShape::BandStop ? n / 2 : 0));
     }
 }
 
@@ -349,7 +350,7 @@ int prototypeRoots(IirWorkspace& w)
 {
     w.poleCount = static_cast<int16_t>((w.n + 1) / 2);
     w.zeroCount = 0;
-    if (w.kind == IIR_ELLIPTIC) ellipticRoots(w);
+    if (w.kind == IirPrototype::Elliptic) ellipticRoots(w);
     else allPoleRoots(w);
     if (!finiteArray(w.sRoots, IIR_CAPACITY)) return IIR_MATH_ERROR;
     return IIR_OK;
@@ -361,7 +362,7 @@ int analogPrototype(IirWorkspace& w, double rippleDb)
 {
     int code = rippleFactors(w, rippleDb);
     if (code == IIR_OK) code = prewarp(w);
-    if (code == IIR_OK && w.kind == IIR_ELLIPTIC) code = ellipticParameters(w);
+    if (code == IIR_OK && w.kind == IirPrototype::Elliptic) code = ellipticParameters(w);
     if (code == IIR_OK) code = prototypeRoots(w);
     return code;
 }
@@ -393,12 +394,13 @@ int completeZeros(IirWorkspace& w)
     // full), so the loop ends.
     while (count < 2 * w.zOrder) {
         bool fits = true;
-        if (w.kind == IIR_ELLIPTIC) {
+        if (w.kind == IirPrototype::Elliptic) {
             fits = appendRoot(w, count, minusOne);
             if (!isOddShape(w.shape)) fits = fits && appendRoot(w, count, COMPLEX_ONE);
         } else {
-            if (w.shape != IIR_HIGH_PASS) fits = appendRoot(w, count, minusOne);
-            if (w.shape == IIR_BAND_PASS || w.shape == IIR_HIGH_PASS) fits = fits && appendRoot(w, count, COMPLEX_ONE);
+            if (w.shape != IirShape::HighPass) fits = appendRoot(w, count, minusOne);
+            if (w.shape == IirShape::BandPass || w.shape == IirShape::HighPass)
+                fits = fits && appendRoot(w, count, COMPLEX_ONE);
         }
         w.zRootCount = static_cast<int16_t>(count);
         if (!fits) return IIR_MATH_ERROR;
@@ -427,13 +429,13 @@ void responseAtReference(const IirWorkspace& w, CompensatedSum& pn, CompensatedS
     const int zOrder = w.zOrder;
     const double* d = w.denominator;
     const double* p = w.numerator;
-    if (w.shape == IIR_LOW_PASS || w.shape == IIR_BAND_STOP) {
+    if (w.shape == IirShape::LowPass || w.shape == IirShape::BandStop) {
         // z = 1 (0 Hz).
         for (int j = 0; j <= zOrder; ++j) {
             pn.add(p[j]);
             an.add(d[j]);
         }
-    } else if (w.shape == IIR_HIGH_PASS) {
+    } else if (w.shape == IirShape::HighPass) {
         // z = -1 (fs/2), both sums multiplied by (-1)^N.
         for (int j = 0; j <= zOrder; ++j) {
             const bool negative = (zOrder - j) % 2 == 1;
@@ -473,7 +475,7 @@ int normalizeGain(IirWorkspace& w)
     CompensatedSum an;
     responseAtReference(w, pn, an);
     w.gain = an.value() / (pn.value() * w.gainScale);
-    if (w.kind != IIR_ELLIPTIC && pn.value() == 0.0) w.gain = 1.0;
+    if (w.kind != IirPrototype::Elliptic && pn.value() == 0.0) w.gain = 1.0;
     for (int j = 0; j <= w.zOrder; ++j) w.numerator[j] = w.numerator[j] * w.gain;
     return IIR_OK;
 }
@@ -501,7 +503,7 @@ int verifyDesign(const IirWorkspace& w, unsigned long faultsBefore)
 
 }  // namespace
 
-int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, double rippleDb, double fs,
+int iirDesign(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t order, double rippleDb, double fs,
               double passEdge, double otherPassEdge, double stopEdge, int16_t* outZOrder, double* outDen,
               double* outNum)
 {
@@ -524,7 +526,7 @@ int iirDesign(IirWorkspace& w, int16_t kind, int16_t shape, int16_t order, doubl
     return IIR_OK;
 }
 
-int iirDesign(int16_t kind, int16_t shape, int16_t order, double rippleDb, double fs, double passEdge,
+int iirDesign(IirPrototype kind, IirShape shape, int16_t order, double rippleDb, double fs, double passEdge,
               double otherPassEdge, double stopEdge, int16_t* outZOrder, double* outDen, double* outNum)
 {
     IirWorkspace workspace;

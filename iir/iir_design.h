@@ -52,20 +52,16 @@ inline constexpr int IIR_BAD_ARGUMENT = -2;
 // a strictly stable filter whose gain nowhere exceeds 1 by more than 0.01 dB.
 inline constexpr int IIR_MATH_ERROR = -3;
 
-// Prototype kinds and filter shapes, as passed to iirDesign.
-inline constexpr int16_t IIR_BUTTERWORTH = 1;
-inline constexpr int16_t IIR_CHEBYSHEV = 2;
-inline constexpr int16_t IIR_ELLIPTIC = 3;
-inline constexpr int16_t IIR_LOW_PASS = 1;
-inline constexpr int16_t IIR_BAND_PASS = 2;
-inline constexpr int16_t IIR_HIGH_PASS = 3;
-inline constexpr int16_t IIR_BAND_STOP = 4;
+// Prototype kinds and filter shapes, as passed to iirDesign. A value outside these (a
+// cast from a number) is refused with IIR_BAD_ARGUMENT.
+enum class IirPrototype : int16_t { Butterworth = 1, Chebyshev = 2, Elliptic = 3 };
+enum class IirShape : int16_t { LowPass = 1, BandPass = 2, HighPass = 3, BandStop = 4 };
 
 // The engine's working state; every call fills it afresh and reads nothing of an
 // earlier design. After a successful call it holds the roots of the design.
 struct IirWorkspace {
-    int16_t kind = 0;
-    int16_t shape = 0;
+    IirPrototype kind{};
+    IirShape shape{};
     int16_t n = 0;        // prototype order
     double order = 0.0;   // n as a double
     double fs = 0.0;
@@ -102,9 +98,9 @@ struct IirWorkspace {
 //     H(z) = (b[0] + b[1] z^-1 + ... + b[N] z^-N) / (a[0] + a[1] z^-1 + ... + a[N] z^-N),
 // a[0] = 1 exactly.
 //
-//   kind           IIR_BUTTERWORTH 1, IIR_CHEBYSHEV 2 (type I, equiripple passband),
-//                  IIR_ELLIPTIC 3 (equiripple passband and stopband)
-//   shape          IIR_LOW_PASS 1, IIR_BAND_PASS 2, IIR_HIGH_PASS 3, IIR_BAND_STOP 4
+//   kind           Butterworth, Chebyshev (type I, equiripple passband), Elliptic
+//                  (equiripple passband and stopband)
+//   shape          LowPass, BandPass, HighPass, BandStop
 //   order          prototype order n: 1 ... 24 for low and high pass (N = n),
 //                  1 ... 12 for band pass and band stop (N = 2n)
 //   rippleDb       passband ripple in dB, > 0 (finite); the passband lies between
@@ -131,21 +127,21 @@ struct IirWorkspace {
 // but IIR_OK the three outputs are left untouched.
 //
 // The design driver passes, for the band layouts of its classes:
-//   low pass  (pass, stop):        shape 1, order,   passEdge = band 0 high edge,
+//   low pass  (pass, stop):        LowPass,  order,   passEdge = band 0 high edge,
 //                                  otherPassEdge 0, stopEdge = band 1 low edge
-//   high pass (stop, pass):        shape 3, order,   passEdge = band 1 low edge,
+//   high pass (stop, pass):        HighPass, order,   passEdge = band 1 low edge,
 //                                  otherPassEdge 0, stopEdge = band 0 high edge
-//   band pass (stop, pass, stop):  shape 2, order/2, passEdge = band 1 high edge,
+//   band pass (stop, pass, stop):  BandPass, order/2, passEdge = band 1 high edge,
 //                                  otherPassEdge = band 1 low edge, stopEdge = band 0 high edge
-//   band stop (pass, stop, pass):  shape 4, order/2, passEdge = band 2 low edge,
+//   band stop (pass, stop, pass):  BandStop, order/2, passEdge = band 2 low edge,
 //                                  otherPassEdge = band 0 high edge, stopEdge = band 1 low edge
 // with rippleDb the passband deviation in dB (low pass and band stop: band 0; high pass
 // and band pass: band 1) and fs = 1 for normalized units or the sampling rate for Hz.
-int iirDesign(int16_t kind, int16_t shape, int16_t order, double rippleDb, double fs, double passEdge,
+int iirDesign(IirPrototype kind, IirShape shape, int16_t order, double rippleDb, double fs, double passEdge,
               double otherPassEdge, double stopEdge, int16_t* outZOrder, double* outDen, double* outNum);
 
 // The same design with the working state in the caller's workspace, which then shows
 // the prototype parameters and the s- and z-plane roots of the design.
-int iirDesign(IirWorkspace& workspace, int16_t kind, int16_t shape, int16_t order, double rippleDb, double fs,
+int iirDesign(IirWorkspace& workspace, IirPrototype kind, IirShape shape, int16_t order, double rippleDb, double fs,
               double passEdge, double otherPassEdge, double stopEdge, int16_t* outZOrder, double* outDen,
               double* outNum);

@@ -11,14 +11,14 @@ namespace {
 
 bool isBandShape(FilterClass c) { return c == FilterClass::BandPass || c == FilterClass::BandStop; }
 
-int16_t engineKind(AnalogPrototype p)
+IirPrototype engineKind(AnalogPrototype p)
 {
     switch (p) {
-    case AnalogPrototype::Butterworth: return IIR_BUTTERWORTH;
-    case AnalogPrototype::Chebyshev: return IIR_CHEBYSHEV;
+    case AnalogPrototype::Butterworth: return IirPrototype::Butterworth;
+    case AnalogPrototype::Chebyshev: return IirPrototype::Chebyshev;
     case AnalogPrototype::Elliptic: break;
     }
-    return IIR_ELLIPTIC;
+    return IirPrototype::Elliptic;
 }
 
 // The order formulas give a real number; it becomes an order by truncation. An unbounded
@@ -45,26 +45,26 @@ IirDesignInputs iirDesignInputs(const DesignDocument& doc, int order)
     int rippleBand = 0;
     switch (spec.filterClass) {
     case FilterClass::HighPass:
-        in.shape = IIR_HIGH_PASS;
+        in.shape = IirShape::HighPass;
         in.passEdge = b[1].lowEdge;
         in.stopEdge = b[0].highEdge;
         rippleBand = 1;
         break;
     case FilterClass::BandPass:
-        in.shape = IIR_BAND_PASS;
+        in.shape = IirShape::BandPass;
         in.passEdge = b[1].highEdge;
         in.otherPassEdge = b[1].lowEdge;
         in.stopEdge = b[0].highEdge;
         rippleBand = 1;
         break;
     case FilterClass::BandStop:
-        in.shape = IIR_BAND_STOP;
+        in.shape = IirShape::BandStop;
         in.passEdge = b[2].lowEdge;
         in.otherPassEdge = b[0].highEdge;
         in.stopEdge = b[1].lowEdge;
         break;
     default:
-        in.shape = IIR_LOW_PASS;
+        in.shape = IirShape::LowPass;
         in.passEdge = b[0].highEdge;
         in.stopEdge = b[1].lowEdge;
         break;

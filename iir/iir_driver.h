@@ -4,13 +4,14 @@
 // order the bands need for the chosen analog prototype.
 
 #include "document/design_cycle.h"
+#include "iir/iir_design.h"
 
 inline constexpr int IIR_MAX_ORDER = 24;
 
 // The parameters of iirDesign for the document's class, prototype and units.
 struct IirDesignInputs {
-    int16_t kind;
-    int16_t shape;
+    IirPrototype kind;
+    IirShape shape;
     int16_t order;        // prototype order: the requested order, halved for band shapes
     double rippleDb;      // passband attenuation in dB
     double fs;            // 1 in normalized units, the sampling rate in Hz

@@ -153,14 +153,14 @@ long double largestGainTaken(const double* b, const double* a, int n)
     return best;
 }
 
-std::string describe(int16_t kind, int16_t shape, int16_t order, double ripple, double fs, double pass,
+std::string describe(IirPrototype kind, IirShape shape, int16_t order, double ripple, double fs, double pass,
                      double otherPass, double stop)
 {
     char text[400];
     std::snprintf(text, sizeof text,
                   "iirDesign(kind %d, shape %d, order %d, rippleDb %.17g, fs %.17g, passEdge %.17g, "
                   "otherPassEdge %.17g, stopEdge %.17g)",
-                  kind, shape, order, ripple, fs, pass, otherPass, stop);
+                  static_cast<int>(kind), static_cast<int>(shape), order, ripple, fs, pass, otherPass, stop);
     return text;
 }
 
@@ -169,8 +169,8 @@ std::string describe(int16_t kind, int16_t shape, int16_t order, double ripple, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput in(data, size);
-    const int16_t kind = decodeSmall(in, 1, 3);
-    const int16_t shape = decodeSmall(in, 1, 4);
+    const auto kind = static_cast<IirPrototype>(decodeSmall(in, 1, 3));
+    const auto shape = static_cast<IirShape>(decodeSmall(in, 1, 4));
     const int16_t order = decodeSmall(in, 1, 24);
     const double fs = in.flag() ? 1.0 : in.number(1.0, 48000.0);
     const double ripple = in.number(0.0, 3.0);
@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < CELLS; ++i)
             FUZZ_CHECK(isUntouched(out.a()[i]) && isUntouched(out.b()[i]), "written on failure, " + what);
     } else {
-        const bool bandShape = shape == IIR_BAND_PASS || shape == IIR_BAND_STOP;
+        const bool bandShape = shape == IirShape::BandPass || shape == IirShape::BandStop;
         const int n = out.zOrder;
         FUZZ_CHECK(n == (bandShape ? 2 * order : order) && n >= 1 && n <= IIR_MAX_Z_ORDER,
                    "order " + std::to_string(n) + ", " + what);

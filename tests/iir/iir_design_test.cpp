@@ -3,6 +3,8 @@
 // the refusal of arguments it cannot design for, with the outputs left untouched.
 
 #include "iir/iir_design.h"
+
+#include "iir/iir_case_names.h"
 #include "iir/math_fault.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +25,8 @@ const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
 struct Inputs {
-    int16_t kind;
-    int16_t shape;
+    IirPrototype kind;
+    IirShape shape;
     int16_t order;
     double rippleDb;
     double fs;
@@ -50,7 +52,8 @@ Filter design(const Inputs& s)
 
 std::string describe(const Inputs& s)
 {
-    return "kind " + std::to_string(s.kind) + " shape " + std::to_string(s.shape) + " order " +
+    return "kind " + std::to_string(static_cast<int>(s.kind)) + " shape " + std::to_string(static_cast<int>(s.shape)) +
+           " order " +
            std::to_string(s.order) + " ripple " + std::to_string(s.rippleDb) + " fs " + std::to_string(s.fs) +
            " edges " + std::to_string(s.passEdge) + ", " + std::to_string(s.otherPassEdge) + ", " +
            std::to_string(s.stopEdge);
@@ -92,19 +95,19 @@ double bandCentre(double f1, double f2, double fs)
 }
 
 // The presets of the four classes, as the driver passes them (ripple 0.4455 dB, fs = 1).
-Inputs preset(int16_t kind, int16_t shape, int16_t order)
+Inputs preset(IirPrototype kind, IirShape shape, int16_t order)
 {
     switch (shape) {
-    case IIR_LOW_PASS: return {kind, shape, order, 0.4455, 1.0, 0.225, 0.0, 0.275};
-    case IIR_HIGH_PASS: return {kind, shape, order, 0.4455, 1.0, 0.275, 0.0, 0.225};
-    case IIR_BAND_PASS: return {kind, shape, order, 0.4455, 1.0, 0.325, 0.175, 0.125};
+    case LOW_PASS: return {kind, shape, order, 0.4455, 1.0, 0.225, 0.0, 0.275};
+    case HIGH_PASS: return {kind, shape, order, 0.4455, 1.0, 0.275, 0.0, 0.225};
+    case BAND_PASS: return {kind, shape, order, 0.4455, 1.0, 0.325, 0.175, 0.125};
     default: return {kind, shape, order, 0.4455, 1.0, 0.375, 0.125, 0.175};
     }
 }
 
-int maxOrder(int shape)
+int maxOrder(IirShape shape)
 {
-    return shape == IIR_LOW_PASS || shape == IIR_HIGH_PASS ? 24 : 12;
+    return shape == LOW_PASS || shape == HIGH_PASS ? 24 : 12;
 }
 
 // The stability test itself must tell stable from unstable.
@@ -141,46 +144,47 @@ INSTANTIATE_TEST_SUITE_P(
 // and the response at the reference frequency (0 Hz for low pass and band stop, fs/2
 // for high pass, the band centre for band pass) 1 for Butterworth and odd orders and
 // 10^(-ripple/20) for even-order Chebyshev and elliptic designs.
-class EveryOrderOnThePresets : public testing::TestWithParam<std::tuple<int, int>> {};
+class EveryOrderOnThePresets : public testing::TestWithParam<std::tuple<IirPrototype, IirShape>> {};
 
 TEST_P(EveryOrderOnThePresets, StableWithTheReferenceGain)
 {
     const auto [kind, shape] = GetParam();
     for (int order = 1; order <= maxOrder(shape); ++order) {
-        const Inputs s = preset(static_cast<int16_t>(kind), static_cast<int16_t>(shape), static_cast<int16_t>(order));
+        const Inputs s = preset(kind, shape, static_cast<int16_t>(order));
         const Filter h = design(s);
         ASSERT_EQ(h.result, IIR_OK) << describe(s);
-        ASSERT_EQ(h.zOrder, shape == IIR_LOW_PASS || shape == IIR_HIGH_PASS ? order : 2 * order) << describe(s);
+        ASSERT_EQ(h.zOrder, shape == LOW_PASS || shape == HIGH_PASS ? order : 2 * order) << describe(s);
         EXPECT_EQ(h.den[0], 1.0) << describe(s);
         EXPECT_TRUE(rootsInsideUnitCircle(h.den.data(), h.zOrder)) << describe(s);
 
         double reference = 0.0;
-        if (shape == IIR_HIGH_PASS) reference = 0.5 * s.fs;
-        if (shape == IIR_BAND_PASS) reference = bandCentre(s.otherPassEdge, s.passEdge, s.fs);
-        const double want = kind != IIR_BUTTERWORTH && order % 2 == 0 ? std::pow(10.0, -s.rippleDb / 20.0) : 1.0;
+        if (shape == HIGH_PASS) reference = 0.5 * s.fs;
+        if (shape == BAND_PASS) reference = bandCentre(s.otherPassEdge, s.passEdge, s.fs);
+        const double want = kind != BUTTERWORTH && order % 2 == 0 ? std::pow(10.0, -s.rippleDb / 20.0) : 1.0;
         EXPECT_NEAR(magnitude(h, reference, s.fs), want, 1e-9) << describe(s);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKindsAndShapes, EveryOrderOnThePresets,
-                         testing::Combine(testing::Values(1, 2, 3), testing::Values(1, 2, 3, 4)));
+                         testing::Combine(testing::Values(BUTTERWORTH, CHEBYSHEV, ELLIPTIC),
+                                          testing::Values(LOW_PASS, BAND_PASS, HIGH_PASS, BAND_STOP)));
 
 // At the passband edges Butterworth is 1/sqrt 2 down, Chebyshev and elliptic at the
 // bottom of the ripple; inside the passband Chebyshev and elliptic stay within
 // [10^(-ripple/20), 1] and touch 1.
-class PassbandEdges : public testing::TestWithParam<std::tuple<int, int, int>> {};
+class PassbandEdges : public testing::TestWithParam<std::tuple<IirPrototype, IirShape, int>> {};
 
 TEST_P(PassbandEdges, LevelAtTheEdgesAndRippleInside)
 {
     const auto [kind, shape, order] = GetParam();
-    const Inputs s = preset(static_cast<int16_t>(kind), static_cast<int16_t>(shape), static_cast<int16_t>(order));
+    const Inputs s = preset(kind, shape, static_cast<int16_t>(order));
     const Filter h = design(s);
     ASSERT_EQ(h.result, IIR_OK) << describe(s);
-    const double bottom = kind == IIR_BUTTERWORTH ? std::sqrt(0.5) : std::pow(10.0, -s.rippleDb / 20.0);
+    const double bottom = kind == BUTTERWORTH ? std::sqrt(0.5) : std::pow(10.0, -s.rippleDb / 20.0);
     std::vector<double> edges{s.passEdge};
-    if (shape == IIR_BAND_PASS || shape == IIR_BAND_STOP) edges.push_back(s.otherPassEdge);
+    if (shape == BAND_PASS || shape == BAND_STOP) edges.push_back(s.otherPassEdge);
     for (double f : edges) EXPECT_NEAR(magnitude(h, f, s.fs), bottom, 1e-9) << describe(s) << " at " << f;
-    if (kind == IIR_BUTTERWORTH) return;
+    if (kind == BUTTERWORTH) return;
 
     const double f1 = std::min(s.passEdge, s.otherPassEdge);
     const double f2 = std::max(s.passEdge, s.otherPassEdge);
@@ -189,9 +193,9 @@ TEST_P(PassbandEdges, LevelAtTheEdgesAndRippleInside)
         const double f = 0.5 * i / 2000.0;
         bool pass = false;
         switch (shape) {
-        case IIR_LOW_PASS: pass = f <= s.passEdge; break;
-        case IIR_HIGH_PASS: pass = f >= s.passEdge; break;
-        case IIR_BAND_PASS: pass = f >= f1 && f <= f2; break;
+        case LOW_PASS: pass = f <= s.passEdge; break;
+        case HIGH_PASS: pass = f >= s.passEdge; break;
+        case BAND_PASS: pass = f >= f1 && f <= f2; break;
         default: pass = f <= f1 || f >= f2; break;
         }
         if (!pass) continue;
@@ -204,7 +208,8 @@ TEST_P(PassbandEdges, LevelAtTheEdgesAndRippleInside)
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, PassbandEdges,
-                         testing::Combine(testing::Values(1, 2, 3), testing::Values(1, 2, 3, 4),
+                         testing::Combine(testing::Values(BUTTERWORTH, CHEBYSHEV, ELLIPTIC),
+                                          testing::Values(LOW_PASS, BAND_PASS, HIGH_PASS, BAND_STOP),
                                           testing::Values(1, 4, 7, 10)));
 
 struct ResponsePoint {
@@ -239,53 +244,66 @@ const double ellipticFloor = 0.0125893;      // -38 dB
 INSTANTIATE_TEST_SUITE_P(
     Cases, DesignedMagnitudes,
     testing::Values(
-        ResponsePoint{"Butterworth low pass 4, 0 Hz", {1, 1, 4, 0.0, 1.0, 0.1, 0.0, 0.0}, 0.0, 1 - 1e-12, 1 + 1e-12},
-        ResponsePoint{"Butterworth low pass 4, edge", {1, 1, 4, 0.0, 1.0, 0.1, 0.0, 0.0}, 0.1, halfPower - 1e-12,
+        ResponsePoint{"Butterworth low pass 4, 0 Hz", {BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, 0.1, 0.0, 0.0},
+                      0.0, 1 - 1e-12, 1 + 1e-12},
+        ResponsePoint{"Butterworth low pass 4, edge", {BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, 0.1, 0.0, 0.0},
+                      0.1, halfPower - 1e-12,
                       halfPower + 1e-12},
-        ResponsePoint{"Butterworth band pass 4, lower edge", {1, 2, 4, 0.0, 1.0, 0.25, 0.15, 0.0}, 0.15,
+        ResponsePoint{"Butterworth band pass 4, lower edge", {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.25, 0.15, 0.0},
+                      0.15,
                       halfPower - 1e-12, halfPower + 1e-12},
-        ResponsePoint{"Butterworth band pass 4, upper edge", {1, 2, 4, 0.0, 1.0, 0.25, 0.15, 0.0}, 0.25,
+        ResponsePoint{"Butterworth band pass 4, upper edge", {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.25, 0.15, 0.0},
+                      0.25,
                       halfPower - 1e-12, halfPower + 1e-12},
-        ResponsePoint{"Butterworth band pass 4, centre", {1, 2, 4, 0.0, 1.0, 0.25, 0.15, 0.0},
+        ResponsePoint{"Butterworth band pass 4, centre", {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.25, 0.15, 0.0},
                       bandCentre(0.15, 0.25, 1.0), 1 - 1e-12, 1 + 1e-12},
-        ResponsePoint{"Butterworth band stop 3, centre", {1, 4, 3, 0.0, 1.0, 0.3, 0.1, 0.0},
+        ResponsePoint{"Butterworth band stop 3, centre", {BUTTERWORTH, BAND_STOP, 3, 0.0, 1.0, 0.3, 0.1, 0.0},
                       bandCentre(0.1, 0.3, 1.0), 0.0, 1e-9},
-        ResponsePoint{"Chebyshev low pass 4, 0 Hz", {2, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.0}, 0.0, ripple05 - 1e-12,
+        ResponsePoint{"Chebyshev low pass 4, 0 Hz", {CHEBYSHEV, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.0},
+                      0.0, ripple05 - 1e-12,
                       ripple05 + 1e-12},
-        ResponsePoint{"Chebyshev low pass 4, edge", {2, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.0}, 0.1, ripple05 - 1e-12,
+        ResponsePoint{"Chebyshev low pass 4, edge", {CHEBYSHEV, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.0},
+                      0.1, ripple05 - 1e-12,
                       ripple05 + 1e-12},
-        ResponsePoint{"Elliptic low pass 4, 0 Hz", {3, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.15}, 0.0, ripple05 - 1e-12,
+        ResponsePoint{"Elliptic low pass 4, 0 Hz", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.15},
+                      0.0, ripple05 - 1e-12,
                       ripple05 + 1e-12},
-        ResponsePoint{"Elliptic low pass 4, edge", {3, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.15}, 0.1, ripple05 - 1e-12,
+        ResponsePoint{"Elliptic low pass 4, edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.15},
+                      0.1, ripple05 - 1e-12,
                       ripple05 + 1e-12},
-        ResponsePoint{"Elliptic low pass 4, stop edge", {3, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.15}, 0.15, 0.0,
+        ResponsePoint{"Elliptic low pass 4, stop edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.15}, 0.15, 0.0,
                       ellipticFloor},
-        ResponsePoint{"Elliptic low pass 4, in the stopband", {3, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.15}, 0.31, 0.0,
+        ResponsePoint{"Elliptic low pass 4, in the stopband", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.15},
+                      0.31, 0.0,
                       ellipticFloor},
-        ResponsePoint{"Elliptic low pass 4, Nyquist", {3, 1, 4, 0.5, 1.0, 0.1, 0.0, 0.15}, 0.5, 0.0, ellipticFloor},
-        ResponsePoint{"Elliptic low pass 4 in Hz, edge", {3, 1, 4, 0.5, 10000.0, 1000.0, 0.0, 1500.0}, 1000.0,
+        ResponsePoint{"Elliptic low pass 4, Nyquist", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.15},
+                      0.5, 0.0, ellipticFloor},
+        ResponsePoint{"Elliptic low pass 4 in Hz, edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 10000.0, 1000.0, 0.0, 1500.0},
+                      1000.0,
                       ripple05 - 1e-12, ripple05 + 1e-12},
-        ResponsePoint{"Elliptic low pass 4 in Hz, stop edge", {3, 1, 4, 0.5, 10000.0, 1000.0, 0.0, 1500.0}, 1500.0,
+        ResponsePoint{"Elliptic low pass 4 in Hz, stop edge",
+                      {ELLIPTIC, LOW_PASS, 4, 0.5, 10000.0, 1000.0, 0.0, 1500.0}, 1500.0,
                       0.0, ellipticFloor}));
 
 TEST(IirDesign, ButterworthNumeratorsAreBinomialTimesTheGain)
 {
     struct Case {
-        int16_t shape;
+        IirShape shape;
         std::vector<double> pattern;  // numerator / numerator[0]
     };
-    const Case cases[] = {{IIR_LOW_PASS, {1, 4, 6, 4, 1}},
-                          {IIR_HIGH_PASS, {1, -4, 6, -4, 1}},
+    const Case cases[] = {{LOW_PASS, {1, 4, 6, 4, 1}},
+                          {HIGH_PASS, {1, -4, 6, -4, 1}},
                           // zeros -1, +1, -1, +1: (1 - z^-2)^2, every odd coefficient 0.
-                          {IIR_BAND_PASS, {1, 0, -2, 0, 1}}};
+                          {BAND_PASS, {1, 0, -2, 0, 1}}};
     for (const Case& c : cases) {
-        const Filter h = design({IIR_BUTTERWORTH, c.shape, static_cast<int16_t>(c.shape == IIR_BAND_PASS ? 2 : 4),
+        const Filter h = design({BUTTERWORTH, c.shape, static_cast<int16_t>(c.shape == BAND_PASS ? 2 : 4),
                                  0.0, 1.0, 0.1, 0.3, 0.0});
         ASSERT_EQ(h.result, IIR_OK);
         ASSERT_EQ(h.zOrder, 4);
-        for (int i = 0; i <= 4; ++i) EXPECT_NEAR(h.num[i] / h.num[0], c.pattern[i], 1e-12) << c.shape << " " << i;
+        for (int i = 0; i <= 4; ++i)
+            EXPECT_NEAR(h.num[i] / h.num[0], c.pattern[i], 1e-12) << static_cast<int>(c.shape) << " " << i;
     }
-    const Filter bandPass = design({IIR_BUTTERWORTH, IIR_BAND_PASS, 4, 0.0, 1.0, 0.25, 0.15, 0.0});
+    const Filter bandPass = design({BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.25, 0.15, 0.0});
     ASSERT_EQ(bandPass.zOrder, 8);
     for (int i = 1; i <= 7; i += 2) EXPECT_EQ(bandPass.num[i], 0.0) << i;
 }
@@ -295,20 +313,20 @@ TEST(IirDesign, ZerosOfEachPrototypeAndShape)
     // Zeros in the z-plane after the completion: on the unit circle everywhere; at -1
     // (Nyquist) and +1 (0 Hz) as the shape needs.
     struct Case {
-        int16_t kind;
-        int16_t shape;
+        IirPrototype kind;
+        IirShape shape;
         int16_t order;
         int atMinusOne;
         int atPlusOne;
     };
     const Case cases[] = {
-        {IIR_BUTTERWORTH, IIR_LOW_PASS, 5, 5, 0}, {IIR_CHEBYSHEV, IIR_HIGH_PASS, 5, 0, 5},
-        {IIR_BUTTERWORTH, IIR_BAND_PASS, 3, 3, 3}, {IIR_CHEBYSHEV, IIR_BAND_STOP, 3, 0, 0},
+        {BUTTERWORTH, LOW_PASS, 5, 5, 0}, {CHEBYSHEV, HIGH_PASS, 5, 0, 5},
+        {BUTTERWORTH, BAND_PASS, 3, 3, 3}, {CHEBYSHEV, BAND_STOP, 3, 0, 0},
         // Elliptic odd orders: n - 1 zeros from the s-plane, one completed at -1 (low
         // pass); the high pass takes its real zero from the s-plane origin, at +1.
-        {IIR_ELLIPTIC, IIR_LOW_PASS, 5, 1, 0}, {IIR_ELLIPTIC, IIR_LOW_PASS, 6, 0, 0},
-        {IIR_ELLIPTIC, IIR_HIGH_PASS, 5, 0, 1}, {IIR_ELLIPTIC, IIR_BAND_PASS, 3, 1, 1},
-        {IIR_ELLIPTIC, IIR_BAND_STOP, 3, 0, 0}};
+        {ELLIPTIC, LOW_PASS, 5, 1, 0}, {ELLIPTIC, LOW_PASS, 6, 0, 0},
+        {ELLIPTIC, HIGH_PASS, 5, 0, 1}, {ELLIPTIC, BAND_PASS, 3, 1, 1},
+        {ELLIPTIC, BAND_STOP, 3, 0, 0}};
     for (const Case& c : cases) {
         IirWorkspace w;
         int16_t zOrder = 0;
@@ -332,12 +350,12 @@ TEST(IirDesign, ZerosOfEachPrototypeAndShape)
 
 TEST(IirDesign, OddOrdersHaveOneRealPole)
 {
-    for (int16_t kind : {IIR_BUTTERWORTH, IIR_CHEBYSHEV, IIR_ELLIPTIC}) {
+    for (const IirPrototype kind : {BUTTERWORTH, CHEBYSHEV, ELLIPTIC}) {
         for (int16_t order : {1, 3, 7}) {
             IirWorkspace w;
             int16_t zOrder = 0;
             double den[25], num[25];
-            const Inputs s = preset(kind, IIR_LOW_PASS, order);
+            const Inputs s = preset(kind, LOW_PASS, order);
             ASSERT_EQ(iirDesign(w, s.kind, s.shape, s.order, s.rippleDb, s.fs, s.passEdge, s.otherPassEdge,
                                 s.stopEdge, &zOrder, den, num),
                       IIR_OK);
@@ -354,8 +372,8 @@ TEST(IirDesign, OddOrdersHaveOneRealPole)
 
 TEST(IirDesign, HighestOrdersFitTheOutputs)
 {
-    for (int16_t kind : {IIR_BUTTERWORTH, IIR_CHEBYSHEV, IIR_ELLIPTIC})
-        for (int16_t shape : {IIR_LOW_PASS, IIR_BAND_PASS, IIR_HIGH_PASS, IIR_BAND_STOP}) {
+    for (const IirPrototype kind : {BUTTERWORTH, CHEBYSHEV, ELLIPTIC})
+        for (const IirShape shape : {LOW_PASS, BAND_PASS, HIGH_PASS, BAND_STOP}) {
             const Inputs s = preset(kind, shape, static_cast<int16_t>(maxOrder(shape)));
             const Filter h = design(s);
             EXPECT_EQ(h.result, IIR_OK) << describe(s);
@@ -365,8 +383,8 @@ TEST(IirDesign, HighestOrdersFitTheOutputs)
 
 TEST(IirDesign, SameFilterInHzAndNormalized)
 {
-    for (int16_t kind : {IIR_BUTTERWORTH, IIR_CHEBYSHEV, IIR_ELLIPTIC})
-        for (int16_t shape : {IIR_LOW_PASS, IIR_BAND_PASS, IIR_HIGH_PASS, IIR_BAND_STOP}) {
+    for (const IirPrototype kind : {BUTTERWORTH, CHEBYSHEV, ELLIPTIC})
+        for (const IirShape shape : {LOW_PASS, BAND_PASS, HIGH_PASS, BAND_STOP}) {
             const Inputs normalized = preset(kind, shape, 5);
             const double fs = 44100.0;
             const Inputs hz{kind, shape, 5, normalized.rippleDb, fs, normalized.passEdge * fs,
@@ -385,8 +403,8 @@ TEST(IirDesign, SameFilterInHzAndNormalized)
 
 TEST(IirDesign, PassEdgesMayComeInEitherOrder)
 {
-    for (int16_t kind : {IIR_BUTTERWORTH, IIR_ELLIPTIC}) {
-        const Inputs s = preset(kind, IIR_BAND_STOP, 4);
+    for (const IirPrototype kind : {BUTTERWORTH, ELLIPTIC}) {
+        const Inputs s = preset(kind, BAND_STOP, 4);
         Inputs swapped = s;
         std::swap(swapped.passEdge, swapped.otherPassEdge);
         const Filter a = design(s);
@@ -402,12 +420,12 @@ TEST(IirDesign, PassEdgesMayComeInEitherOrder)
 
 TEST(IirDesign, NothingOfAnEarlierDesignIsRead)
 {
-    const Inputs later = preset(IIR_CHEBYSHEV, IIR_HIGH_PASS, 3);
+    const Inputs later = preset(CHEBYSHEV, HIGH_PASS, 3);
     IirWorkspace fresh;
     IirWorkspace used;
     int16_t zOrder = 0;
     double den[25], num[25], den2[25], num2[25];
-    const Inputs earlier = preset(IIR_ELLIPTIC, IIR_BAND_STOP, 12);
+    const Inputs earlier = preset(ELLIPTIC, BAND_STOP, 12);
     ASSERT_EQ(iirDesign(used, earlier.kind, earlier.shape, earlier.order, earlier.rippleDb, earlier.fs,
                         earlier.passEdge, earlier.otherPassEdge, earlier.stopEdge, &zOrder, den, num),
               IIR_OK);
@@ -428,10 +446,10 @@ TEST(IirDesign, IgnoredArgumentsAreIgnored)
 {
     // Butterworth takes no ripple, low and high pass no other pass edge, only the
     // elliptic prototype a stop edge.
-    const Inputs cases[] = {{IIR_BUTTERWORTH, IIR_LOW_PASS, 4, nan, 1.0, 0.2, nan, nan},
-                          {IIR_BUTTERWORTH, IIR_BAND_STOP, 4, -3.0, 1.0, 0.2, 0.3, -1.0},
-                          {IIR_CHEBYSHEV, IIR_HIGH_PASS, 4, 1.0, 1.0, 0.2, 7.0, 0.2},
-                          {IIR_ELLIPTIC, IIR_LOW_PASS, 4, 1.0, 1.0, 0.2, inf, 0.3}};
+    const Inputs cases[] = {{BUTTERWORTH, LOW_PASS, 4, nan, 1.0, 0.2, nan, nan},
+                          {BUTTERWORTH, BAND_STOP, 4, -3.0, 1.0, 0.2, 0.3, -1.0},
+                          {CHEBYSHEV, HIGH_PASS, 4, 1.0, 1.0, 0.2, 7.0, 0.2},
+                          {ELLIPTIC, LOW_PASS, 4, 1.0, 1.0, 0.2, inf, 0.3}};
     for (const Inputs& s : cases) EXPECT_EQ(design(s).result, IIR_OK) << describe(s);
 }
 
@@ -473,84 +491,99 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Refused,
     testing::Values(
         // Orders beyond the workspace.
-        RefusedCase{"elliptic low pass 25", {3, 1, 25, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_TOO_MANY_ROOTS},
-        RefusedCase{"elliptic high pass 25", {3, 3, 25, 0.5, 1.0, 0.3, 0.0, 0.2}, IIR_TOO_MANY_ROOTS},
-        RefusedCase{"Butterworth low pass 25", {1, 1, 25, 0.0, 1.0, 0.2, 0.0, 0.0}, IIR_TOO_MANY_ROOTS},
-        RefusedCase{"Chebyshev high pass 26", {2, 3, 26, 0.5, 1.0, 0.2, 0.0, 0.0}, IIR_TOO_MANY_ROOTS},
-        RefusedCase{"Butterworth high pass 1000", {1, 3, 1000, 0.0, 1.0, 0.2, 0.0, 0.0}, IIR_TOO_MANY_ROOTS},
-        RefusedCase{"Butterworth band pass 13", {1, 2, 13, 0.0, 1.0, 0.3, 0.2, 0.0}, IIR_TOO_MANY_ROOTS},
-        RefusedCase{"Chebyshev band stop 13", {2, 4, 13, 0.5, 1.0, 0.3, 0.2, 0.0}, IIR_TOO_MANY_ROOTS},
-        RefusedCase{"elliptic band stop 13", {3, 4, 13, 0.5, 1.0, 0.4, 0.1, 0.3}, IIR_TOO_MANY_ROOTS},
+        RefusedCase{"elliptic low pass 25", {ELLIPTIC, LOW_PASS, 25, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_TOO_MANY_ROOTS},
+        RefusedCase{"elliptic high pass 25", {ELLIPTIC, HIGH_PASS, 25, 0.5, 1.0, 0.3, 0.0, 0.2}, IIR_TOO_MANY_ROOTS},
+        RefusedCase{"Butterworth low pass 25", {BUTTERWORTH, LOW_PASS, 25, 0.0, 1.0, 0.2, 0.0, 0.0},
+                    IIR_TOO_MANY_ROOTS},
+        RefusedCase{"Chebyshev high pass 26", {CHEBYSHEV, HIGH_PASS, 26, 0.5, 1.0, 0.2, 0.0, 0.0}, IIR_TOO_MANY_ROOTS},
+        RefusedCase{"Butterworth high pass 1000", {BUTTERWORTH, HIGH_PASS, 1000, 0.0, 1.0, 0.2, 0.0, 0.0},
+                    IIR_TOO_MANY_ROOTS},
+        RefusedCase{"Butterworth band pass 13", {BUTTERWORTH, BAND_PASS, 13, 0.0, 1.0, 0.3, 0.2, 0.0},
+                    IIR_TOO_MANY_ROOTS},
+        RefusedCase{"Chebyshev band stop 13", {CHEBYSHEV, BAND_STOP, 13, 0.5, 1.0, 0.3, 0.2, 0.0}, IIR_TOO_MANY_ROOTS},
+        RefusedCase{"elliptic band stop 13", {ELLIPTIC, BAND_STOP, 13, 0.5, 1.0, 0.4, 0.1, 0.3}, IIR_TOO_MANY_ROOTS},
         // Codes out of range: a result, not the end of the process.
-        RefusedCase{"kind 0", {0, 1, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
-        RefusedCase{"kind 4", {4, 1, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
-        RefusedCase{"kind -1", {-1, 1, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
-        RefusedCase{"shape 0", {1, 0, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
-        RefusedCase{"shape 5", {2, 5, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
-        RefusedCase{"order 0", {1, 1, 0, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
-        RefusedCase{"order -2", {3, 2, -2, 0.5, 1.0, 0.3, 0.2, 0.1}, IIR_BAD_ARGUMENT},
+        RefusedCase{"kind 0", {static_cast<IirPrototype>(0), LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        RefusedCase{"kind 4", {static_cast<IirPrototype>(4), LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        RefusedCase{"kind -1", {static_cast<IirPrototype>(-1), LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        RefusedCase{"shape 0", {BUTTERWORTH, static_cast<IirShape>(0), 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        RefusedCase{"shape 5", {CHEBYSHEV, static_cast<IirShape>(5), 4, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        RefusedCase{"order 0", {BUTTERWORTH, LOW_PASS, 0, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        RefusedCase{"order -2", {ELLIPTIC, BAND_PASS, -2, 0.5, 1.0, 0.3, 0.2, 0.1}, IIR_BAD_ARGUMENT},
         // Sampling rate and edges.
-        RefusedCase{"fs 0", {1, 1, 4, 0.0, 0.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"fs negative", {1, 1, 4, 0.0, -1.0, -0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"fs NaN", {1, 1, 4, 0.0, nan, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"fs infinite", {1, 1, 4, 0.0, inf, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"pass edge 0", {1, 1, 4, 0.0, 1.0, 0.0, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"pass edge fs/2", {2, 3, 4, 0.5, 1.0, 0.5, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"pass edge above fs/2", {1, 1, 4, 0.0, 10000.0, 6000.0, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"pass edge NaN", {2, 1, 4, 0.5, 1.0, nan, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"band pass, equal pass edges", {1, 2, 4, 0.0, 1.0, 0.2, 0.2, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"band stop, other edge 0", {2, 4, 4, 0.5, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"band pass, other edge above fs/2", {1, 2, 4, 0.0, 1.0, 0.2, 0.7, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"fs 0", {BUTTERWORTH, LOW_PASS, 4, 0.0, 0.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"fs negative", {BUTTERWORTH, LOW_PASS, 4, 0.0, -1.0, -0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"fs NaN", {BUTTERWORTH, LOW_PASS, 4, 0.0, nan, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"fs infinite", {BUTTERWORTH, LOW_PASS, 4, 0.0, inf, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"pass edge 0", {BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, 0.0, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"pass edge fs/2", {CHEBYSHEV, HIGH_PASS, 4, 0.5, 1.0, 0.5, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"pass edge above fs/2", {BUTTERWORTH, LOW_PASS, 4, 0.0, 10000.0, 6000.0, 0.0, 0.0},
+                    IIR_BAD_ARGUMENT},
+        RefusedCase{"pass edge NaN", {CHEBYSHEV, LOW_PASS, 4, 0.5, 1.0, nan, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"band pass, equal pass edges", {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.2, 0.2, 0.0},
+                    IIR_BAD_ARGUMENT},
+        RefusedCase{"band stop, other edge 0", {CHEBYSHEV, BAND_STOP, 4, 0.5, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"band pass, other edge above fs/2", {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.2, 0.7, 0.0},
+                    IIR_BAD_ARGUMENT},
         // Ripple.
-        RefusedCase{"Chebyshev ripple 0", {2, 1, 4, 0.0, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"Chebyshev ripple negative", {2, 1, 4, -1.0, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"elliptic ripple NaN", {3, 1, 4, nan, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
+        RefusedCase{"Chebyshev ripple 0", {CHEBYSHEV, LOW_PASS, 4, 0.0, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"Chebyshev ripple negative", {CHEBYSHEV, LOW_PASS, 4, -1.0, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
+        RefusedCase{"elliptic ripple NaN", {ELLIPTIC, LOW_PASS, 4, nan, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
         // Stop edge on the wrong side of the passband or on its edge.
-        RefusedCase{"elliptic low pass, stop edge on the pass edge", {3, 1, 4, 0.5, 1.0, 0.2, 0.0, 0.2},
+        RefusedCase{"elliptic low pass, stop edge on the pass edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.2},
                     IIR_BAD_ARGUMENT},
-        RefusedCase{"elliptic low pass, stop edge inside the passband", {3, 1, 4, 0.5, 1.0, 0.2, 0.0, 0.1},
+        RefusedCase{"elliptic low pass, stop edge inside the passband",
+                    {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.1}, 
                     IIR_BAD_ARGUMENT},
-        RefusedCase{"elliptic high pass, stop edge inside the passband", {3, 3, 4, 0.5, 1.0, 0.2, 0.0, 0.3},
+        RefusedCase{"elliptic high pass, stop edge inside the passband",
+                    {ELLIPTIC, HIGH_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, 
                     IIR_BAD_ARGUMENT},
-        RefusedCase{"elliptic band pass, stop edge inside the passband", {3, 2, 4, 0.5, 1.0, 0.3, 0.2, 0.25},
+        RefusedCase{"elliptic band pass, stop edge inside the passband",
+                    {ELLIPTIC, BAND_PASS, 4, 0.5, 1.0, 0.3, 0.2, 0.25}, 
                     IIR_BAD_ARGUMENT},
-        RefusedCase{"elliptic band pass, stop edge on a pass edge", {3, 2, 4, 0.5, 1.0, 0.3, 0.2, 0.2},
+        RefusedCase{"elliptic band pass, stop edge on a pass edge", {ELLIPTIC, BAND_PASS, 4, 0.5, 1.0, 0.3, 0.2, 0.2},
                     IIR_BAD_ARGUMENT},
-        RefusedCase{"elliptic band stop, stop edge in a passband", {3, 4, 4, 0.5, 1.0, 0.3, 0.2, 0.1},
+        RefusedCase{"elliptic band stop, stop edge in a passband", {ELLIPTIC, BAND_STOP, 4, 0.5, 1.0, 0.3, 0.2, 0.1},
                     IIR_BAD_ARGUMENT},
-        RefusedCase{"elliptic stop edge fs/2", {3, 1, 4, 0.5, 1.0, 0.2, 0.0, 0.5}, IIR_BAD_ARGUMENT},
-        RefusedCase{"elliptic stop edge NaN", {3, 1, 4, 0.5, 1.0, 0.2, 0.0, nan}, IIR_BAD_ARGUMENT},
+        RefusedCase{"elliptic stop edge fs/2", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.5}, IIR_BAD_ARGUMENT},
+        RefusedCase{"elliptic stop edge NaN", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, nan}, IIR_BAD_ARGUMENT},
         // Ripple factors that are infinite (a linear passband deviation equal to its
         // amplitude is an infinite ripple in dB) or that round to 0.
-        RefusedCase{"Chebyshev infinite ripple", {2, 1, 4, inf, 1.0, 0.2, 0.0, 0.0}, IIR_MATH_ERROR},
-        RefusedCase{"elliptic infinite ripple", {3, 1, 4, inf, 1.0, 0.2, 0.0, 0.3}, IIR_MATH_ERROR},
-        RefusedCase{"elliptic band stop infinite ripple", {3, 4, 3, inf, 1.0, 0.375, 0.125, 0.175}, IIR_MATH_ERROR},
-        RefusedCase{"Chebyshev ripple 1e5 dB", {2, 2, 3, 1e5, 1.0, 0.3, 0.2, 0.0}, IIR_MATH_ERROR},
-        RefusedCase{"elliptic ripple 1e4 dB", {3, 3, 3, 1e4, 1.0, 0.3, 0.0, 0.2}, IIR_MATH_ERROR},
-        RefusedCase{"Chebyshev ripple 1e-300 dB", {2, 1, 4, 1e-300, 1.0, 0.2, 0.0, 0.0}, IIR_MATH_ERROR},
-        RefusedCase{"elliptic ripple 1e-300 dB", {3, 1, 4, 1e-300, 1.0, 0.2, 0.0, 0.3}, IIR_MATH_ERROR},
+        RefusedCase{"Chebyshev infinite ripple", {CHEBYSHEV, LOW_PASS, 4, inf, 1.0, 0.2, 0.0, 0.0}, IIR_MATH_ERROR},
+        RefusedCase{"elliptic infinite ripple", {ELLIPTIC, LOW_PASS, 4, inf, 1.0, 0.2, 0.0, 0.3}, IIR_MATH_ERROR},
+        RefusedCase{"elliptic band stop infinite ripple", {ELLIPTIC, BAND_STOP, 3, inf, 1.0, 0.375, 0.125, 0.175},
+                    IIR_MATH_ERROR},
+        RefusedCase{"Chebyshev ripple 1e5 dB", {CHEBYSHEV, BAND_PASS, 3, 1e5, 1.0, 0.3, 0.2, 0.0}, IIR_MATH_ERROR},
+        RefusedCase{"elliptic ripple 1e4 dB", {ELLIPTIC, HIGH_PASS, 3, 1e4, 1.0, 0.3, 0.0, 0.2}, IIR_MATH_ERROR},
+        RefusedCase{"Chebyshev ripple 1e-300 dB", {CHEBYSHEV, LOW_PASS, 4, 1e-300, 1.0, 0.2, 0.0, 0.0}, IIR_MATH_ERROR},
+        RefusedCase{"elliptic ripple 1e-300 dB", {ELLIPTIC, LOW_PASS, 4, 1e-300, 1.0, 0.2, 0.0, 0.3}, IIR_MATH_ERROR},
         // Edges so close to 0 that the warped width is subnormal: the poles round onto
         // z = 1 (Butterworth, Chebyshev), and for the elliptic prototype the modulus
         // rounds to 0, where K' is infinite (a singularity report).
-        RefusedCase{"Butterworth low pass, subnormal edge", {1, 1, 4, 0.0, 1.0, tinyEdge, 0.0, 0.0}, IIR_MATH_ERROR},
-        RefusedCase{"Chebyshev band pass, edges four ulps apart", {2, 2, 2, 0.5, 1.0, 0.2, 0.2 + 1e-16, 0.0},
+        RefusedCase{"Butterworth low pass, subnormal edge", {BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, tinyEdge, 0.0, 0.0},
                     IIR_MATH_ERROR},
-        RefusedCase{"elliptic low pass, subnormal edge", {3, 1, 4, 0.5, 1.0, tinyEdge, 0.0, 0.3}, IIR_MATH_ERROR},
+        RefusedCase{"Chebyshev band pass, edges four ulps apart",
+                    {CHEBYSHEV, BAND_PASS, 2, 0.5, 1.0, 0.2, 0.2 + 1e-16, 0.0}, 
+                    IIR_MATH_ERROR},
+        RefusedCase{"elliptic low pass, subnormal edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, tinyEdge, 0.0, 0.3},
+                    IIR_MATH_ERROR},
         // Finite coefficients whose poles round onto the unit circle: a Chebyshev ripple
         // so large that the ellipse's minor axis sinh(asinh(1/eps)/n) rounds to 0, and
         // pass edges one ulp apart.
-        RefusedCase{"Chebyshev ripple 400 dB", {2, 1, 4, 400.0, 1.0, 0.2, 0.0, 0.0}, IIR_MATH_ERROR},
-        RefusedCase{"Chebyshev band pass ripple 400 dB", {2, 2, 3, 400.0, 1.0, 0.3, 0.2, 0.0}, IIR_MATH_ERROR},
-        RefusedCase{"Butterworth band pass, pass edges one ulp apart", {1, 2, 2, 0.0, 1.0, 0.2, 0.20000000000000004, 0.0},
+        RefusedCase{"Chebyshev ripple 400 dB", {CHEBYSHEV, LOW_PASS, 4, 400.0, 1.0, 0.2, 0.0, 0.0}, IIR_MATH_ERROR},
+        RefusedCase{"Chebyshev band pass ripple 400 dB", {CHEBYSHEV, BAND_PASS, 3, 400.0, 1.0, 0.3, 0.2, 0.0},
+                    IIR_MATH_ERROR},
+        RefusedCase{"Butterworth band pass, pass edges one ulp apart",
+                    {BUTTERWORTH, BAND_PASS, 2, 0.0, 1.0, 0.2, 0.20000000000000004, 0.0}, 
                     IIR_MATH_ERROR}));
 
 TEST(IirDesign, NullOutputsAreRefused)
 {
     int16_t zOrder = 0;
     double den[25], num[25];
-    EXPECT_EQ(iirDesign(1, 1, 4, 0.0, 1.0, 0.2, 0.0, 0.0, nullptr, den, num), IIR_BAD_ARGUMENT);
-    EXPECT_EQ(iirDesign(1, 1, 4, 0.0, 1.0, 0.2, 0.0, 0.0, &zOrder, nullptr, num), IIR_BAD_ARGUMENT);
-    EXPECT_EQ(iirDesign(1, 1, 4, 0.0, 1.0, 0.2, 0.0, 0.0, &zOrder, den, nullptr), IIR_BAD_ARGUMENT);
+    EXPECT_EQ(iirDesign(BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, 0.2, 0.0, 0.0, nullptr, den, num), IIR_BAD_ARGUMENT);
+    EXPECT_EQ(iirDesign(BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, 0.2, 0.0, 0.0, &zOrder, nullptr, num), IIR_BAD_ARGUMENT);
+    EXPECT_EQ(iirDesign(BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, 0.2, 0.0, 0.0, &zOrder, den, nullptr), IIR_BAD_ARGUMENT);
 }
 
 TEST(IirDesign, EllipticFaultIsRecordedAndRefused)
@@ -560,7 +593,7 @@ TEST(IirDesign, EllipticFaultIsRecordedAndRefused)
     // fallback value.
     const unsigned long before = mathFaultCount;
     lastMathError = MATH_UNKNOWN;
-    const Filter h = design({IIR_ELLIPTIC, IIR_LOW_PASS, 4, 0.5, 1.0, tinyEdge, 0.0, 0.3});
+    const Filter h = design({ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, tinyEdge, 0.0, 0.3});
     EXPECT_EQ(h.result, IIR_MATH_ERROR);
     EXPECT_GT(mathFaultCount, before);
     EXPECT_EQ(lastMathError, MATH_SINGULARITY);

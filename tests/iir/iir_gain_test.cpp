@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "iir/iir_case_names.h"
 #include "iir/iir_design.h"
 
 namespace {
@@ -16,7 +17,9 @@ using Quad = __float128;
 
 struct GainCase {
     const char* what;
-    int16_t kind, shape, order;
+    IirPrototype kind;
+    IirShape shape;
+    int16_t order;
     double passEdge, otherPassEdge, stopEdge;
     double target;  // |H| at the reference frequency
 };
@@ -45,7 +48,7 @@ TEST_P(ReferenceGain, HoldsForTheStoredCoefficients)
     int16_t n = 0;
     ASSERT_EQ(iirDesign(c.kind, c.shape, c.order, 0.4455, 1.0, c.passEdge, c.otherPassEdge, c.stopEdge, &n, a, b), IIR_OK);
     double condition = 0.0;
-    const double g = std::fabs(realGain(b, a, n, c.shape == IIR_HIGH_PASS, condition));
+    const double g = std::fabs(realGain(b, a, n, c.shape == HIGH_PASS, condition));
     EXPECT_NEAR(g / c.target, 1.0, 1e-14 + 4e-16 * condition) << c.what << ", numerator condition " << condition;
 }
 
@@ -53,12 +56,12 @@ const double EVEN_RIPPLE = std::pow(10.0, -0.4455 / 20.0);
 
 INSTANTIATE_TEST_SUITE_P(
     CrowdedPoles, ReferenceGain,
-    testing::Values(GainCase{"Chebyshev low pass n 12 at 0.05", 2, 1, 12, 0.05, 0, 0, EVEN_RIPPLE},
-                    GainCase{"Chebyshev low pass n 11 at 0.05", 2, 1, 11, 0.05, 0, 0, 1.0},
-                    GainCase{"Butterworth low pass n 16 at 0.04", 1, 1, 16, 0.04, 0, 0, 1.0},
-                    GainCase{"elliptic low pass n 12 at 0.05", 3, 1, 12, 0.05, 0, 0.06, EVEN_RIPPLE},
-                    GainCase{"Chebyshev high pass n 12 at 0.45", 2, 3, 12, 0.45, 0, 0, EVEN_RIPPLE},
-                    GainCase{"Butterworth band stop n 12", 1, 4, 12, 0.3, 0.02, 0.1, 1.0}));
+    testing::Values(GainCase{"Chebyshev low pass n 12 at 0.05", CHEBYSHEV, LOW_PASS, 12, 0.05, 0, 0, EVEN_RIPPLE},
+                    GainCase{"Chebyshev low pass n 11 at 0.05", CHEBYSHEV, LOW_PASS, 11, 0.05, 0, 0, 1.0},
+                    GainCase{"Butterworth low pass n 16 at 0.04", BUTTERWORTH, LOW_PASS, 16, 0.04, 0, 0, 1.0},
+                    GainCase{"elliptic low pass n 12 at 0.05", ELLIPTIC, LOW_PASS, 12, 0.05, 0, 0.06, EVEN_RIPPLE},
+                    GainCase{"Chebyshev high pass n 12 at 0.45", CHEBYSHEV, HIGH_PASS, 12, 0.45, 0, 0, EVEN_RIPPLE},
+                    GainCase{"Butterworth band stop n 12", BUTTERWORTH, BAND_STOP, 12, 0.3, 0.02, 0.1, 1.0}));
 
 // Where the poles crowd the unit circle so closely that the stored denominator no longer
 // has them inside, the design is refused rather than delivered unstable.
@@ -66,7 +69,7 @@ TEST(StoredDenominator, UnstableAfterRoundingIsRefused)
 {
     double a[25] = {}, b[25] = {};
     int16_t n = -1;
-    EXPECT_EQ(iirDesign(IIR_BUTTERWORTH, IIR_LOW_PASS, 24, 0.4455, 1.0, 0.02, 0, 0, &n, a, b), IIR_MATH_ERROR);
+    EXPECT_EQ(iirDesign(BUTTERWORTH, LOW_PASS, 24, 0.4455, 1.0, 0.02, 0, 0, &n, a, b), IIR_MATH_ERROR);
     EXPECT_EQ(n, -1);
     EXPECT_EQ(a[0], 0.0);
 }

@@ -1,6 +1,7 @@
 // The engine's designs against scipy.signal (butter, cheby1, ellip) on the same digital
 // edges; the data were written by tests/reference/iir_reference.py.
 
+#include "iir/iir_case_names.h"
 #include "iir/iir_design.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,10 @@ struct ReferenceDesign {
     double rs = 0.0;                  // elliptic only: stopband attenuation in dB
     int line = 0;
 };
+
+// The engine's kind and shape of a design, from the codes the data give.
+IirPrototype kindOf(const ReferenceDesign& r) { return static_cast<IirPrototype>(r.kind); }
+IirShape shapeOf(const ReferenceDesign& r) { return static_cast<IirShape>(r.shape); }
 
 std::vector<ReferenceDesign> readDesigns()
 {
@@ -100,7 +105,7 @@ struct Designed {
 Designed design(const ReferenceDesign& r)
 {
     Designed d;
-    d.result = iirDesign(static_cast<int16_t>(r.kind), static_cast<int16_t>(r.shape), static_cast<int16_t>(r.order),
+    d.result = iirDesign(kindOf(r), shapeOf(r), static_cast<int16_t>(r.order),
                          r.rippleDb, r.fs, r.passEdge, r.otherPassEdge, r.stopEdge, &d.zOrder, d.den, d.num);
     return d;
 }
@@ -130,8 +135,8 @@ double relativeError(const double* ours, const std::vector<double>& theirs)
 // that, while the denominators agree to rounding. Computed from scipy's denominator.
 double gainConditioning(const ReferenceDesign& r)
 {
-    if (r.shape == IIR_BAND_PASS) return 1.0;
-    const double z0 = r.shape == IIR_HIGH_PASS ? -1.0 : 1.0;
+    if (shapeOf(r) == BAND_PASS) return 1.0;
+    const double z0 = shapeOf(r) == HIGH_PASS ? -1.0 : 1.0;
     double sum = 0.0;
     double magnitudes = 0.0;
     double power = 1.0;
@@ -183,7 +188,7 @@ TEST(IirReference, ButterworthAndChebyshevCoefficientsAgreeWithScipy)
 {
     Worst worst;
     for (const ReferenceDesign& r : designs())
-        if (r.kind != IIR_ELLIPTIC) compareCoefficients(r, worst);
+        if (kindOf(r) != ELLIPTIC) compareCoefficients(r, worst);
     std::printf("Butterworth, Chebyshev: worst denominator error %.3g, numerator %.3g (where within 1e-9), "
                 "%.3g of the conditioning bound (elsewhere)\n",
                 worst.denominator, worst.numerator, worst.numeratorOverBound);
@@ -193,7 +198,7 @@ TEST(IirReference, EllipticCoefficientsAgreeWithScipy)
 {
     Worst worst;
     for (const ReferenceDesign& r : designs())
-        if (r.kind == IIR_ELLIPTIC) compareCoefficients(r, worst);
+        if (kindOf(r) == ELLIPTIC) compareCoefficients(r, worst);
     std::printf("elliptic: worst denominator error %.3g, numerator %.3g (where within 1e-9), "
                 "%.3g of the conditioning bound (elsewhere)\n",
                 worst.denominator, worst.numerator, worst.numeratorOverBound);
@@ -234,17 +239,17 @@ TEST(IirReference, EllipticResponsesAgreeWithScipy)
     double worstStop = 0.0;
     double worstStopPeak = 0.0;
     for (const ReferenceDesign& r : designs()) {
-        if (r.kind != IIR_ELLIPTIC) continue;
+        if (kindOf(r) != ELLIPTIC) continue;
         const Designed d = design(r);
         ASSERT_EQ(d.result, IIR_OK) << describe(r);
         ASSERT_FALSE(r.stopbands.empty()) << describe(r);
-        const double f1 = r.shape == IIR_LOW_PASS || r.shape == IIR_HIGH_PASS ? 0.0 : std::min(r.passEdge, r.otherPassEdge);
-        const double f2 = r.shape == IIR_LOW_PASS || r.shape == IIR_HIGH_PASS ? r.passEdge : std::max(r.passEdge, r.otherPassEdge);
+        const double f1 = shapeOf(r) == LOW_PASS || shapeOf(r) == HIGH_PASS ? 0.0 : std::min(r.passEdge, r.otherPassEdge);
+        const double f2 = shapeOf(r) == LOW_PASS || shapeOf(r) == HIGH_PASS ? r.passEdge : std::max(r.passEdge, r.otherPassEdge);
         auto inPassband = [&](double f) {
-            switch (r.shape) {
-            case IIR_LOW_PASS: return f <= f2;
-            case IIR_HIGH_PASS: return f >= f2;
-            case IIR_BAND_PASS: return f >= f1 && f <= f2;
+            switch (shapeOf(r)) {
+            case LOW_PASS: return f <= f2;
+            case HIGH_PASS: return f >= f2;
+            case BAND_PASS: return f >= f1 && f <= f2;
             default: return f <= f1 || f >= f2;
             }
         };

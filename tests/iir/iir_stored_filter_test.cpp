@@ -6,6 +6,7 @@
 // The refusals are checked against independent evidence drawn from the stored values
 // (exact sums, signs, quadruple-precision responses); each call runs under a time limit.
 
+#include "iir/iir_case_names.h"
 #include "iir/iir_design.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,9 @@ using Quad = __float128;
 
 struct Case {
     const char* what;
-    int16_t kind, shape, order;
+    IirPrototype kind;
+    IirShape shape;
+    int16_t order;
     double rippleDb, passEdge;
     double otherPassEdge = 0.0;  // band shapes
 };
@@ -84,7 +87,7 @@ double gainSquared(const double* b, const double* a, int n, double f)
 // partial sum is exact by Sterbenz's lemma): a pole exactly at z = 1.
 TEST(StoredFilterStable, PoleExactlyOnTheCircleIsRefused)
 {
-    const auto o = designWithinTime({"Butterworth high pass n 2", IIR_BUTTERWORTH, IIR_HIGH_PASS, 2, 0.749,
+    const auto o = designWithinTime({"Butterworth high pass n 2", BUTTERWORTH, HIGH_PASS, 2, 0.749,
                                      4.299245199268847e-10});
     ASSERT_TRUE(o.has_value()) << "did not end";
     const Outcome& d = **o;
@@ -98,7 +101,7 @@ TEST(StoredFilterStable, PoleExactlyOnTheCircleIsRefused)
 // the real axis between 1 + 9e-5 and 1 + 1e-4, so it has a real pole there, outside.
 TEST(StoredFilterStable, PoleJustOutsideTheCircleIsRefused)
 {
-    const auto o = designWithinTime({"Chebyshev high pass n 4", IIR_CHEBYSHEV, IIR_HIGH_PASS, 4, 0.001000000002363912,
+    const auto o = designWithinTime({"Chebyshev high pass n 4", CHEBYSHEV, HIGH_PASS, 4, 0.001000000002363912,
                                      2.2262432421733266e-05});
     ASSERT_TRUE(o.has_value()) << "did not end";
     const Outcome& d = **o;
@@ -136,18 +139,18 @@ TEST_P(StoredFilterPeak, GainFarAboveThePassbandIsRefused)
 
 INSTANTIATE_TEST_SUITE_P(
     CrowdedPoles, StoredFilterPeak,
-    testing::Values(PeakCase{{"Butterworth high pass n 11 at 0.49", IIR_BUTTERWORTH, IIR_HIGH_PASS, 11, 0.5, 0.49}, 0.4956, 8.6},
-                    PeakCase{{"Butterworth high pass n 16 at 0.47", IIR_BUTTERWORTH, IIR_HIGH_PASS, 16, 0.5, 0.47}, 0.4749, 8.6},
-                    PeakCase{{"Chebyshev 0.5 dB low pass n 19 at 0.46", IIR_CHEBYSHEV, IIR_LOW_PASS, 19, 0.5, 0.46}, 0.4576, 7.7},
-                    PeakCase{{"Butterworth low pass n 23 at 0.44", IIR_BUTTERWORTH, IIR_LOW_PASS, 23, 0.5, 0.44}, 0.4457, 6.4},
-                    PeakCase{{"Chebyshev 0.5 dB low pass n 14 at 0.04", IIR_CHEBYSHEV, IIR_LOW_PASS, 14, 0.5, 0.04}, 0.0382, 6.0}));
+    testing::Values(PeakCase{{"Butterworth high pass n 11 at 0.49", BUTTERWORTH, HIGH_PASS, 11, 0.5, 0.49}, 0.4956, 8.6},
+                    PeakCase{{"Butterworth high pass n 16 at 0.47", BUTTERWORTH, HIGH_PASS, 16, 0.5, 0.47}, 0.4749, 8.6},
+                    PeakCase{{"Chebyshev 0.5 dB low pass n 19 at 0.46", CHEBYSHEV, LOW_PASS, 19, 0.5, 0.46}, 0.4576, 7.7},
+                    PeakCase{{"Butterworth low pass n 23 at 0.44", BUTTERWORTH, LOW_PASS, 23, 0.5, 0.44}, 0.4457, 6.4},
+                    PeakCase{{"Chebyshev 0.5 dB low pass n 14 at 0.04", CHEBYSHEV, LOW_PASS, 14, 0.5, 0.04}, 0.0382, 6.0}));
 
 // The other side of the same fault, found by the fuzz target: a narrow Butterworth band
 // pass whose stored coefficients no longer reach the passband's level of 1 anywhere (about
 // -0.12 dB at best, seen in quadruple precision on a fine grid across the passband).
 TEST(StoredFilterPeak, PassbandThatFallsShortOfItsLevelIsRefused)
 {
-    const Case c{"Butterworth band pass n 12 at 0.1509 / 0.1795", IIR_BUTTERWORTH, IIR_BAND_PASS, 12, 0.5,
+    const Case c{"Butterworth band pass n 12 at 0.1509 / 0.1795", BUTTERWORTH, BAND_PASS, 12, 0.5,
                  0.15085831998168917, 0.1795376516365301};
     const auto o = designWithinTime(c);
     ASSERT_TRUE(o.has_value()) << "did not end";
@@ -171,16 +174,16 @@ TEST(StoredFilterPeak, DesignsHandedOutStayBelowTheLimit)
 {
     const double limit = std::pow(10.0, 0.01 / 20.0);
     int designed = 0;
-    for (int16_t kind = IIR_BUTTERWORTH; kind <= IIR_ELLIPTIC; ++kind)
-        for (int16_t shape = IIR_LOW_PASS; shape <= IIR_BAND_STOP; ++shape)
-            for (int16_t order = 1; order <= (shape == IIR_LOW_PASS || shape == IIR_HIGH_PASS ? 24 : 12); order += 3)
+    for (const IirPrototype kind : {BUTTERWORTH, CHEBYSHEV, ELLIPTIC})
+        for (const IirShape shape : {LOW_PASS, BAND_PASS, HIGH_PASS, BAND_STOP})
+            for (int16_t order = 1; order <= (shape == LOW_PASS || shape == HIGH_PASS ? 24 : 12); order += 3)
                 for (int edges = 0; edges < 3; ++edges) {
                     static const double pass[4][3] = {{0.225, 0.03, 0.47}, {0.325, 0.3, 0.45}, {0.275, 0.03, 0.47},
                                                       {0.375, 0.3, 0.45}};
                     static const double other[4][3] = {{0, 0, 0}, {0.175, 0.2, 0.4}, {0, 0, 0}, {0.125, 0.1, 0.05}};
                     static const double stop[4][3] = {{0.275, 0.04, 0.48}, {0.125, 0.1, 0.35}, {0.225, 0.02, 0.46},
                                                       {0.175, 0.2, 0.3}};
-                    const int s = shape - 1;
+                    const int s = static_cast<int>(shape) - 1;
                     int16_t n = 0;
                     double a[25], b[25];
                     if (iirDesign(kind, shape, order, 0.4455, 1.0, pass[s][edges], other[s][edges], stop[s][edges], &n,
@@ -194,8 +197,9 @@ TEST(StoredFilterPeak, DesignsHandedOutStayBelowTheLimit)
                         if (g > limit * limit) g = gainSquared<Quad>(b, a, n, f);
                         peak = std::max(peak, g);
                     }
-                    EXPECT_LE(std::sqrt(peak), limit) << "kind " << kind << " shape " << shape << " order " << order
-                                                      << " edges " << edges;
+                    EXPECT_LE(std::sqrt(peak), limit) << "kind " << static_cast<int>(kind) << " shape "
+                                                      << static_cast<int>(shape) << " order " << order << " edges "
+                                                      << edges;
                 }
     EXPECT_GT(designed, 160);
 }

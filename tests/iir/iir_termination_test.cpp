@@ -7,6 +7,7 @@
 // sound filters.
 
 #include "document/stability.h"
+#include "iir/iir_case_names.h"
 #include "iir/elliptic.h"
 #include "support/reference_rows.h"
 #include "iir/iir_design.h"
@@ -45,8 +46,8 @@ std::optional<Result> withinTime(Call call, milliseconds limit = milliseconds(50
 }
 
 struct Design {
-    int16_t kind = IIR_ELLIPTIC;
-    int16_t shape = 0;
+    IirPrototype kind = ELLIPTIC;
+    IirShape shape{};
     int16_t order = 0;
     double rippleDb = 0.0;
     double fs = 1.0;
@@ -74,8 +75,9 @@ std::string describe(const Design& d)
 {
     std::ostringstream s;
     s.precision(17);
-    s << "kind " << d.kind << " shape " << d.shape << " order " << d.order << " ripple " << d.rippleDb << " fs "
-      << d.fs << " edges " << d.passEdge << ", " << d.otherPassEdge << ", " << d.stopEdge;
+    s << "kind " << static_cast<int>(d.kind) << " shape " << static_cast<int>(d.shape) << " order " << d.order
+      << " ripple " << d.rippleDb << " fs " << d.fs << " edges " << d.passEdge << ", " << d.otherPassEdge << ", "
+      << d.stopEdge;
     return s.str();
 }
 
@@ -145,8 +147,9 @@ TEST(LoopsEnd, DesignsThatHungNowMatchScipy)
     const auto rows = referenceRows("design");
     ASSERT_GE(rows.size(), 9u);
     for (const auto& r : rows) {
-        const Design d{static_cast<int16_t>(r[0]), static_cast<int16_t>(r[1]), static_cast<int16_t>(r[2]), r[3],
-                       r[4],                       r[5],                       r[6],                       r[7]};
+        const auto kind = static_cast<IirPrototype>(static_cast<int16_t>(r[0]));
+        const auto shape = static_cast<IirShape>(static_cast<int16_t>(r[1]));
+        const Design d{kind, shape, static_cast<int16_t>(r[2]), r[3], r[4], r[5], r[6], r[7]};
         const int n = static_cast<int>(r[8]);
         const double* b = &r[9];
         const double* a = &r[10 + n];
@@ -154,7 +157,7 @@ TEST(LoopsEnd, DesignsThatHungNowMatchScipy)
         ASSERT_TRUE(o.has_value()) << describe(d) << " did not end";
         ASSERT_EQ(o->result, IIR_OK) << describe(d);
         ASSERT_EQ(o->zOrder, n) << describe(d);
-        const double z0 = d.shape == IIR_HIGH_PASS ? -1.0 : 1.0;
+        const double z0 = d.shape == HIGH_PASS ? -1.0 : 1.0;
         double sum = 0.0, magnitudes = 0.0, power = 1.0, scaleA = 0.0, scaleB = 0.0;
         for (int i = 0; i <= n; ++i) {
             sum += a[i] * power;
@@ -170,7 +173,7 @@ TEST(LoopsEnd, DesignsThatHungNowMatchScipy)
         }
         const double f2 = d.passEdge;
         for (int i = 0; i <= 50; ++i) {
-            const double f = d.shape == IIR_LOW_PASS ? f2 * i / 50 : f2 + (0.5 - f2) * i / 50;
+            const double f = d.shape == LOW_PASS ? f2 * i / 50 : f2 + (0.5 - f2) * i / 50;
             const double ours = std::abs(response(o->b, o->a, n, f));
             const double theirs = std::abs(response(b, a, n, f));
             EXPECT_LE(std::fabs(20.0 * std::log10(ours / theirs)), 1e-6) << describe(d) << " at " << f;
@@ -182,7 +185,7 @@ TEST(LoopsEnd, DesignsThatHungNowMatchScipy)
 // refusal rather than a hang.
 TEST(LoopsEnd, HighPassAtNyquistEndsRefused)
 {
-    const Design d{IIR_ELLIPTIC, IIR_HIGH_PASS, 19, 0.001, 1.0, 0.49999999997225986, 0.0, 0.4999999999722598};
+    const Design d{ELLIPTIC, HIGH_PASS, 19, 0.001, 1.0, 0.49999999997225986, 0.0, 0.4999999999722598};
     const auto o = withinTime<Outcome>([d] { return run(d); });
     ASSERT_TRUE(o.has_value()) << describe(d) << " did not end";
     EXPECT_EQ(o->result, IIR_MATH_ERROR);
@@ -197,14 +200,14 @@ TEST(LoopsEnd, HighPassAtNyquistEndsRefused)
 TEST(LoopsEnd, EllipticGridEndsWithSoundFilters)
 {
     std::vector<Design> grid;
-    for (int16_t shape : {IIR_LOW_PASS, IIR_HIGH_PASS})
+    for (const IirShape shape : {LOW_PASS, HIGH_PASS})
         for (int16_t order = 1; order <= 12; ++order)
             for (double ripple : {0.1, 3.0})
                 for (int i = 1; i < 16; ++i)
                     for (int j = 1; j <= 8; ++j) {
                         const double pass = 0.5 * i / 16;
-                        const double stop = shape == IIR_LOW_PASS ? pass + (0.5 - pass) * j / 9.0 : pass * (1.0 - j / 9.0);
-                        grid.push_back({IIR_ELLIPTIC, shape, order, ripple, 1.0, pass, 0.0, stop});
+                        const double stop = shape == LOW_PASS ? pass + (0.5 - pass) * j / 9.0 : pass * (1.0 - j / 9.0);
+                        grid.push_back({ELLIPTIC, shape, order, ripple, 1.0, pass, 0.0, stop});
                     }
 
     struct Shared {

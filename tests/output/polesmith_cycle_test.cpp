@@ -251,8 +251,8 @@ TEST_F(Polesmith, BandsBecomeEngineInputs)
 {
     useClass(FilterClass::HighPass);
     IirDesignInputs in = iirDesignInputs(*doc, 6);
-    EXPECT_EQ(in.shape, 3);
-    EXPECT_EQ(in.kind, 3);
+    EXPECT_EQ(in.shape, IirShape::HighPass);
+    EXPECT_EQ(in.kind, IirPrototype::Elliptic);
     EXPECT_EQ(in.order, 6);
     EXPECT_EQ(in.passEdge, doc->spec.bands[1].lowEdge);
     EXPECT_EQ(in.stopEdge, doc->spec.bands[0].highEdge);
@@ -263,8 +263,8 @@ TEST_F(Polesmith, BandsBecomeEngineInputs)
     changeFrequencyUnits(cycle, FrequencyUnits::Hz);
     doc->prototype = AnalogPrototype::Butterworth;
     in = iirDesignInputs(*doc, 24);
-    EXPECT_EQ(in.kind, 1);
-    EXPECT_EQ(in.shape, 4);
+    EXPECT_EQ(in.kind, IirPrototype::Butterworth);
+    EXPECT_EQ(in.shape, IirShape::BandStop);
     EXPECT_EQ(in.order, 12);
     EXPECT_EQ(in.fs, 10000.0);
     EXPECT_DOUBLE_EQ(in.passEdge, 3750.0);
@@ -275,8 +275,8 @@ TEST_F(Polesmith, BandsBecomeEngineInputs)
     changeMagnitudeUnits(cycle, MagnitudeUnits::Linear);
     doc->prototype = AnalogPrototype::Chebyshev;
     in = iirDesignInputs(*doc, 10);
-    EXPECT_EQ(in.kind, 2);
-    EXPECT_EQ(in.shape, 2);
+    EXPECT_EQ(in.kind, IirPrototype::Chebyshev);
+    EXPECT_EQ(in.shape, IirShape::BandPass);
     EXPECT_EQ(in.order, 5);
     EXPECT_NEAR(in.rippleDb, -20.0 * std::log10(0.95), 1e-12);
     EXPECT_DOUBLE_EQ(in.passEdge, 3250.0);
