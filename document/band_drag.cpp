@@ -417,6 +417,19 @@ bool finiteValues(const BandSpec& b)
            std::isfinite(b.deviation);
 }
 
+// Every band's low edge below its high edge, and every band's high edge below the next
+// band's low edge.
+bool edgesOrdered(const DesignDocument& doc)
+{
+    const int n = bandsInUse(doc);
+    for (int j = 0; j < n; ++j) {
+        const BandSpec& band = doc.spec.bands[j];
+        if (!(band.lowEdge < band.highEdge)) return false;
+        if (j + 1 < n && !(band.highEdge < doc.spec.bands[j + 1].lowEdge)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 struct DragRules {
@@ -518,9 +531,12 @@ void moveOnPlot(DesignCycle& cycle, int x, int y, bool shift)
         changed = changed || !sameBand(before[j], doc.spec.bands[j]);
         finite = finite && finiteValues(doc.spec.bands[j]);
     }
-    if (!finite) {
-        // A view range beyond the doubles' range: keep the bands rather than store
-        // values that are not numbers.
+    // A view range beyond the doubles' range: keep the bands rather than store values that
+    // are not numbers. And where rectangles were widened to their smallest width (narrow bands
+    // and gaps in a small window) the pixels of two facing edges can lie the wrong way round,
+    // so that a step within the pixel limits would carry one edge past the other: that step
+    // is not taken either, and the edge waits as it does at a limit.
+    if (!finite || (changed && !edgesOrdered(doc))) {
         doc.spec.bands = before;
         changed = false;
         (isFrequencyMode(mode) ? dx : dy) = 0;

@@ -642,4 +642,47 @@ TEST_F(DragGuards, BandListReplacedDuringTheDragIsLeftAlone)
     EXPECT_EQ(s.rect(1).right, before[1].screenRect.right);
 }
 
+
+TEST_F(DragGuards, EdgesNeverCrossWhereWidenedRectanglesOverlap)
+{
+    // A last band 5 pixels wide is drawn 8 wide (572 ... 580) and overlaps the rectangle of a
+    // band ending 1.5 pixels before it (at 573). The pixels of the two facing edges then lie
+    // the wrong way round, and a step that keeps their distance (Shift), or follows either
+    // rectangle, must not carry one edge past the other. Each case moves band 1 or 2 by one
+    // pixel each way; the edges stay strictly ordered, in both programs.
+    struct Case {
+        Program program;
+        int band;
+        At at;       // where the press lands
+        bool shift;
+    };
+    const Case cases[] = {
+        {T, 1, At::Middle, true}, {T, 1, At::Right, true}, {T, 1, At::Right, false}, {T, 2, At::Left, true},
+        {T, 2, At::Left, false},  {P, 1, At::Middle, true}, {P, 1, At::Right, true}, {P, 2, At::Left, true},
+    };
+    for (const Case& c : cases) {
+        for (const int dx : {-1, 1, -3, 3}) {
+            s.start(c.program, FilterClass::BandStop);
+            s.band(1).highEdge = 0.4935;
+            s.band(2).lowEdge = 0.495;
+            placeAllBands(*s.doc);
+            ASSERT_EQ(s.rect(1).right, 573);
+            ASSERT_EQ(s.rect(2).left, 572);
+            const PixelRect r = s.rect(c.band);
+            const int x = c.at == At::Left ? r.left + 1 : c.at == At::Right ? r.right - 1 : xAt(r, At::Middle);
+            s.press(x, yAt(r, At::Middle));
+            ASSERT_TRUE(s.doc->drag.dragActive) << c.band;
+            s.move(x + dx, yAt(r, At::Middle), c.shift);
+            releaseOnPlot(*s.cycle);
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_LT(s.band(j).lowEdge, s.band(j).highEdge) << "band " << j << ", case " << c.band << dx;
+                if (j < 2)
+                    EXPECT_LT(s.band(j).highEdge, s.band(j + 1).lowEdge)
+                        << "bands " << j << " and " << j + 1 << ", dragging band " << c.band << " by " << dx
+                        << (c.shift ? " with Shift" : "");
+            }
+        }
+    }
+}
+
 }  // namespace
