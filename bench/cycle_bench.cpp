@@ -116,7 +116,8 @@ void BM_TapsmithDesignPass8190(benchmark::State& state)
         s.cycle->compute();
         benchmark::DoNotOptimize(s.doc->spec.bands[1].worstDeviation);
     }
-    if (!s.doc->designValid || s.doc->designed.count != 8190) state.SkipWithError("the 8190-tap low pass did not design");
+    if (!s.doc->designValid || s.doc->designed.count != 8190)
+        state.SkipWithError("the 8190-tap low pass did not design");
 }
 BENCHMARK(BM_TapsmithDesignPass8190)->Unit(benchmark::kMillisecond);
 
@@ -129,7 +130,8 @@ void BM_TapsmithWorstDeviation8190(benchmark::State& state)
         measureWorstDeviations(*s.doc);
         benchmark::DoNotOptimize(s.doc->spec.bands[1].worstDeviation);
     }
-    if (!s.doc->designValid || s.doc->designed.count != 8190) state.SkipWithError("the 8190-tap low pass did not design");
+    if (!s.doc->designValid || s.doc->designed.count != 8190)
+        state.SkipWithError("the 8190-tap low pass did not design");
 }
 BENCHMARK(BM_TapsmithWorstDeviation8190)->Unit(benchmark::kMillisecond);
 

@@ -21,70 +21,76 @@ namespace {
 
 void runDesign(benchmark::State& state, double stopEdge)
 {
-  const int taps = static_cast<int>(state.range(0));
-  const int density = static_cast<int>(state.range(1));
-  const int threads = static_cast<int>(state.range(2));
-  const double edges[] = {0.0, 0.2, stopEdge, 0.5};
-  const double desired[] = {1.0, 0.0};
-  const double deviations[] = {0.01, 0.01};
-  std::vector<double> coefficients(taps);
-  remezSetThreadCount(threads);
-  int code = REMEZ_OK;
-  for (auto _ : state) {
-    code = remezDesignLarge(2, taps, edges, desired, deviations, coefficients.data(), density);
-    benchmark::DoNotOptimize(coefficients.data());
-  }
-  remezSetThreadCount(0);
-  const RemezDesignInfo info = remezLastDesignInfo();
-  if (code != REMEZ_OK) {
-    state.SkipWithError("the design did not converge");
-    return;
-  }
-  state.counters["iterations"] = info.iterations;
-  state.counters["G"] = info.gridPoints;
-  state.counters["n"] = info.extremalPoints;
-  state.counters["threads"] = info.threads;
-  state.counters["workspace_bytes"] = static_cast<double>(info.workspaceBytes);
-  // Seconds per design divided by iterations and by G * n * 0.36 ns.
-  const double bound = static_cast<double>(info.gridPoints) * info.extremalPoints * 0.36e-9 * info.iterations;
-  state.counters["time_over_bound"] =
-      benchmark::Counter(bound, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const int taps = static_cast<int>(state.range(0));
+    const int density = static_cast<int>(state.range(1));
+    const int threads = static_cast<int>(state.range(2));
+    const double edges[] = {0.0, 0.2, stopEdge, 0.5};
+    const double desired[] = {1.0, 0.0};
+    const double deviations[] = {0.01, 0.01};
+    std::vector<double> coefficients(taps);
+    remezSetThreadCount(threads);
+    int code = REMEZ_OK;
+    for (auto _ : state) {
+        code = remezDesignLarge(2, taps, edges, desired, deviations, coefficients.data(), density);
+        benchmark::DoNotOptimize(coefficients.data());
+    }
+    remezSetThreadCount(0);
+    const RemezDesignInfo info = remezLastDesignInfo();
+    if (code != REMEZ_OK) {
+        state.SkipWithError("the design did not converge");
+        return;
+    }
+    state.counters["iterations"] = info.iterations;
+    state.counters["G"] = info.gridPoints;
+    state.counters["n"] = info.extremalPoints;
+    state.counters["threads"] = info.threads;
+    state.counters["workspace_bytes"] = static_cast<double>(info.workspaceBytes);
+    // Seconds per design divided by iterations and by G * n * 0.36 ns.
+    const double bound = static_cast<double>(info.gridPoints) * info.extremalPoints * 0.36e-9 * info.iterations;
+    state.counters["time_over_bound"] =
+        benchmark::Counter(bound, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void RemezWideLowPass(benchmark::State& state) { runDesign(state, 0.25); }
 
-void RemezNarrowLowPass(benchmark::State& state)
-{
-  runDesign(state, 0.2 + 5.0 / static_cast<double>(state.range(0)));
-}
+void RemezNarrowLowPass(benchmark::State& state) { runDesign(state, 0.2 + 5.0 / static_cast<double>(state.range(0))); }
 
 void wideArguments(benchmark::internal::Benchmark* b)
 {
-  for (int threads : {1, 0})
-    for (int taps : {101, 248})
-      b->Args({taps, 16, threads});
+    for (int threads : {1, 0})
+        for (int taps : {101, 248}) b->Args({taps, 16, threads});
 }
 
 void narrowArguments(benchmark::internal::Benchmark* b)
 {
-  for (int threads : {1, 0}) {
-    for (int taps : {301, 1001, 2001, 4001, 8001})
-      b->Args({taps, 16, threads});
-    b->Args({2001, 32, threads});
-    b->Args({2001, 64, threads});
-  }
+    for (int threads : {1, 0}) {
+        for (int taps : {301, 1001, 2001, 4001, 8001}) b->Args({taps, 16, threads});
+        b->Args({2001, 32, threads});
+        b->Args({2001, 64, threads});
+    }
 }
 
-BENCHMARK(RemezWideLowPass)->Apply(wideArguments)->ArgNames({"taps", "density", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(RemezNarrowLowPass)->Apply(narrowArguments)->ArgNames({"taps", "density", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RemezWideLowPass)
+    ->Apply(wideArguments)
+    ->ArgNames({"taps", "density", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RemezNarrowLowPass)
+    ->Apply(narrowArguments)
+    ->ArgNames({"taps", "density", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The largest length (stop band from 0.2 + 4 / N: at 5 / N the exchange fails at this length),
 // also run alone by compare_scipy.py to measure the peak memory of a process that designs it.
-void RemezLongest(benchmark::State& state)
-{
-  runDesign(state, 0.2 + 4.0 / 8190.0);
-}
-BENCHMARK(RemezLongest)->Args({8190, 16, 1})->Args({8190, 16, 0})->Args({8190, 64, 0})->ArgNames({"taps", "density", "threads"})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+void RemezLongest(benchmark::State& state) { runDesign(state, 0.2 + 4.0 / 8190.0); }
+BENCHMARK(RemezLongest)
+    ->Args({8190, 16, 1})
+    ->Args({8190, 16, 0})
+    ->Args({8190, 64, 0})
+    ->ArgNames({"taps", "density", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -510,18 +510,10 @@ void moveOnPlot(DesignCycle& cycle, int x, int y, bool shift)
     switch (mode) {
     case DragMode::LeftEdge:
     case DragMode::RightEdge:
-    case DragMode::MoveHorizontal:
-        dx = stepFrequency(doc, mode, b, dx, shift);
-        break;
-    case DragMode::TopEdge:
-        dy = rules.topEdge(doc, b, dy);
-        break;
-    case DragMode::BottomEdge:
-        dy = rules.bottomEdge(doc, b, dy);
-        break;
-    case DragMode::MoveVertical:
-        dy = rules.moveVertical(doc, b, dy);
-        break;
+    case DragMode::MoveHorizontal: dx = stepFrequency(doc, mode, b, dx, shift); break;
+    case DragMode::TopEdge: dy = rules.topEdge(doc, b, dy); break;
+    case DragMode::BottomEdge: dy = rules.bottomEdge(doc, b, dy); break;
+    case DragMode::MoveVertical: dy = rules.moveVertical(doc, b, dy); break;
     }
 
     const int n = bandsInUse(doc);

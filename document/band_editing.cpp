@@ -176,8 +176,7 @@ void refreshBandFields(DesignCycle& cycle)
     for (BandField f : {BandField::Deviation, BandField::Low, BandField::High}) ui.setBandFieldText(f, " ");
 }
 
-void selectFilterClass(DesignCycle& cycle, FilterClass filterClass, std::optional<OtherClassChoice> other,
-                       bool startup)
+void selectFilterClass(DesignCycle& cycle, FilterClass filterClass, std::optional<OtherClassChoice> other, bool startup)
 {
     DesignDocument& doc = cycle.document();
     FilterSpec& spec = doc.spec;
@@ -270,9 +269,7 @@ void changeMagnitudeUnits(DesignCycle& cycle, MagnitudeUnits units)
             // accepts): its attenuation counts as that of the floor, 180 dB, not as infinite.
             if (onesided && b.kind != BandKind::Stop) d = std::min(d, a - LEVEL_FLOOR);
             d = decibelDeviation(doc.traits(), b.kind, a, d);
-            a = b.kind == BandKind::Stop ? spec.stopAmplitude
-                : onesided              ? spec.passAmplitude
-                                        : 20.0 * std::log10(a);
+            a = b.kind == BandKind::Stop ? spec.stopAmplitude : onesided ? spec.passAmplitude : 20.0 * std::log10(a);
         } else if (b.kind == BandKind::Stop) {
             d = std::pow(10.0, d / 20.0);
             a = spec.stopAmplitude;

@@ -34,8 +34,8 @@ void DesignCycle::compute()
     if (check.kept) doc_.requestedSize = *check.kept;
     if (!check.question.empty()) {
         platform_.beep();
-        const MessageAnswer answer = platform_.messageBox(errorOwner(), check.question, "NOTE", MessageIcon::Exclamation,
-                                                          MessageButtons::OkCancel);
+        const MessageAnswer answer = platform_.messageBox(errorOwner(), check.question, "NOTE",
+                                                          MessageIcon::Exclamation, MessageButtons::OkCancel);
         if (answer != MessageAnswer::Ok) return;
     }
     if (check.verdict == SizeCheck::Verdict::Refuse) errorBox(check.refusal);

@@ -21,10 +21,10 @@
 struct SizeCheck {
     enum class Verdict { Design, Refuse, Quiet };
     Verdict verdict = Verdict::Quiet;
-    int size = 0;                // Design: the size to design
-    std::string refusal;         // Refuse: the error box's text
-    std::string question;        // asked before the verdict when not empty
-    std::optional<int> kept;     // stored as the requested size before anything is shown
+    int size = 0;             // Design: the size to design
+    std::string refusal;      // Refuse: the error box's text
+    std::string question;     // asked before the verdict when not empty
+    std::optional<int> kept;  // stored as the requested size before anything is shown
 
     static SizeCheck design(int size) { return {Verdict::Design, size, {}, {}, {}}; }
     static SizeCheck refuse(std::string text) { return {Verdict::Refuse, 0, std::move(text), {}, {}}; }
@@ -73,19 +73,19 @@ public:
     bool send(int command);
 
     // The internal commands.
-    void compute();              // CmdCompute: one design pass
-    void estimate();             // CmdEstimate: store the estimated size and write the size box
-    void quantize();             // CmdQuantize
-    void response();             // CmdResponse
-    void worstDeviation();       // CmdWorstDeviation
-    void buildListing();         // CmdBuildListing: build and hand to the coefficient window
-    void sizeBoxNotify();        // CmdSizeBoxNotify: any notification from the size box
-    void startupReset();         // the low-pass preset at start, with its estimate
+    void compute();         // CmdCompute: one design pass
+    void estimate();        // CmdEstimate: store the estimated size and write the size box
+    void quantize();        // CmdQuantize
+    void response();        // CmdResponse
+    void worstDeviation();  // CmdWorstDeviation
+    void buildListing();    // CmdBuildListing: build and hand to the coefficient window
+    void sizeBoxNotify();   // CmdSizeBoxNotify: any notification from the size box
+    void startupReset();    // the low-pass preset at start, with its estimate
 
     // Events of the event table.
-    void dragStarted();                  // a press on a band handle
-    void dragStepped();                  // a drag step that changed a band
-    void dragEnded();                    // release after a drag
+    void dragStarted();  // a press on a band handle
+    void dragStepped();  // a drag step that changed a band
+    void dragEnded();    // release after a drag
     void setAutoCompute(bool on);
     void setAutoEstimate(bool on);
     // Plot resolution dialog confirmed with a changed resolution.

@@ -54,8 +54,8 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
     try {
         ResponseStorage& r = doc->response;
         const auto n = static_cast<std::size_t>(RESPONSE_TABLE_SIZE);
-        for (auto* v : {&r.inputNum, &r.spectrumNumRe, &r.spectrumNumIm, &r.responseMagnitude,
-                        &r.responsePhase, &r.responseFrequency})
+        for (auto* v : {&r.inputNum, &r.spectrumNumRe, &r.spectrumNumIm, &r.responseMagnitude, &r.responsePhase,
+                        &r.responseFrequency})
             v->assign(n, 0.0);
         if (traits.twoCoefficientArrays)
             for (auto* v : {&r.inputDen, &r.spectrumDenRe, &r.spectrumDenIm}) v->assign(n, 0.0);
@@ -79,8 +79,7 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    buildFftTables(doc->response.fftBitReverse.data(), doc->response.fftCos.data(),
-                   doc->response.fftNegSin.data());
+    buildFftTables(doc->response.fftBitReverse.data(), doc->response.fftCos.data(), doc->response.fftNegSin.data());
 
     resetUnitDependentValues(*doc, true);
     doc->spec.filterClass = FilterClass::LowPass;

@@ -63,9 +63,9 @@ struct PixelRect {
 //   stop (both):                linear 0 ... d; dB amplitude 0, deviation 20log10(d) (< 0)
 struct BandSpec {
     BandKind kind = BandKind::Stop;
-    double lowEdge = 0.0;       // in the current FrequencyUnits
+    double lowEdge = 0.0;  // in the current FrequencyUnits
     double highEdge = 0.0;
-    double amplitude = 0.0;     // in the current MagnitudeUnits
+    double amplitude = 0.0;  // in the current MagnitudeUnits
     double deviation = 0.0;
     double worstDeviation = 0.0;  // measured on the last response
     PixelRect screenRect;         // the band on the plot, placed from band and view
@@ -76,11 +76,11 @@ struct FilterSpec {
     FilterClass filterClass = FilterClass::LowPass;
     int bandCount = 2;
     bool lockStep = true;
-    FirstBand firstBand = FirstBand::Pass;      // Other class
-    std::array<BandSpec, MAX_BANDS> bands{};    // only the first bandCount are meaningful
+    FirstBand firstBand = FirstBand::Pass;    // Other class
+    std::array<BandSpec, MAX_BANDS> bands{};  // only the first bandCount are meaningful
     FrequencyUnits frequencyUnits = FrequencyUnits::Normalized;
     MagnitudeUnits magnitudeUnits = MagnitudeUnits::Decibel;
-    double samplingRate = 10000.0;              // Hz, at least 1.0
+    double samplingRate = 10000.0;  // Hz, at least 1.0
     double previousSamplingRate = 10000.0;
     // Derived from units and sampling rate by resetUnitDependentValues.
     double frequencyMin = 0.0;
@@ -94,9 +94,9 @@ struct FilterSpec {
 
 // Character metrics of the window's font, measured once by the window.
 struct CharMetrics {
-    int width = 8;          // cw, average character width
-    int capitalWidth = 8;   // cc
-    int height = 16;        // ch, height plus external leading
+    int width = 8;         // cw, average character width
+    int capitalWidth = 8;  // cc
+    int height = 16;       // ch, height plus external leading
 };
 
 struct PlotView {
@@ -123,33 +123,33 @@ inline constexpr int LISTING_BUFFER_SIZE = 65536;
 // Response storage, sized once for the largest grid so that an evaluation allocates
 // nothing. Index i of the spectra holds bin i of the N-point transform.
 struct ResponseStorage {
-    std::vector<double> inputNum, inputDen;                        // zero-padded coefficients
-    std::vector<double> spectrumNumRe, spectrumNumIm;              // numerator (Tapsmith: the filter)
-    std::vector<double> spectrumDenRe, spectrumDenIm;              // denominator (Polesmith)
+    std::vector<double> inputNum, inputDen;                                   // zero-padded coefficients
+    std::vector<double> spectrumNumRe, spectrumNumIm;                         // numerator (Tapsmith: the filter)
+    std::vector<double> spectrumDenRe, spectrumDenIm;                         // denominator (Polesmith)
     std::vector<double> responseMagnitude, responsePhase, responseFrequency;  // first N/2 points
-    std::vector<double> fftCos, fftNegSin;                         // cos, -sin of pi i / 4096
-    std::vector<int16_t> fftBitReverse;                            // 13-bit reversal of i
+    std::vector<double> fftCos, fftNegSin;                                    // cos, -sin of pi i / 4096
+    std::vector<int16_t> fftBitReverse;                                       // 13-bit reversal of i
     // Tapsmith's worst-deviation measurement: |H| on a grid of up to MEASUREMENT_GRID_SIZE
     // points per turn (points 0 .. G/2 kept), transformed 8192 points at a time, each
     // transform at one frequency offset of the grid.
     std::vector<double> fineInputRe, fineInputIm, fineSpectrumRe, fineSpectrumIm;  // 8192 each
-    std::vector<double> fineMagnitude;                                              // G/2 + 1
+    std::vector<double> fineMagnitude;                                             // G/2 + 1
 };
 
 // A problem of the rounded filter that makes it no working filter, found when the
 // coefficients are rounded to the target precision.
 enum class RoundingFault {
-    Unstable,      // a pole of the rounded denominator on or outside the unit circle
-    ZeroNumerator, // every numerator value rounded to zero
-    WordOverflow,  // a fixed-point value whose integer does not fit the word
+    Unstable,       // a pole of the rounded denominator on or outside the unit circle
+    ZeroNumerator,  // every numerator value rounded to zero
+    WordOverflow,   // a fixed-point value whose integer does not fit the word
 };
 
 struct RoundingWarning {
     RoundingFault fault = RoundingFault::Unstable;
-    double poleRadius = 0.0;   // Unstable: largest pole radius of the rounded denominator
-    int index = 0;             // WordOverflow: the first such coefficient, counted from 0
-    double step = 0.0;         // WordOverflow: its integer k
-    int bits = 0;              // WordOverflow: the word length n
+    double poleRadius = 0.0;  // Unstable: largest pole radius of the rounded denominator
+    int index = 0;            // WordOverflow: the first such coefficient, counted from 0
+    double step = 0.0;        // WordOverflow: its integer k
+    int bits = 0;             // WordOverflow: the word length n
 };
 
 // How the listing wrote the values when it was built; Save appends the values a long
@@ -168,7 +168,7 @@ struct ListedValueFormat {
 struct DesignedFilter {
     std::vector<double> numerator;
     std::vector<double> denominator;
-    int count = 0;   // values per array: FIR coefficients, IIR order + 1; 0 before any design
+    int count = 0;  // values per array: FIR coefficients, IIR order + 1; 0 before any design
     // Fixed point: each value is k 2^(1-n) / gain with an integer k, kept here (as exact
     // doubles) so that the listing can write the fraction k 2^(1-n) the target stores.
     // fixedBits is n, 0 for the IEEE precisions.
@@ -176,7 +176,7 @@ struct DesignedFilter {
     std::vector<double> denominatorSteps;
     int fixedBits = 0;
     double gain = 1.0;
-    std::vector<RoundingWarning> warnings;   // problems of the rounded filter; empty when it works
+    std::vector<RoundingWarning> warnings;  // problems of the rounded filter; empty when it works
     ListedValueFormat listed;
 
     bool isIir() const { return !denominator.empty(); }
@@ -202,8 +202,8 @@ enum class DragMode { TopEdge, BottomEdge, MoveVertical, LeftEdge, RightEdge, Mo
 struct DragState {
     bool dragActive = false;
     DragMode dragMode = DragMode::TopEdge;
-    int dragBand = 0;                      // index of the band that was hit
-    int16_t anchorX = 0, anchorY = 0;      // client position the next movement is measured from
+    int dragBand = 0;                  // index of the band that was hit
+    int16_t anchorX = 0, anchorY = 0;  // client position the next movement is measured from
 };
 
 struct DesignDocument {
@@ -233,11 +233,11 @@ struct DesignDocument {
     std::string targetPrecisionText;
     std::string plotTitle;
 
-    DesignedFilter designed;   // what the last successful design produced
+    DesignedFilter designed;  // what the last successful design produced
 
     ResponseStorage response;
-    int responseGridSize = 0;   // N, 1024 or 8192
-    int responsePoints = 0;     // N/2; 0 means no response exists
+    int responseGridSize = 0;  // N, 1024 or 8192
+    int responsePoints = 0;    // N/2; 0 means no response exists
 
     bool resultsStale = true;
     bool designValid = false;
@@ -245,7 +245,7 @@ struct DesignDocument {
     bool tooManyToShow = false;
     std::string listingBuffer;  // the listing is assembled here; capacity LISTING_BUFFER_SIZE
 
-    std::string filePath, fileTitle;   // the current listing file; empty while untitled
+    std::string filePath, fileTitle;  // the current listing file; empty while untitled
     DragState drag;
 
     const ProgramTraits& traits() const { return programTraits(program); }
@@ -294,10 +294,7 @@ inline bool isOtherClass(const DesignDocument& doc)
 
 // An edit of band b's deviation and magnitude rows goes to band j as well: j is b, or
 // lock step ties the bands of b's index parity.
-inline bool movesWith(const FilterSpec& spec, int j, int b)
-{
-    return j == b || (spec.lockStep && j % 2 == b % 2);
-}
+inline bool movesWith(const FilterSpec& spec, int j, int b) { return j == b || (spec.lockStep && j % 2 == b % 2); }
 
 // The dB level mirroring `level` about a band's amplitude a (dB) in linear terms,
 // 20 log10(2 10^(a/20) - 10^(level/20)): the lower limit of a band whose upper limit is

@@ -9,7 +9,7 @@
 namespace {
 
 struct Conversion {
-    std::string flags;   // any of "-+ #0"
+    std::string flags;  // any of "-+ #0"
     int width = -1;
     int precision = -1;
     char type = 0;
@@ -81,7 +81,12 @@ bool convert(std::string& out, const Conversion& c, const TextArg* arg)
     const auto& v = arg->value();
     std::string text;
     switch (c.type) {
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': {
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G': {
         double x = 0.0;
         if (const double* d = std::get_if<double>(&v)) x = *d;
         else if (const long long* i = std::get_if<long long>(&v)) x = static_cast<double>(*i);
@@ -91,7 +96,12 @@ bool convert(std::string& out, const Conversion& c, const TextArg* arg)
         pad(text, c, std::isfinite(x));
         break;
     }
-    case 'd': case 'i': case 'u': case 'x': case 'X': case 'c': {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'c': {
         const long long* i = std::get_if<long long>(&v);
         if (!i) return false;
         if (c.type == 'c') {
@@ -107,13 +117,11 @@ bool convert(std::string& out, const Conversion& c, const TextArg* arg)
     case 's': {
         const std::string_view* s = std::get_if<std::string_view>(&v);
         if (!s) return false;
-        text = c.precision >= 0 ? std::string(s->substr(0, static_cast<std::size_t>(c.precision)))
-                                : std::string(*s);
+        text = c.precision >= 0 ? std::string(s->substr(0, static_cast<std::size_t>(c.precision))) : std::string(*s);
         pad(text, c, false);
         break;
     }
-    default:
-        return false;
+    default: return false;
     }
     out += text;
     return true;

@@ -38,12 +38,14 @@ constexpr ProgramTraits TAPSMITH{
     .sizeButton = "NCOEFF",
     .countLabel = "NCOEFF = ",
     .outputPresets = {{
+        // clang-format off
         {.preString = "coeff_t coeff[ ] = {", .preString2 = "", .postString = "};",
          .beginComment = "/*", .endComment = "*/", .delimiter = ","},
         {.preString = "coeff = [", .preString2 = "", .postString = "];",
          .beginComment = "% ", .endComment = "", .delimiter = ""},
         {.preString = "", .preString2 = "", .postString = "",
          .beginComment = "", .endComment = "", .delimiter = ""},
+        // clang-format on
     }},
 };
 
@@ -79,18 +81,17 @@ constexpr ProgramTraits POLESMITH{
     .sizeButton = "ORDER",
     .countLabel = "ORDER = ",
     .outputPresets = {{
+        // clang-format off
         {.preString = "coeff_t num[ ] = {", .preString2 = "coeff_t den[ ] = {", .postString = "};",
          .beginComment = "/*", .endComment = "*/", .delimiter = ","},
         {.preString = "num = [", .preString2 = "den = [", .postString = "];",
          .beginComment = "% ", .endComment = "", .delimiter = ""},
         {.preString = "", .preString2 = "", .postString = "",
          .beginComment = "", .endComment = "", .delimiter = ""},
+        // clang-format on
     }},
 };
 
 }  // namespace
 
-const ProgramTraits& programTraits(Program program)
-{
-    return program == Program::Tapsmith ? TAPSMITH : POLESMITH;
-}
+const ProgramTraits& programTraits(Program program) { return program == Program::Tapsmith ? TAPSMITH : POLESMITH; }

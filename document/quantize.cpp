@@ -36,9 +36,8 @@ void roundToBits(double* a, int count, int n, double g, double* steps)
 
 int quantizeFixed(double* coefficients, int count, int n, FixedScaling scaling, double* gain, double* steps)
 {
-    const double g = scaling == FixedScaling::FullScale
-                         ? fullScale(largestMagnitude(coefficients, count, 0.0), n)
-                         : 1.0;
+    const double g = scaling == FixedScaling::FullScale ? fullScale(largestMagnitude(coefficients, count, 0.0), n)
+                                                        : 1.0;
     roundToBits(coefficients, count, n, g, steps);
     if (gain) *gain = g;
     return 0;
@@ -88,8 +87,7 @@ void quantizeCoefficients(DesignDocument& doc)
             quantizeFixed(first, count, n, doc.scaling, &doc.fullScaleGain, d.numeratorSteps.data());
             if (doc.scaling == FixedScaling::FullScale)
                 doc.targetPrecisionText = formatText("fixed point %i bits, gain = %f", {n, doc.fullScaleGain});
-            else
-                doc.targetPrecisionText = formatText("fixed point %i bits, unnormalized", {n});
+            else doc.targetPrecisionText = formatText("fixed point %i bits, unnormalized", {n});
         } else {
             quantizeFixedPair(first, second, count, n, &doc.fullScaleGain, d.numeratorSteps.data(),
                               d.denominatorSteps.data());

@@ -13,8 +13,7 @@
 // multiple of 2^(1-n) in the scaled domain, returned in the filter's own scale, without
 // clipping. Writes g to *gain when gain is not null, and each integer k (as an exact
 // double) to steps[i] when steps is not null. Returns 0.
-int quantizeFixed(double* coefficients, int count, int n, FixedScaling scaling, double* gain,
-                  double* steps = nullptr);
+int quantizeFixed(double* coefficients, int count, int n, FixedScaling scaling, double* gain, double* steps = nullptr);
 
 // The same for two arrays of equal length with one common full-scale gain, taken over
 // both (numerator first, denominator second), with the integers of each array in its

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int TABLE_BITS = 13;  // log2(RESPONSE_TABLE_SIZE)
-constexpr double LEVEL_FLOOR = 1.0E-9;   // -180 dB
-constexpr double POLE_LEVEL = 1.0E9;     // +180 dB, the response where the denominator vanishes
+constexpr int TABLE_BITS = 13;          // log2(RESPONSE_TABLE_SIZE)
+constexpr double LEVEL_FLOOR = 1.0E-9;  // -180 dB
+constexpr double POLE_LEVEL = 1.0E9;    // +180 dB, the response where the denominator vanishes
 constexpr double TWO_PI = 2.0 * std::numbers::pi;
 
 int log2Exact(int n)
@@ -145,8 +145,7 @@ void computeResponse(DesignDocument& doc)
     const DesignedFilter& designed = doc.designed;
     const bool iir = designed.isIir();
     const int q = std::clamp(designed.count, 0, static_cast<int>(designed.numerator.size()));
-    const int n = (q > 75 || doc.plotResolution == PlotResolution::High) ? RESPONSE_TABLE_SIZE
-                                                                         : RESPONSE_FAST_GRID;
+    const int n = (q > 75 || doc.plotResolution == PlotResolution::High) ? RESPONSE_TABLE_SIZE : RESPONSE_FAST_GRID;
     doc.responseGridSize = n;
     doc.responsePoints = n / 2;
 
@@ -158,8 +157,8 @@ void computeResponse(DesignDocument& doc)
     if (iir) {
         std::copy(designed.denominator.begin(), designed.denominator.begin() + q, r.inputDen.begin());
         std::fill(r.inputDen.begin() + q, r.inputDen.begin() + n, 0.0);
-        fftRadix2(n, r.inputDen.data(), r.spectrumDenRe.data(), r.spectrumDenIm.data(),
-                  r.fftBitReverse.data(), r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
+        fftRadix2(n, r.inputDen.data(), r.spectrumDenRe.data(), r.spectrumDenIm.data(), r.fftBitReverse.data(),
+                  r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
     }
 
     const bool decibel = doc.spec.magnitudeUnits == MagnitudeUnits::Decibel;
@@ -200,7 +199,7 @@ struct MeasuredFilter {
     const double* b = nullptr;  // FIR taps, or the IIR numerator
     const double* a = nullptr;  // IIR denominator; nullptr for FIR
     int count = 0;
-    bool symmetric = false;     // FIR with h[m] == h[count-1-m] for every m
+    bool symmetric = false;  // FIR with h[m] == h[count-1-m] for every m
 };
 
 // e^{j 2 pi x f} with x f reduced modulo 1 before the angle is formed, so that the angle
@@ -378,8 +377,8 @@ void twoProduct(long double a, long double b, long double& p, long double& e)
 // sum_{m < count} c[m] u^m by the compensated Horner scheme, u = ur + j ui.
 void compensatedHorner(const double* c, int count, long double ur, long double ui, long double& re, long double& im)
 {
-    long double sr = c[count - 1], si = 0.0L;   // Horner's sum
-    long double er = 0.0L, ei = 0.0L;           // the sum of its errors
+    long double sr = c[count - 1], si = 0.0L;  // Horner's sum
+    long double er = 0.0L, ei = 0.0L;          // the sum of its errors
     for (int m = count - 2; m >= 0; --m) {
         long double p1, e1, p2, e2, p3, e3, p4, e4, qr, f1, qi, f2, nr, f3;
         twoProduct(sr, ur, p1, e1);
@@ -466,10 +465,10 @@ constexpr int FIR_GRID_PER_TAP = 8;
 constexpr int IIR_GRID_LIMIT = 1 << 20;
 
 struct MeasurementGrid {
-    double step = 0.0;                // grid spacing, normalized frequency
-    int points = 0;                   // the last index, at f = 0.5
-    const double* stored = nullptr;   // |H| at every index (FIR), or nullptr: evaluate
-    bool exact = true;                // grid values are as accurate as the reported ones (FIR)
+    double step = 0.0;               // grid spacing, normalized frequency
+    int points = 0;                  // the last index, at f = 0.5
+    const double* stored = nullptr;  // |H| at every index (FIR), or nullptr: evaluate
+    bool exact = true;               // grid values are as accurate as the reported ones (FIR)
 };
 
 // Fills the stored FIR grid; returns false when the storage is not there for this length
@@ -484,8 +483,7 @@ bool fillFirGrid(DesignDocument& doc, const MeasuredFilter& filter, MeasurementG
     const int offsets = g / n;
     grid.step = 1.0 / g;
     grid.points = g / 2;
-    if (count > n || static_cast<int>(r.fineMagnitude.size()) < g / 2 + 1 ||
-        static_cast<int>(r.fineInputRe.size()) < n)
+    if (count > n || static_cast<int>(r.fineMagnitude.size()) < g / 2 + 1 || static_cast<int>(r.fineInputRe.size()) < n)
         return false;
 
     double* mag = r.fineMagnitude.data();
@@ -493,8 +491,8 @@ bool fillFirGrid(DesignDocument& doc, const MeasuredFilter& filter, MeasurementG
         if (j == 0) {
             std::copy(filter.b, filter.b + count, r.fineInputRe.begin());
             std::fill(r.fineInputRe.begin() + count, r.fineInputRe.begin() + n, 0.0);
-            fftRadix2(n, r.fineInputRe.data(), r.fineSpectrumRe.data(), r.fineSpectrumIm.data(),
-                      r.fftBitReverse.data(), r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
+            fftRadix2(n, r.fineInputRe.data(), r.fineSpectrumRe.data(), r.fineSpectrumIm.data(), r.fftBitReverse.data(),
+                      r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
         } else {
             // h[m] e^{-j 2 pi t / G}, t = m j mod G = offsets a + b: the factor of a from the
             // 8192-point tables, the factor of b < offsets from its own phasor.
@@ -522,8 +520,8 @@ bool fillFirGrid(DesignDocument& doc, const MeasuredFilter& filter, MeasurementG
             }
             std::fill(r.fineInputRe.begin() + count, r.fineInputRe.begin() + n, 0.0);
             std::fill(r.fineInputIm.begin() + count, r.fineInputIm.begin() + n, 0.0);
-            fftComplex(n, r.fineInputRe.data(), r.fineInputIm.data(), r.fineSpectrumRe.data(),
-                       r.fineSpectrumIm.data(), r);
+            fftComplex(n, r.fineInputRe.data(), r.fineInputIm.data(), r.fineSpectrumRe.data(), r.fineSpectrumIm.data(),
+                       r);
         }
         for (int q = 0; q < n; ++q) {
             const double re = r.fineSpectrumRe[q];
@@ -577,24 +575,29 @@ MeasurementGrid measurementGrid(DesignDocument& doc, const MeasuredFilter& filte
 // neighbour, so that a peak just inside the edge is found while one outside the band
 // leaves the edge value.
 
-constexpr double REFINE_GAIN = 1.0E-5;     // relative gain of |H| the search stops below ...
+constexpr double REFINE_GAIN = 1.0E-5;           // relative gain of |H| the search stops below ...
 constexpr double REFINE_GAIN_ABSOLUTE = 1.0E-7;  // ... and absolute gain
-constexpr double REFINE_WIDTH = 1.0E-14;   // bracket width the search stops at
-constexpr int REFINE_STEPS = 60;           // bound on the evaluations per extremum
+constexpr double REFINE_WIDTH = 1.0E-14;         // bracket width the search stops at
+constexpr int REFINE_STEPS = 60;                 // bound on the evaluations per extremum
 constexpr double GOLDEN = 0.3819660112501051;
 
 struct Sample {
     double f = 0.0;
-    double m = 0.0;       // |H(f)|
-    double d = 0.0;       // deviation in the band's terms
-    bool exact = false;   // evaluated as accurately as a reported value
+    double m = 0.0;      // |H(f)|
+    double d = 0.0;      // deviation in the band's terms
+    bool exact = false;  // evaluated as accurately as a reported value
 };
 
 class BandMeasurement {
 public:
     BandMeasurement(const DesignDocument& doc, const BandSpec& band, const MeasuredFilter& filter,
                     const MeasurementGrid& grid, double lo, double hi)
-        : doc_(doc), band_(band), filter_(filter), grid_(grid), lo_(lo), hi_(hi),
+        : doc_(doc),
+          band_(band),
+          filter_(filter),
+          grid_(grid),
+          lo_(lo),
+          hi_(hi),
           decibel_(doc.spec.magnitudeUnits == MagnitudeUnits::Decibel)
     {
     }
@@ -608,7 +611,7 @@ public:
         while (k1 >= k0 && k1 * s >= hi_) --k1;
         const Sample first = evaluate(lo_);
         if (hi_ <= lo_) return worst_;
-        long kLow = k0 - 1;   // the grid points just beyond the edges
+        long kLow = k0 - 1;  // the grid points just beyond the edges
         while (kLow * s >= lo_) --kLow;
         long kHigh = std::max(k1, k0 - 1) + 1;
         while (kHigh * s <= hi_) ++kHigh;
@@ -701,9 +704,9 @@ private:
     // settles an extremum.
     void refine(Sample a, Sample b, Sample c, double sign)
     {
-        Sample extra;   // the point that left the bracket last
+        Sample extra;  // the point that left the bracket last
         bool haveExtra = false;
-        if (!b.exact) b = evaluate(b.f);   // a quick grid value: the reported one is exact
+        if (!b.exact) b = evaluate(b.f);  // a quick grid value: the reported one is exact
         for (int step = 0; step < REFINE_STEPS; ++step) {
             if (!(a.f < b.f && b.f < c.f) || c.f - a.f <= REFINE_WIDTH) return;
             const double gb = sign * b.m;
@@ -797,7 +800,7 @@ private:
     const BandSpec& band_;
     const MeasuredFilter& filter_;
     const MeasurementGrid& grid_;
-    double lo_, hi_;   // normalized edges
+    double lo_, hi_;  // normalized edges
     bool decibel_;
     double worst_ = -std::numeric_limits<double>::infinity();
 };

@@ -88,7 +88,8 @@ std::string leadingCharacters(std::string_view text, int characters)
     for (int kept = 0; end < text.size() && kept < characters; ++kept) {
         const auto lead = static_cast<unsigned char>(text[end++]);
         const int announced = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
-        for (int k = 0; k < announced && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++k)
+        for (int k = 0; k < announced && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+             ++k)
             ++end;
     }
     return std::string(text.substr(0, end));
@@ -100,7 +101,8 @@ CountEntry readFixedBits(std::string_view text, bool limitedSilently)
     const bool inRange = typed && *typed >= MIN_FIXED_BITS && *typed <= MAX_FIXED_BITS;
     // Limiting needs a number to limit: a text that is none is refused everywhere.
     if (!typed || (!inRange && !limitedSilently))
-        return {std::nullopt, formatText("Number of bit must be in the range %i to %i", {MIN_FIXED_BITS, MAX_FIXED_BITS})};
+        return {std::nullopt,
+                formatText("Number of bit must be in the range %i to %i", {MIN_FIXED_BITS, MAX_FIXED_BITS})};
     return {static_cast<int>(std::clamp<long>(*typed, MIN_FIXED_BITS, MAX_FIXED_BITS)), {}};
 }
 

@@ -37,7 +37,7 @@ std::optional<double> parseSingle(std::string_view text);
 // A typed count a dialog commits, or the message with which it refuses the text.
 struct CountEntry {
     std::optional<int> value;
-    std::string refusal;   // empty when a value is committed
+    std::string refusal;  // empty when a value is committed
 };
 
 // Bits of "Other fixed", 4 to 32. A count outside that range is limited to it where the

@@ -39,7 +39,8 @@ SizeCheck checkLength(const DesignDocument& doc, int ncoeff)
 {
     const FilterSpec& spec = doc.spec;
     if (spec.bands[spec.bandCount - 1].kind != BandKind::Stop && ncoeff % 2 == 0 && spec.bandCount > 1)
-        return SizeCheck::refuse("This filter requires an odd number of coefficients\r\n(rightmost band is not a stopband)");
+        return SizeCheck::refuse(
+            "This filter requires an odd number of coefficients\r\n(rightmost band is not a stopband)");
     if (ncoeff <= 2) return SizeCheck::refuse("At least 3 coefficients are required");
     // The dense grid steps by 0.5 / (density * r), r the number of cosine functions of the
     // length (half of it, rounded up). A transition narrower than one step puts grid points of
@@ -85,7 +86,8 @@ std::optional<std::string> TapsmithEngine::design(DesignDocument& doc, int size)
     const FirBandInputs in = firBandInputs(doc);
     const bool fixed = size <= FIR_FIXED_VARIANT_MAX;
     const int result = (fixed ? remezDesignFixed : remezDesignLarge)(doc.spec.bandCount, size, in.edges, in.desired,
-                                                                      in.deviations, doc.designed.numerator.data(), doc.ngrid);
+                                                                     in.deviations, doc.designed.numerator.data(),
+                                                                     doc.ngrid);
     if (result == REMEZ_OK) {
         doc.designed.count = size;
         return std::nullopt;

@@ -55,8 +55,7 @@ int estimateFirLength(FilterClass shape, const double* lowEdges, const double* h
         df = std::min(lowEdges[1] - highEdges[0], lowEdges[2] - highEdges[1]);
         break;
     }
-    default:
-        return 0;
+    default: return 0;
     }
     const double d = lengthFactor(a, b);
     if (!(df > 0.0)) return LARGEST_ESTIMATE;

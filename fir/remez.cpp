@@ -76,80 +76,79 @@ RemezDesignInfo lastInfo;
 // Sizes of one design's working arrays. All arrays are indexed from 1 (slot 0 unused), which
 // keeps the index arithmetic of the algorithm as it is usually written.
 struct Sizes {
-  int r = 0;             // cosine functions
-  int n = 0;             // extremal points, r + 1
-  int gridCapacity = 0;  // largest G the arrays hold: g * (floor((L + 3) / 2) + 2)
+    int r = 0;             // cosine functions
+    int n = 0;             // extremal points, r + 1
+    int gridCapacity = 0;  // largest G the arrays hold: g * (floor((L + 3) / 2) + 2)
 };
 
 constexpr Sizes sizesFor(int length, int density)
 {
-  Sizes s;
-  s.r = length / 2 + (length % 2);
-  s.n = s.r + 1;
-  s.gridCapacity = density * ((length + 3) / 2 + 2);
-  return s;
+    Sizes s;
+    s.r = length / 2 + (length % 2);
+    s.n = s.r + 1;
+    s.gridCapacity = density * ((length + 3) / 2 + 2);
+    return s;
 }
 
 constexpr std::size_t roundUp(std::size_t bytes) { return (bytes + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT; }
 
 // The working arrays of one design, carved out of one block of storage.
 struct RemezWorkspace {
-  double* grid = nullptr;        // f(1..G), plus the overshoot slot G + 1
-  double* desired = nullptr;     // D(l)
-  double* weights = nullptr;     // W(l)
-  double* gridCosine = nullptr;  // cos(2 pi f(l)), computed once per design
-  double* error = nullptr;       // E(l) of the current iteration
-  int* pointIteration = nullptr; // iteration whose error E(l) holds (0: none)
-  int* pending = nullptr;        // grid points whose errors are computed before the search
-  int* extremal = nullptr;       // e(1..n+1)
-  double* abscissas = nullptr;   // x(1..n+1)
-  double* lagrange = nullptr;    // lambda(1..n)
-  double* ordinates = nullptr;   // y(1..n)
-  double* alpha = nullptr;       // alpha(1..r+2)
-  double* samples = nullptr;     // A(1..r), also scratch of the change of variable
-  double* p = nullptr;           // p(1..r+1)
-  double* q = nullptr;           // q(1..r+1)
-  double* half = nullptr;        // H(1..r)
-  double* cosineTable = nullptr; // cos(2 pi m / (2r - 1)), m = 0 .. 2r - 2
-  double* sampleCosine = nullptr;  // abscissas of the samples to interpolate (sampleResponse)
-  int* sampleIndex = nullptr;      // which sample each of them is
+    double* grid = nullptr;          // f(1..G), plus the overshoot slot G + 1
+    double* desired = nullptr;       // D(l)
+    double* weights = nullptr;       // W(l)
+    double* gridCosine = nullptr;    // cos(2 pi f(l)), computed once per design
+    double* error = nullptr;         // E(l) of the current iteration
+    int* pointIteration = nullptr;   // iteration whose error E(l) holds (0: none)
+    int* pending = nullptr;          // grid points whose errors are computed before the search
+    int* extremal = nullptr;         // e(1..n+1)
+    double* abscissas = nullptr;     // x(1..n+1)
+    double* lagrange = nullptr;      // lambda(1..n)
+    double* ordinates = nullptr;     // y(1..n)
+    double* alpha = nullptr;         // alpha(1..r+2)
+    double* samples = nullptr;       // A(1..r), also scratch of the change of variable
+    double* p = nullptr;             // p(1..r+1)
+    double* q = nullptr;             // q(1..r+1)
+    double* half = nullptr;          // H(1..r)
+    double* cosineTable = nullptr;   // cos(2 pi m / (2r - 1)), m = 0 .. 2r - 2
+    double* sampleCosine = nullptr;  // abscissas of the samples to interpolate (sampleResponse)
+    int* sampleIndex = nullptr;      // which sample each of them is
 };
 
 // Lays the arrays out from base (or only measures when base is null); returns the bytes used.
 std::size_t layOut(const Sizes& s, unsigned char* base, RemezWorkspace* ws)
 {
-  std::size_t offset = 0;
-  auto take = [&](auto*& pointer, std::size_t count) {
-    using T = std::remove_reference_t<decltype(*pointer)>;
-    if (base)
-      pointer = reinterpret_cast<T*>(base + offset);
-    offset += roundUp(count * sizeof(T));
-  };
-  RemezWorkspace dummy;
-  RemezWorkspace& w = ws ? *ws : dummy;
-  const std::size_t gridSlots = static_cast<std::size_t>(s.gridCapacity) + 2;
-  const std::size_t nSlots = static_cast<std::size_t>(s.n) + 2;
-  const std::size_t rSlots = static_cast<std::size_t>(s.r) + 3;
-  take(w.grid, gridSlots);
-  take(w.desired, gridSlots);
-  take(w.weights, gridSlots);
-  take(w.gridCosine, gridSlots);
-  take(w.error, gridSlots);
-  take(w.pointIteration, gridSlots);
-  take(w.pending, 2 * nSlots);
-  take(w.extremal, nSlots);
-  take(w.abscissas, nSlots);
-  take(w.lagrange, nSlots);
-  take(w.ordinates, nSlots);
-  take(w.alpha, rSlots);
-  take(w.samples, rSlots);
-  take(w.p, rSlots);
-  take(w.q, rSlots);
-  take(w.half, rSlots);
-  take(w.cosineTable, 2 * static_cast<std::size_t>(s.r));
-  take(w.sampleCosine, rSlots + REMEZ_BLOCK);
-  take(w.sampleIndex, rSlots);
-  return offset;
+    std::size_t offset = 0;
+    auto take = [&](auto*& pointer, std::size_t count) {
+        using T = std::remove_reference_t<decltype(*pointer)>;
+        if (base) pointer = reinterpret_cast<T*>(base + offset);
+        offset += roundUp(count * sizeof(T));
+    };
+    RemezWorkspace dummy;
+    RemezWorkspace& w = ws ? *ws : dummy;
+    const std::size_t gridSlots = static_cast<std::size_t>(s.gridCapacity) + 2;
+    const std::size_t nSlots = static_cast<std::size_t>(s.n) + 2;
+    const std::size_t rSlots = static_cast<std::size_t>(s.r) + 3;
+    take(w.grid, gridSlots);
+    take(w.desired, gridSlots);
+    take(w.weights, gridSlots);
+    take(w.gridCosine, gridSlots);
+    take(w.error, gridSlots);
+    take(w.pointIteration, gridSlots);
+    take(w.pending, 2 * nSlots);
+    take(w.extremal, nSlots);
+    take(w.abscissas, nSlots);
+    take(w.lagrange, nSlots);
+    take(w.ordinates, nSlots);
+    take(w.alpha, rSlots);
+    take(w.samples, rSlots);
+    take(w.p, rSlots);
+    take(w.q, rSlots);
+    take(w.half, rSlots);
+    take(w.cosineTable, 2 * static_cast<std::size_t>(s.r));
+    take(w.sampleCosine, rSlots + REMEZ_BLOCK);
+    take(w.sampleIndex, rSlots);
+    return offset;
 }
 
 std::size_t bytesFor(const Sizes& s) { return layOut(s, nullptr, nullptr); }
@@ -157,42 +156,38 @@ std::size_t bytesFor(const Sizes& s) { return layOut(s, nullptr, nullptr); }
 // The fixed variant's storage: one block for the process, sized for 49 taps at density 64.
 std::size_t fixedCapacity()
 {
-  static const std::size_t bytes = bytesFor(sizesFor(FIXED_LENGTH_LIMIT, FIXED_DENSITY_LIMIT));
-  return bytes;
+    static const std::size_t bytes = bytesFor(sizesFor(FIXED_LENGTH_LIMIT, FIXED_DENSITY_LIMIT));
+    return bytes;
 }
 
 unsigned char* fixedStorage()
 {
-  static unsigned char* storage =
-      static_cast<unsigned char*>(::operator new(fixedCapacity(), std::align_val_t(ALIGNMENT), std::nothrow));
-  return storage;
+    static unsigned char* storage =
+        static_cast<unsigned char*>(::operator new(fixedCapacity(), std::align_val_t(ALIGNMENT), std::nothrow));
+    return storage;
 }
 
 unsigned char* obtainStorage(std::size_t bytes)
 {
-  if (failNextAllocation.exchange(false))
-    return nullptr;
-  return static_cast<unsigned char*>(::operator new(bytes, std::align_val_t(ALIGNMENT), std::nothrow));
+    if (failNextAllocation.exchange(false)) return nullptr;
+    return static_cast<unsigned char*>(::operator new(bytes, std::align_val_t(ALIGNMENT), std::nothrow));
 }
 
-void releaseStorage(unsigned char* storage)
-{
-  ::operator delete(storage, std::align_val_t(ALIGNMENT), std::nothrow);
-}
+void releaseStorage(unsigned char* storage) { ::operator delete(storage, std::align_val_t(ALIGNMENT), std::nothrow); }
 
 // One design in progress: its inputs, derived sizes and workspace.
 struct Design {
-  RemezWorkspace w;
-  int bandCount = 0;
-  int length = 0;
-  int density = 0;
-  int r = 0;
-  int n = 0;
-  int G = 0;
-  int m = 0;  // stride of the interleaved Lagrange products
-  int iteration = 0;
-  int floorCount = 0;
-  RemezWorkerPool* pool = nullptr;
+    RemezWorkspace w;
+    int bandCount = 0;
+    int length = 0;
+    int density = 0;
+    int r = 0;
+    int n = 0;
+    int G = 0;
+    int m = 0;  // stride of the interleaved Lagrange products
+    int iteration = 0;
+    int floorCount = 0;
+    RemezWorkerPool* pool = nullptr;
 };
 
 // The dense grid, desired values and weights, and the initial extremal set.
@@ -201,54 +196,48 @@ struct Design {
 // 0 ... 0.5 need at most g * r + 2 B + 1 of the capacity g * (r + 3). The walk along a band is
 // still bounded by the capacity, whatever rounding does to f(j) + step: false if the grid
 // would not fit (which inputs in range never reach).
-bool buildGrid(Design& d, const double* edges, const double* desiredIn, const double* deviations,
-               double smallestWeight, int capacity)
+bool buildGrid(Design& d, const double* edges, const double* desiredIn, const double* deviations, double smallestWeight,
+               int capacity)
 {
-  auto weightOf = [&](int b) { return 1.0 / deviations[b] / smallestWeight; };
-  double* f = d.w.grid;
-  double* D = d.w.desired;
-  double* W = d.w.weights;
-  const double step = 0.5 / (static_cast<double>(d.density) * d.r);
-  f[1] = edges[0];
-  int j = 1;
-  for (int b = 0; b < d.bandCount; ++b) {
-    if (b > 0)
-      f[j] = edges[2 * b];
-    const double upper = edges[2 * b + 1];
-    do {
-      if (j >= capacity)
-        return false;
-      D[j] = desiredIn[b];
-      W[j] = weightOf(b);
-      ++j;
-      f[j] = f[j - 1] + step;
-    } while (!(f[j] > upper));
-    f[j - 1] = upper;
-    D[j - 1] = desiredIn[b];
-    W[j - 1] = weightOf(b);
-  }
-  int G = j - 1;
-  const bool even = d.length % 2 == 0;
-  if (even && f[G] > 0.5 - step)
-    --G;
-  if (even) {
-    for (int l = 1; l <= G; ++l) {
-      const double gamma = std::cos(PI * f[l]);
-      D[l] = D[l] / gamma;
-      W[l] = W[l] * gamma;
+    auto weightOf = [&](int b) { return 1.0 / deviations[b] / smallestWeight; };
+    double* f = d.w.grid;
+    double* D = d.w.desired;
+    double* W = d.w.weights;
+    const double step = 0.5 / (static_cast<double>(d.density) * d.r);
+    f[1] = edges[0];
+    int j = 1;
+    for (int b = 0; b < d.bandCount; ++b) {
+        if (b > 0) f[j] = edges[2 * b];
+        const double upper = edges[2 * b + 1];
+        do {
+            if (j >= capacity) return false;
+            D[j] = desiredIn[b];
+            W[j] = weightOf(b);
+            ++j;
+            f[j] = f[j - 1] + step;
+        } while (!(f[j] > upper));
+        f[j - 1] = upper;
+        D[j - 1] = desiredIn[b];
+        W[j - 1] = weightOf(b);
     }
-  }
-  d.G = G;
-  if (G < 1)
+    int G = j - 1;
+    const bool even = d.length % 2 == 0;
+    if (even && f[G] > 0.5 - step) --G;
+    if (even) {
+        for (int l = 1; l <= G; ++l) {
+            const double gamma = std::cos(PI * f[l]);
+            D[l] = D[l] / gamma;
+            W[l] = W[l] * gamma;
+        }
+    }
+    d.G = G;
+    if (G < 1) return true;
+    for (int l = 1; l <= G; ++l) d.w.gridCosine[l] = std::cos(TWO_PI * f[l]);
+    const double t = static_cast<double>(G - 1) / static_cast<double>(d.r);
+    int* e = d.w.extremal;
+    for (int k = 1; k <= d.r; ++k) e[k] = static_cast<int>((k - 1) * t) + 1;
+    e[d.n] = G;
     return true;
-  for (int l = 1; l <= G; ++l)
-    d.w.gridCosine[l] = std::cos(TWO_PI * f[l]);
-  const double t = static_cast<double>(G - 1) / static_cast<double>(d.r);
-  int* e = d.w.extremal;
-  for (int k = 1; k <= d.r; ++k)
-    e[k] = static_cast<int>((k - 1) * t) + 1;
-  e[d.n] = G;
-  return true;
 }
 
 // ---- Weighted error of the grid -------------------------------------------------------
@@ -256,28 +245,27 @@ bool buildGrid(Design& d, const double* edges, const double* desiredIn, const do
 // E(l) = (A(f(l)) - D(l)) * W(l) at grid point l, from the response A(f(l)).
 inline void storeError(const Design& d, int l, double response)
 {
-  d.w.error[l] = (response - d.w.desired[l]) * d.w.weights[l];
-  d.w.pointIteration[l] = d.iteration;
+    d.w.error[l] = (response - d.w.desired[l]) * d.w.weights[l];
+    d.w.pointIteration[l] = d.iteration;
 }
 
 // E(l) for l = first .. last (at most REMEZ_BLOCK points), in one block when the span is full.
 void computeErrorSpan(const Design& d, int first, int last)
 {
-  double response[REMEZ_BLOCK];
-  const double* x = d.w.abscissas;
-  const double* lambda = d.w.lagrange;
-  const double* y = d.w.ordinates;
-  const int count = last - first + 1;
-  if (count == REMEZ_BLOCK) {
-    interpolatedResponseBlock(d.w.gridCosine + first, x, lambda, y, d.n, response);
-  } else if (count == 4) {
-    interpolatedResponseQuad(d.w.gridCosine + first, x, lambda, y, d.n, response);
-  } else {
-    for (int l = first; l <= last; ++l)
-      response[l - first] = interpolatedResponse(d.w.gridCosine[l], x, lambda, y, d.n);
-  }
-  for (int l = first; l <= last; ++l)
-    storeError(d, l, response[l - first]);
+    double response[REMEZ_BLOCK];
+    const double* x = d.w.abscissas;
+    const double* lambda = d.w.lagrange;
+    const double* y = d.w.ordinates;
+    const int count = last - first + 1;
+    if (count == REMEZ_BLOCK) {
+        interpolatedResponseBlock(d.w.gridCosine + first, x, lambda, y, d.n, response);
+    } else if (count == 4) {
+        interpolatedResponseQuad(d.w.gridCosine + first, x, lambda, y, d.n, response);
+    } else {
+        for (int l = first; l <= last; ++l)
+            response[l - first] = interpolatedResponse(d.w.gridCosine[l], x, lambda, y, d.n);
+    }
+    for (int l = first; l <= last; ++l) storeError(d, l, response[l - first]);
 }
 
 int blockCount(const Design& d) { return (d.G + REMEZ_BLOCK - 1) / REMEZ_BLOCK; }
@@ -285,12 +273,12 @@ int blockCount(const Design& d) { return (d.G + REMEZ_BLOCK - 1) / REMEZ_BLOCK; 
 // The whole grid, for the worker threads: chunk c covers BLOCKS_PER_CHUNK blocks.
 void errorChunkTask(void* context, int chunk)
 {
-  const Design& d = *static_cast<const Design*>(context);
-  const int end = std::min(blockCount(d), (chunk + 1) * BLOCKS_PER_CHUNK);
-  for (int b = chunk * BLOCKS_PER_CHUNK; b < end; ++b) {
-    const int first = 1 + b * REMEZ_BLOCK;
-    computeErrorSpan(d, first, std::min(d.G, first + REMEZ_BLOCK - 1));
-  }
+    const Design& d = *static_cast<const Design*>(context);
+    const int end = std::min(blockCount(d), (chunk + 1) * BLOCKS_PER_CHUNK);
+    for (int b = chunk * BLOCKS_PER_CHUNK; b < end; ++b) {
+        const int first = 1 + b * REMEZ_BLOCK;
+        computeErrorSpan(d, first, std::min(d.G, first + REMEZ_BLOCK - 1));
+    }
 }
 
 // On one thread, errors are computed as the search needs them. Every search visits the two
@@ -299,100 +287,94 @@ void errorChunkTask(void* context, int chunk)
 // point asked for onward in the direction the search is walking.
 void computeNeighbourErrors(const Design& d)
 {
-  int count = 0;
-  int* pending = d.w.pending;
-  for (int j = 1; j <= d.n; ++j) {
-    for (int l = d.w.extremal[j] - 1; l <= d.w.extremal[j] + 1; l += 2) {
-      if (l >= 1 && l <= d.G && d.w.pointIteration[l] != d.iteration) {
-        d.w.pointIteration[l] = d.iteration;
-        pending[count++] = l;
-      }
+    int count = 0;
+    int* pending = d.w.pending;
+    for (int j = 1; j <= d.n; ++j) {
+        for (int l = d.w.extremal[j] - 1; l <= d.w.extremal[j] + 1; l += 2) {
+            if (l >= 1 && l <= d.G && d.w.pointIteration[l] != d.iteration) {
+                d.w.pointIteration[l] = d.iteration;
+                pending[count++] = l;
+            }
+        }
     }
-  }
-  double at[REMEZ_BLOCK];
-  double response[REMEZ_BLOCK];
-  int i = 0;
-  for (; i + REMEZ_BLOCK <= count; i += REMEZ_BLOCK) {
-    for (int b = 0; b < REMEZ_BLOCK; ++b)
-      at[b] = d.w.gridCosine[pending[i + b]];
-    interpolatedResponseBlock(at, d.w.abscissas, d.w.lagrange, d.w.ordinates, d.n, response);
-    for (int b = 0; b < REMEZ_BLOCK; ++b)
-      storeError(d, pending[i + b], response[b]);
-  }
-  for (; i < count; ++i)
-    storeError(d, pending[i],
-               interpolatedResponse(d.w.gridCosine[pending[i]], d.w.abscissas, d.w.lagrange,
-                                    d.w.ordinates, d.n));
+    double at[REMEZ_BLOCK];
+    double response[REMEZ_BLOCK];
+    int i = 0;
+    for (; i + REMEZ_BLOCK <= count; i += REMEZ_BLOCK) {
+        for (int b = 0; b < REMEZ_BLOCK; ++b) at[b] = d.w.gridCosine[pending[i + b]];
+        interpolatedResponseBlock(at, d.w.abscissas, d.w.lagrange, d.w.ordinates, d.n, response);
+        for (int b = 0; b < REMEZ_BLOCK; ++b) storeError(d, pending[i + b], response[b]);
+    }
+    for (; i < count; ++i)
+        storeError(d, pending[i],
+                   interpolatedResponse(d.w.gridCosine[pending[i]], d.w.abscissas, d.w.lagrange, d.w.ordinates, d.n));
 }
 
 constexpr int RUN = 4;
 
 void computeErrorRun(const Design& d, int l, int direction)
 {
-  if (d.G < RUN) {
-    computeErrorSpan(d, l, l);
-    return;
-  }
-  int first = direction > 0 ? l : l - (RUN - 1);
-  first = std::max(1, std::min(first, d.G - (RUN - 1)));
-  computeErrorSpan(d, first, first + RUN - 1);
+    if (d.G < RUN) {
+        computeErrorSpan(d, l, l);
+        return;
+    }
+    int first = direction > 0 ? l : l - (RUN - 1);
+    first = std::max(1, std::min(first, d.G - (RUN - 1)));
+    computeErrorSpan(d, first, first + RUN - 1);
 }
 
 // E(l) of the current iteration; direction (+1 up, -1 down) is where the search goes next.
 inline double weightedError(const Design& d, int l, int direction)
 {
-  if (d.w.pointIteration[l] != d.iteration)
-    computeErrorRun(d, l, direction);
-  return d.w.error[l];
+    if (d.w.pointIteration[l] != d.iteration) computeErrorRun(d, l, direction);
+    return d.w.error[l];
 }
 
 // ---- Barycentric weights ----------------------------------------------------------------
 
 struct LagrangeChunk {
-  Design* design;
-  std::atomic<int> floors{0};
+    Design* design;
+    std::atomic<int> floors{0};
 };
 
 constexpr int LAGRANGE_BLOCKS_PER_CHUNK = 4;
 
 void lagrangeBlocks(Design& d, int firstBlock, int endBlock, int* floors)
 {
-  const int fullBlocks = d.n / REMEZ_BLOCK;
-  for (int b = firstBlock; b < endBlock; ++b) {
-    const int k0 = 1 + b * REMEZ_BLOCK;
-    if (b < fullBlocks) {
-      lagrangeCoefficientBlock(d.w.abscissas, k0, d.n, d.m, d.w.lagrange, floors);
-    } else {
-      for (int k = k0; k <= d.n; ++k)
-        d.w.lagrange[k] = lagrangeCoefficient(d.w.abscissas, k, d.n, d.m, floors);
+    const int fullBlocks = d.n / REMEZ_BLOCK;
+    for (int b = firstBlock; b < endBlock; ++b) {
+        const int k0 = 1 + b * REMEZ_BLOCK;
+        if (b < fullBlocks) {
+            lagrangeCoefficientBlock(d.w.abscissas, k0, d.n, d.m, d.w.lagrange, floors);
+        } else {
+            for (int k = k0; k <= d.n; ++k) d.w.lagrange[k] = lagrangeCoefficient(d.w.abscissas, k, d.n, d.m, floors);
+        }
     }
-  }
 }
 
 void lagrangeChunkTask(void* context, int chunk)
 {
-  LagrangeChunk& c = *static_cast<LagrangeChunk*>(context);
-  Design& d = *c.design;
-  const int blocks = (d.n + REMEZ_BLOCK - 1) / REMEZ_BLOCK;
-  const int first = chunk * LAGRANGE_BLOCKS_PER_CHUNK;
-  int floors = 0;
-  lagrangeBlocks(d, first, std::min(blocks, first + LAGRANGE_BLOCKS_PER_CHUNK), &floors);
-  if (floors)
-    c.floors.fetch_add(floors, std::memory_order_relaxed);
+    LagrangeChunk& c = *static_cast<LagrangeChunk*>(context);
+    Design& d = *c.design;
+    const int blocks = (d.n + REMEZ_BLOCK - 1) / REMEZ_BLOCK;
+    const int first = chunk * LAGRANGE_BLOCKS_PER_CHUNK;
+    int floors = 0;
+    lagrangeBlocks(d, first, std::min(blocks, first + LAGRANGE_BLOCKS_PER_CHUNK), &floors);
+    if (floors) c.floors.fetch_add(floors, std::memory_order_relaxed);
 }
 
 // The barycentric weights lambda(k), k = 1..n, of the current abscissas.
 void computeLagrange(Design& d)
 {
-  const int blocks = (d.n + REMEZ_BLOCK - 1) / REMEZ_BLOCK;
-  if (d.pool) {
-    LagrangeChunk c{&d};
-    const int chunks = (blocks + LAGRANGE_BLOCKS_PER_CHUNK - 1) / LAGRANGE_BLOCKS_PER_CHUNK;
-    d.pool->run(&lagrangeChunkTask, &c, chunks);
-    d.floorCount += c.floors.load();
-  } else {
-    lagrangeBlocks(d, 0, blocks, &d.floorCount);
-  }
+    const int blocks = (d.n + REMEZ_BLOCK - 1) / REMEZ_BLOCK;
+    if (d.pool) {
+        LagrangeChunk c{&d};
+        const int chunks = (blocks + LAGRANGE_BLOCKS_PER_CHUNK - 1) / LAGRANGE_BLOCKS_PER_CHUNK;
+        d.pool->run(&lagrangeChunkTask, &c, chunks);
+        d.floorCount += c.floors.load();
+    } else {
+        lagrangeBlocks(d, 0, blocks, &d.floorCount);
+    }
 }
 
 // ---- The exchange ------------------------------------------------------------------------
@@ -403,37 +385,36 @@ void computeLagrange(Design& d)
 // the response takes at the extremal points. Returns delta.
 double equalRipple(Design& d, double& nu)
 {
-  const int* e = d.w.extremal;
-  const double* lambda = d.w.lagrange;
-  double* y = d.w.ordinates;
-  const double* D = d.w.desired;
-  const double* W = d.w.weights;
-  double numerator = 0.0;
-  double denominator = 0.0;
-  double sign = 1.0;
-  for (int j = 1; j <= d.n; ++j) {
-    const int l = e[j];
-    numerator += lambda[j] * D[l];
-    denominator += sign * lambda[j] / W[l];
-    sign = -sign;
-  }
-  double delta = numerator / denominator;
-  nu = 1.0;
-  if (delta > 0.0)
-    nu = -1.0;
-  delta = -nu * delta;
-  sign = nu;
-  for (int j = 1; j <= d.n; ++j) {
-    const int l = e[j];
-    y[j] = D[l] + sign * delta / W[l];
-    sign = -sign;
-  }
-  return delta;
+    const int* e = d.w.extremal;
+    const double* lambda = d.w.lagrange;
+    double* y = d.w.ordinates;
+    const double* D = d.w.desired;
+    const double* W = d.w.weights;
+    double numerator = 0.0;
+    double denominator = 0.0;
+    double sign = 1.0;
+    for (int j = 1; j <= d.n; ++j) {
+        const int l = e[j];
+        numerator += lambda[j] * D[l];
+        denominator += sign * lambda[j] / W[l];
+        sign = -sign;
+    }
+    double delta = numerator / denominator;
+    nu = 1.0;
+    if (delta > 0.0) nu = -1.0;
+    delta = -nu * delta;
+    sign = nu;
+    for (int j = 1; j <= d.n; ++j) {
+        const int l = e[j];
+        y[j] = D[l] + sign * delta / W[l];
+        sign = -sign;
+    }
+    return delta;
 }
 
 enum class SearchOutcome {
-  Moved,  // the set changed: another iteration
-  Final,  // no point moved: the set is final
+    Moved,  // the set changed: another iteration
+    Final,  // no point moved: the set is final
 };
 
 // Searches the grid for the new extremal set and moves e(1..n) onto it. The weighted error
@@ -450,143 +431,127 @@ enum class SearchOutcome {
 //   shifts down.
 SearchOutcome searchExtrema(Design& d, double delta, double nu)
 {
-  const int n = d.n;
-  const int r = d.r;
-  const int G = d.G;
-  int* e = d.w.extremal;
+    const int n = d.n;
+    const int r = d.r;
+    const int G = d.G;
+    int* e = d.w.extremal;
 
-  int j = 1;          // the extremal point being moved
-  int klow = 0;       // the search for e(j) stays above klow (where e(j-1) went) ...
-  int kup = 0;        // ... and below kup = e(j+1)
-  int changes = 0;    // points moved so far
-  int l = 0;          // the grid point under test
-  bool candidateBelow = false;  // an error beyond the set's levels lies below e(1) ...
-  bool candidateAbove = false;  // ... or above e(n)
-  int k1 = e[1];      // the lowest first point and the highest last point of the search
-  int kn = e[n];
-  double sigma = -nu; // the sign the error has at the point being moved
-  double sigma1 = 0.0;
-  double v = 0.0;     // the level reached: sigma E of the best point so far
-  double y1 = 0.0;    // the level at the first point
-  double ynz = 0.0;   // the level at the last point
-  // A point improves the level v under the sign sigma when sigma * E(l) > v; taking it
-  // raises v to sigma * E(l).
-  auto improves = [&](int point, int direction) {
-    const double level = sigma * weightedError(d, point, direction);
-    if (level > v) {
-      v = level;
-      return true;
-    }
-    return false;
-  };
+    int j = 1;                    // the extremal point being moved
+    int klow = 0;                 // the search for e(j) stays above klow (where e(j-1) went) ...
+    int kup = 0;                  // ... and below kup = e(j+1)
+    int changes = 0;              // points moved so far
+    int l = 0;                    // the grid point under test
+    bool candidateBelow = false;  // an error beyond the set's levels lies below e(1) ...
+    bool candidateAbove = false;  // ... or above e(n)
+    int k1 = e[1];                // the lowest first point and the highest last point of the search
+    int kn = e[n];
+    double sigma = -nu;  // the sign the error has at the point being moved
+    double sigma1 = 0.0;
+    double v = 0.0;    // the level reached: sigma E of the best point so far
+    double y1 = 0.0;   // the level at the first point
+    double ynz = 0.0;  // the level at the last point
+    // A point improves the level v under the sign sigma when sigma * E(l) > v; taking it
+    // raises v to sigma * E(l).
+    auto improves = [&](int point, int direction) {
+        const double level = sigma * weightedError(d, point, direction);
+        if (level > v) {
+            v = level;
+            return true;
+        }
+        return false;
+    };
 
 nextPoint:
-  if (j == n + 1)
-    ynz = v;
-  if (j == n + 1)
-    goto lookBelowFirst;
-  if (j > n + 1)
-    goto outsideClimbed;
-  // Around e(j): the point above it first.
-  kup = e[j + 1];
-  l = e[j] + 1;
-  sigma = -sigma;
-  if (j == 2)
-    y1 = v;
-  v = delta;
-  if (l < kup && improves(l, 1))
-    goto climbUp;
-  goto lookDown;
+    if (j == n + 1) ynz = v;
+    if (j == n + 1) goto lookBelowFirst;
+    if (j > n + 1) goto outsideClimbed;
+    // Around e(j): the point above it first.
+    kup = e[j + 1];
+    l = e[j] + 1;
+    sigma = -sigma;
+    if (j == 2) y1 = v;
+    v = delta;
+    if (l < kup && improves(l, 1)) goto climbUp;
+    goto lookDown;
 climbUp:  // on up while the level rises; e(j) goes to the highest point of the climb
-  for (++l; l < kup && improves(l, 1); ++l) {
-  }
-  e[j] = l - 1;
-  klow = l - 1;
-  ++j;
-  ++changes;
-  goto nextPoint;
-lookDown:  // e(j) - 1, and while no point has moved yet on down to klow
-  l = e[j] - 1;
-  for (;;) {
-    if (l <= klow)
-      goto nothingBelow;
-    if (improves(l, -1))
-      goto climbDown;
-    if (changes > 0)
-      goto keepPoint;
-    --l;
-  }
-climbDown:  // on down while the level rises; e(j) goes to the lowest point of the climb
-  for (--l; l > klow && improves(l, -1); --l) {
-  }
-  klow = e[j];
-  e[j] = l + 1;
-  ++j;
-  ++changes;
-  goto nextPoint;
-nothingBelow:  // once a point has moved, e(j) stays (counted among the changes); before, look up further
-  if (changes > 0) {
-    klow = e[j];
+    for (++l; l < kup && improves(l, 1); ++l) {}
+    e[j] = l - 1;
+    klow = l - 1;
     ++j;
     ++changes;
     goto nextPoint;
-  }
-  for (l = e[j] + 2; l < kup; ++l)
-    if (improves(l, 1))
-      goto climbUp;
-  goto keepPoint;
+lookDown:  // e(j) - 1, and while no point has moved yet on down to klow
+    l = e[j] - 1;
+    for (;;) {
+        if (l <= klow) goto nothingBelow;
+        if (improves(l, -1)) goto climbDown;
+        if (changes > 0) goto keepPoint;
+        --l;
+    }
+climbDown:  // on down while the level rises; e(j) goes to the lowest point of the climb
+    for (--l; l > klow && improves(l, -1); --l) {}
+    klow = e[j];
+    e[j] = l + 1;
+    ++j;
+    ++changes;
+    goto nextPoint;
+nothingBelow:  // once a point has moved, e(j) stays (counted among the changes); before, look up further
+    if (changes > 0) {
+        klow = e[j];
+        ++j;
+        ++changes;
+        goto nextPoint;
+    }
+    for (l = e[j] + 2; l < kup; ++l)
+        if (improves(l, 1)) goto climbUp;
+    goto keepPoint;
 keepPoint:  // e(j) stays where it is
-  klow = e[j];
-  ++j;
-  goto nextPoint;
+    klow = e[j];
+    ++j;
+    goto nextPoint;
 lookBelowFirst:  // after the last point: a candidate below the first one
-  k1 = std::min(k1, e[1]);
-  kn = std::max(kn, e[n]);
-  sigma1 = sigma;
-  sigma = -nu;
-  kup = k1;
-  v = ynz * 1.00001;
-  candidateBelow = true;
-  for (l = 1; l < kup; ++l) {
-    if (improves(l, 1)) {
-      j = n + 1;
-      goto climbUp;
+    k1 = std::min(k1, e[1]);
+    kn = std::max(kn, e[n]);
+    sigma1 = sigma;
+    sigma = -nu;
+    kup = k1;
+    v = ynz * 1.00001;
+    candidateBelow = true;
+    for (l = 1; l < kup; ++l) {
+        if (improves(l, 1)) {
+            j = n + 1;
+            goto climbUp;
+        }
     }
-  }
-  candidateBelow = false;
-  goto lookAboveLast;
+    candidateBelow = false;
+    goto lookAboveLast;
 outsideClimbed:  // the climb from a candidate outside the set has ended in e(n + 1)
-  if (candidateAbove)
-    goto takeAboveLast;
-  if (v > y1)
-    y1 = v;
-  k1 = e[n + 1];
+    if (candidateAbove) goto takeAboveLast;
+    if (v > y1) y1 = v;
+    k1 = e[n + 1];
 lookAboveLast:  // a candidate above the last point, higher than the level at the first one
-  klow = kn;
-  sigma = -sigma1;
-  v = y1 * 1.00001;
-  for (l = G; l > klow; --l) {
-    if (improves(l, -1)) {
-      j = n + 1;
-      candidateAbove = true;
-      goto climbDown;
+    klow = kn;
+    sigma = -sigma1;
+    v = y1 * 1.00001;
+    for (l = G; l > klow; --l) {
+        if (improves(l, -1)) {
+            j = n + 1;
+            candidateAbove = true;
+            goto climbDown;
+        }
     }
-  }
-  if (!candidateBelow)
-    goto finishSearch;
-  // take the candidate below the first point: shift the set up and put it first
-  for (int i = r; i >= 1; --i)
-    e[i + 1] = e[i];
-  e[1] = k1;
-  return SearchOutcome::Moved;
+    if (!candidateBelow) goto finishSearch;
+    // take the candidate below the first point: shift the set up and put it first
+    for (int i = r; i >= 1; --i) e[i + 1] = e[i];
+    e[1] = k1;
+    return SearchOutcome::Moved;
 finishSearch:
-  return changes > 0 ? SearchOutcome::Moved : SearchOutcome::Final;
+    return changes > 0 ? SearchOutcome::Moved : SearchOutcome::Final;
 takeAboveLast:  // take the candidate above the last point: shift the set down and put it last
-  kn = e[n + 1];
-  for (int i = 1; i <= r; ++i)
-    e[i] = e[i + 1];
-  e[n] = kn;
-  return SearchOutcome::Moved;
+    kn = e[n + 1];
+    for (int i = 1; i <= r; ++i) e[i] = e[i + 1];
+    e[n] = kn;
+    return SearchOutcome::Moved;
 }
 
 // Runs the exchange iterations on the set in e(1..n). Returns REMEZ_OK when the set is final
@@ -594,112 +559,104 @@ takeAboveLast:  // take the candidate above the last point: shift the set down a
 // deviation of an iteration falls below that of the one before.
 int remezExchange(Design& d)
 {
-  const int n = d.n;
-  const int G = d.G;
-  int* e = d.w.extremal;
-  double* x = d.w.abscissas;
+    const int n = d.n;
+    const int G = d.G;
+    int* e = d.w.extremal;
+    double* x = d.w.abscissas;
 
-  d.m = (d.r - 1) / 15 + 1;
-  double deltaPrevious = -1.0;
-  int iterationCount = 0;
-  const int blocks = blockCount(d);
-  for (int l = 0; l <= G + 1; ++l)
-    d.w.pointIteration[l] = 0;
+    d.m = (d.r - 1) / 15 + 1;
+    double deltaPrevious = -1.0;
+    int iterationCount = 0;
+    const int blocks = blockCount(d);
+    for (int l = 0; l <= G + 1; ++l) d.w.pointIteration[l] = 0;
 
-  for (;;) {
-    // The iteration count, with the stop index G + 1 above the set.
-    e[n + 1] = G + 1;
-    ++iterationCount;
-    if (iterationCount > ITERATION_LIMIT)
-      return REMEZ_OK;
-    d.iteration = iterationCount;
+    for (;;) {
+        // The iteration count, with the stop index G + 1 above the set.
+        e[n + 1] = G + 1;
+        ++iterationCount;
+        if (iterationCount > ITERATION_LIMIT) return REMEZ_OK;
+        d.iteration = iterationCount;
 
-    // The interpolation through the set: abscissas, barycentric weights, deviation, ordinates.
-    for (int j = 1; j <= n; ++j)
-      x[j] = d.w.gridCosine[e[j]];
-    computeLagrange(d);
-    double nu = 1.0;
-    const double delta = equalRipple(d, nu);
-    if (delta < deltaPrevious)
-      return REMEZ_NO_CONVERGENCE;
-    deltaPrevious = delta;
+        // The interpolation through the set: abscissas, barycentric weights, deviation, ordinates.
+        for (int j = 1; j <= n; ++j) x[j] = d.w.gridCosine[e[j]];
+        computeLagrange(d);
+        double nu = 1.0;
+        const double delta = equalRipple(d, nu);
+        if (delta < deltaPrevious) return REMEZ_NO_CONVERGENCE;
+        deltaPrevious = delta;
 
-    // The weighted errors: with worker threads the whole grid now; otherwise the neighbours
-    // of the set now and the rest block by block as the search reaches it.
-    if (d.pool) {
-      const int chunks = (blocks + BLOCKS_PER_CHUNK - 1) / BLOCKS_PER_CHUNK;
-      d.pool->run(&errorChunkTask, &d, chunks);
-    } else {
-      computeNeighbourErrors(d);
+        // The weighted errors: with worker threads the whole grid now; otherwise the neighbours
+        // of the set now and the rest block by block as the search reaches it.
+        if (d.pool) {
+            const int chunks = (blocks + BLOCKS_PER_CHUNK - 1) / BLOCKS_PER_CHUNK;
+            d.pool->run(&errorChunkTask, &d, chunks);
+        } else {
+            computeNeighbourErrors(d);
+        }
+
+        if (searchExtrema(d, delta, nu) == SearchOutcome::Final) return REMEZ_OK;
     }
-
-    if (searchExtrema(d, delta, nu) == SearchOutcome::Final)
-      return REMEZ_OK;
-  }
 }
 
 // ---- Cosine coefficients of the final response --------------------------------------------
 
 struct TransformContext {
-  Design* design;
-  int chunkSize;
+    Design* design;
+    int chunkSize;
 };
 
 // alpha(j) = A(1) + 2 sum_{k=1}^{r-1} A(k+1) cos(k phi_j), phi_j = 2 pi (j - 1) / cn, with
 // cos(k phi_j) read from the table as cos(2 pi m / cn), m = k (j - 1) reduced modulo cn.
 void transformRows(Design& d, int firstRow, int endRow)
 {
-  const int r = d.r;
-  const int cn = 2 * r - 1;
-  const double* A = d.w.samples;
-  const double* table = d.w.cosineTable;
-  for (int j = firstRow; j < endRow; ++j) {
-    const int stepIndex = j - 1;
-    int m = 0;
-    double sum = 0.0;
-    for (int k = 1; k <= r - 1; ++k) {
-      m += stepIndex;
-      if (m >= cn)
-        m -= cn;
-      sum += A[k + 1] * table[m];
+    const int r = d.r;
+    const int cn = 2 * r - 1;
+    const double* A = d.w.samples;
+    const double* table = d.w.cosineTable;
+    for (int j = firstRow; j < endRow; ++j) {
+        const int stepIndex = j - 1;
+        int m = 0;
+        double sum = 0.0;
+        for (int k = 1; k <= r - 1; ++k) {
+            m += stepIndex;
+            if (m >= cn) m -= cn;
+            sum += A[k + 1] * table[m];
+        }
+        d.w.alpha[j] = A[1] + 2.0 * sum;
     }
-    d.w.alpha[j] = A[1] + 2.0 * sum;
-  }
 }
 
 void transformChunkTask(void* context, int chunk)
 {
-  TransformContext& c = *static_cast<TransformContext*>(context);
-  const int first = 1 + chunk * c.chunkSize;
-  transformRows(*c.design, first, std::min(c.design->r + 1, first + c.chunkSize));
+    TransformContext& c = *static_cast<TransformContext*>(context);
+    const int first = 1 + chunk * c.chunkSize;
+    transformRows(*c.design, first, std::min(c.design->r + 1, first + c.chunkSize));
 }
 
 struct SampleContext {
-  Design* design;
-  int count;
+    Design* design;
+    int count;
 };
 
 constexpr int SAMPLE_BLOCKS_PER_CHUNK = 8;
 
 void sampleChunkTask(void* context, int chunk)
 {
-  SampleContext& c = *static_cast<SampleContext*>(context);
-  const Design& d = *c.design;
-  double response[REMEZ_BLOCK];
-  const int first = chunk * SAMPLE_BLOCKS_PER_CHUNK * REMEZ_BLOCK;
-  const int end = std::min(c.count, first + SAMPLE_BLOCKS_PER_CHUNK * REMEZ_BLOCK);
-  for (int s = first; s < end; s += REMEZ_BLOCK) {
-    if (s + REMEZ_BLOCK <= c.count) {
-      interpolatedResponseBlock(d.w.sampleCosine + s, d.w.abscissas, d.w.lagrange, d.w.ordinates,
-                                d.n, response);
-      for (int b = 0; b < REMEZ_BLOCK; ++b)
-        d.w.samples[d.w.sampleIndex[s + b]] = response[b];
-    } else {
-      for (int i = s; i < c.count; ++i)
-        d.w.samples[d.w.sampleIndex[i]] = interpolatedResponse(
-            d.w.sampleCosine[i], d.w.abscissas, d.w.lagrange, d.w.ordinates, d.n);
+    SampleContext& c = *static_cast<SampleContext*>(context);
+    const Design& d = *c.design;
+    double response[REMEZ_BLOCK];
+    const int first = chunk * SAMPLE_BLOCKS_PER_CHUNK * REMEZ_BLOCK;
+    const int end = std::min(c.count, first + SAMPLE_BLOCKS_PER_CHUNK * REMEZ_BLOCK);
+    for (int s = first; s < end; s += REMEZ_BLOCK) {
+        if (s + REMEZ_BLOCK <= c.count) {
+            interpolatedResponseBlock(d.w.sampleCosine + s, d.w.abscissas, d.w.lagrange, d.w.ordinates, d.n, response);
+            for (int b = 0; b < REMEZ_BLOCK; ++b) d.w.samples[d.w.sampleIndex[s + b]] = response[b];
+        } else {
+            for (int i = s; i < c.count; ++i)
+                d.w.samples[d.w.sampleIndex[i]] =
+                    interpolatedResponse(d.w.sampleCosine[i], d.w.abscissas, d.w.lagrange, d.w.ordinates, d.n);
+        }
     }
-  }
 }
 
 // The change of variable that spreads the grid's abscissas over [-1, 1] before the response
@@ -707,22 +664,22 @@ void sampleChunkTask(void* context, int chunk)
 // the abscissas cos(2 pi f) of the first and last grid points. None (skip) when the grid
 // spans from below 0.01 to above 0.5, or r <= 3.
 struct VariableChange {
-  bool skip = true;
-  double aa = 0.0;
-  double bb = 0.0;
+    bool skip = true;
+    double aa = 0.0;
+    double bb = 0.0;
 };
 
 VariableChange variableChange(const Design& d)
 {
-  VariableChange c;
-  c.skip = (d.w.grid[1] < 0.01 && d.w.grid[d.G] > 0.5) || d.r <= 3;
-  if (!c.skip) {
-    const double c1 = d.w.gridCosine[1];
-    const double c2 = d.w.gridCosine[d.G];
-    c.aa = 2.0 / (c1 - c2);
-    c.bb = -(c1 + c2) / (c1 - c2);
-  }
-  return c;
+    VariableChange c;
+    c.skip = (d.w.grid[1] < 0.01 && d.w.grid[d.G] > 0.5) || d.r <= 3;
+    if (!c.skip) {
+        const double c1 = d.w.gridCosine[1];
+        const double c2 = d.w.gridCosine[d.G];
+        c.aa = 2.0 / (c1 - c2);
+        c.bb = -(c1 + c2) / (c1 - c2);
+    }
+    return c;
 }
 
 // The samples A(1..r) of the response at r abscissas equally spaced in angle, 2 pi (j - 1) /
@@ -732,73 +689,68 @@ VariableChange variableChange(const Design& d)
 // xt and the abscissas, so the interpolations are collected and evaluated afterwards, in blocks.
 void sampleResponse(Design& d, const VariableChange& change)
 {
-  const int r = d.r;
-  const int n = d.n;
-  double* x = d.w.abscissas;
-  const double* y = d.w.ordinates;
-  double* A = d.w.samples;
-  x[n + 1] = -2.0;
-  const double delta = 1.0 / (2 * r - 1);
-  int sampleCount = 0;
-  int l = 1;
-  for (int j = 1; j <= r; ++j) {
-    double ft = (j - 1) * delta;
-    double xt = std::cos(TWO_PI * ft);
-    if (!change.skip) {
-      xt = (xt - change.bb) / change.aa;
-      // Rounding can put xt a unit or so outside [-1, 1]; arccos is taken at the bound.
-      ft = std::acos(std::clamp(xt, -1.0, 1.0)) / TWO_PI;
-    }
-    for (;;) {
-      const double xe = x[l];
-      // l = n + 1 holds the stop value -2; it also ends the walk for an xt that is not a number.
-      if (xt > xe || l == n + 1) {
-        if (xt - xe < 1.0e-6) {
-          A[j] = y[l];
-        } else {
-          d.w.sampleIndex[sampleCount] = j;
-          d.w.sampleCosine[sampleCount] = std::cos(TWO_PI * ft);
-          ++sampleCount;
+    const int r = d.r;
+    const int n = d.n;
+    double* x = d.w.abscissas;
+    const double* y = d.w.ordinates;
+    double* A = d.w.samples;
+    x[n + 1] = -2.0;
+    const double delta = 1.0 / (2 * r - 1);
+    int sampleCount = 0;
+    int l = 1;
+    for (int j = 1; j <= r; ++j) {
+        double ft = (j - 1) * delta;
+        double xt = std::cos(TWO_PI * ft);
+        if (!change.skip) {
+            xt = (xt - change.bb) / change.aa;
+            // Rounding can put xt a unit or so outside [-1, 1]; arccos is taken at the bound.
+            ft = std::acos(std::clamp(xt, -1.0, 1.0)) / TWO_PI;
         }
-        break;
-      }
-      if (xe - xt < 1.0e-6) {
-        A[j] = y[l];
-        break;
-      }
-      ++l;
+        for (;;) {
+            const double xe = x[l];
+            // l = n + 1 holds the stop value -2; it also ends the walk for an xt that is not a number.
+            if (xt > xe || l == n + 1) {
+                if (xt - xe < 1.0e-6) {
+                    A[j] = y[l];
+                } else {
+                    d.w.sampleIndex[sampleCount] = j;
+                    d.w.sampleCosine[sampleCount] = std::cos(TWO_PI * ft);
+                    ++sampleCount;
+                }
+                break;
+            }
+            if (xe - xt < 1.0e-6) {
+                A[j] = y[l];
+                break;
+            }
+            ++l;
+        }
+        if (l > 1) --l;
     }
-    if (l > 1)
-      --l;
-  }
-  SampleContext sc{&d, sampleCount};
-  const int sampleChunks =
-      (sampleCount + SAMPLE_BLOCKS_PER_CHUNK * REMEZ_BLOCK - 1) / (SAMPLE_BLOCKS_PER_CHUNK * REMEZ_BLOCK);
-  if (d.pool)
-    d.pool->run(&sampleChunkTask, &sc, sampleChunks);
-  else
-    for (int c = 0; c < sampleChunks; ++c)
-      sampleChunkTask(&sc, c);
+    SampleContext sc{&d, sampleCount};
+    const int sampleChunks = (sampleCount + SAMPLE_BLOCKS_PER_CHUNK * REMEZ_BLOCK - 1) /
+                             (SAMPLE_BLOCKS_PER_CHUNK * REMEZ_BLOCK);
+    if (d.pool) d.pool->run(&sampleChunkTask, &sc, sampleChunks);
+    else
+        for (int c = 0; c < sampleChunks; ++c) sampleChunkTask(&sc, c);
 }
 
 // The cosine coefficients alpha(1..r) of the samples by the inverse transform (transformRows),
 // scaled by 1 / cn for alpha(1) and 2 / cn for the others, cn = 2r - 1.
 void inverseTransform(Design& d)
 {
-  const int r = d.r;
-  const int cn = 2 * r - 1;
-  double* alpha = d.w.alpha;
-  for (int m = 0; m < cn; ++m)
-    d.w.cosineTable[m] = std::cos(static_cast<double>(m) * TWO_PI / cn);
-  if (d.pool) {
-    TransformContext tc{&d, 16};
-    d.pool->run(&transformChunkTask, &tc, (r + tc.chunkSize - 1) / tc.chunkSize);
-  } else {
-    transformRows(d, 1, r + 1);
-  }
-  for (int j = 2; j <= r; ++j)
-    alpha[j] = 2.0 * alpha[j] / cn;
-  alpha[1] = alpha[1] / cn;
+    const int r = d.r;
+    const int cn = 2 * r - 1;
+    double* alpha = d.w.alpha;
+    for (int m = 0; m < cn; ++m) d.w.cosineTable[m] = std::cos(static_cast<double>(m) * TWO_PI / cn);
+    if (d.pool) {
+        TransformContext tc{&d, 16};
+        d.pool->run(&transformChunkTask, &tc, (r + tc.chunkSize - 1) / tc.chunkSize);
+    } else {
+        transformRows(d, 1, r + 1);
+    }
+    for (int j = 2; j <= r; ++j) alpha[j] = 2.0 * alpha[j] / cn;
+    alpha[1] = alpha[1] / cn;
 }
 
 // Back from the changed variable x' = aa x + bb to x = cos(2 pi f): the Chebyshev series
@@ -806,55 +758,50 @@ void inverseTransform(Design& d)
 // the step before in q (the samples' storage is the scratch). Nothing to do without a change.
 void undoVariableChange(Design& d, VariableChange change)
 {
-  if (change.skip)
-    return;
-  const int r = d.r;
-  double* alpha = d.w.alpha;
-  double* A = d.w.samples;
-  double* p = d.w.p;
-  double* q = d.w.q;
-  double& aa = change.aa;
-  double& bb = change.bb;
-  p[1] = 2.0 * alpha[r] * bb + alpha[r - 1];
-  p[2] = 2.0 * aa * alpha[r];
-  q[1] = alpha[r - 2] - alpha[r];
-  for (int j = 2; j <= r - 1; ++j) {
-    if (j == r - 1) {
-      aa = 0.5 * aa;
-      bb = 0.5 * bb;
+    if (change.skip) return;
+    const int r = d.r;
+    double* alpha = d.w.alpha;
+    double* A = d.w.samples;
+    double* p = d.w.p;
+    double* q = d.w.q;
+    double& aa = change.aa;
+    double& bb = change.bb;
+    p[1] = 2.0 * alpha[r] * bb + alpha[r - 1];
+    p[2] = 2.0 * aa * alpha[r];
+    q[1] = alpha[r - 2] - alpha[r];
+    for (int j = 2; j <= r - 1; ++j) {
+        if (j == r - 1) {
+            aa = 0.5 * aa;
+            bb = 0.5 * bb;
+        }
+        p[j + 1] = 0.0;
+        for (int k = 1; k <= j; ++k) {
+            A[k] = p[k];
+            p[k] = 2.0 * bb * A[k];
+        }
+        p[2] = p[2] + 2.0 * aa * A[1];
+        for (int k = 1; k <= j - 1; ++k) p[k] = p[k] + q[k] + aa * A[k + 1];
+        for (int k = 3; k <= j + 1; ++k) p[k] = p[k] + aa * A[k - 1];
+        if (j != r - 1) {
+            for (int k = 1; k <= j; ++k) q[k] = -A[k];
+            q[1] = q[1] + alpha[r - 1 - j];
+        }
     }
-    p[j + 1] = 0.0;
-    for (int k = 1; k <= j; ++k) {
-      A[k] = p[k];
-      p[k] = 2.0 * bb * A[k];
-    }
-    p[2] = p[2] + 2.0 * aa * A[1];
-    for (int k = 1; k <= j - 1; ++k)
-      p[k] = p[k] + q[k] + aa * A[k + 1];
-    for (int k = 3; k <= j + 1; ++k)
-      p[k] = p[k] + aa * A[k - 1];
-    if (j != r - 1) {
-      for (int k = 1; k <= j; ++k)
-        q[k] = -A[k];
-      q[1] = q[1] + alpha[r - 1 - j];
-    }
-  }
-  for (int j = 1; j <= r; ++j)
-    alpha[j] = p[j];
+    for (int j = 1; j <= r; ++j) alpha[j] = p[j];
 }
 
 // The cosine coefficients alpha(1..r) of the final response: sampled, transformed, taken
 // back from the changed variable; alpha(r + 1) and alpha(r + 2) are cleared for r <= 3.
 void computeCoefficients(Design& d)
 {
-  const VariableChange change = variableChange(d);
-  sampleResponse(d, change);
-  inverseTransform(d);
-  undoVariableChange(d, change);
-  if (d.r <= 3) {
-    d.w.alpha[d.r + 1] = 0.0;
-    d.w.alpha[d.r + 2] = 0.0;
-  }
+    const VariableChange change = variableChange(d);
+    sampleResponse(d, change);
+    inverseTransform(d);
+    undoVariableChange(d, change);
+    if (d.r <= 3) {
+        d.w.alpha[d.r + 1] = 0.0;
+        d.w.alpha[d.r + 2] = 0.0;
+    }
 }
 
 // ---- Impulse response and the entry points -----------------------------------------------
@@ -868,36 +815,34 @@ void computeCoefficients(Design& d)
 // (desired values so small, a denormal among them, that the equal ripple is noise).
 double coefficientBound(int bandCount, const double* desired, const double* deviations)
 {
-  double amplitude = 0.0;
-  double deviation = 0.0;
-  for (int b = 0; b < bandCount; ++b) {
-    amplitude = std::max(amplitude, std::fabs(desired[b]));
-    deviation = std::max(deviation, deviations[b]);
-  }
-  return 10.0 * (amplitude + deviation);
+    double amplitude = 0.0;
+    double deviation = 0.0;
+    for (int b = 0; b < bandCount; ++b) {
+        amplitude = std::max(amplitude, std::fabs(desired[b]));
+        deviation = std::max(deviation, deviations[b]);
+    }
+    return 10.0 * (amplitude + deviation);
 }
 
 // The coefficients from the cosine coefficients alpha: false, with nothing to write, when one
 // is not finite or exceeds `bound` in magnitude.
 bool computeHalfResponse(Design& d, double bound)
 {
-  const int r = d.r;
-  const double* alpha = d.w.alpha;
-  double* H = d.w.half;
-  if (d.length % 2 == 1) {
-    for (int j = 1; j <= r - 1; ++j)
-      H[j] = 0.5 * alpha[r + 1 - j];
-    H[r] = alpha[1];
-  } else {
-    H[1] = 0.25 * alpha[r];
-    for (int j = 2; j <= r - 1; ++j)
-      H[j] = 0.25 * (alpha[r + 1 - j] + alpha[r + 2 - j]);
-    H[r] = 0.5 * alpha[1] + 0.25 * alpha[2];
-  }
-  for (int j = 1; j <= r; ++j)
-    if (!(std::fabs(H[j]) <= bound))  // also false for a value that is not a number
-      return false;
-  return true;
+    const int r = d.r;
+    const double* alpha = d.w.alpha;
+    double* H = d.w.half;
+    if (d.length % 2 == 1) {
+        for (int j = 1; j <= r - 1; ++j) H[j] = 0.5 * alpha[r + 1 - j];
+        H[r] = alpha[1];
+    } else {
+        H[1] = 0.25 * alpha[r];
+        for (int j = 2; j <= r - 1; ++j) H[j] = 0.25 * (alpha[r + 1 - j] + alpha[r + 2 - j]);
+        H[r] = 0.5 * alpha[1] + 0.25 * alpha[2];
+    }
+    for (int j = 1; j <= r; ++j)
+        if (!(std::fabs(H[j]) <= bound))  // also false for a value that is not a number
+            return false;
+    return true;
 }
 
 // Threads for a design of the given work per iteration. On one thread the search computes
@@ -905,14 +850,12 @@ bool computeHalfResponse(Design& d, double bound)
 // from about four threads on, each with at least half a million pairs per iteration.
 int threadsFor(double pairsPerIteration)
 {
-  int threads = requestedThreads.load();
-  if (threads <= 0)
-    threads = static_cast<int>(std::thread::hardware_concurrency());
-  if (threads <= 1 || pairsPerIteration < PARALLEL_PAIRS)
-    return 1;
-  const int useful = static_cast<int>(pairsPerIteration / 0.5e6);
-  threads = std::min({threads, useful, RemezWorkerPool::MAX_THREADS});
-  return threads >= 4 ? threads : 1;
+    int threads = requestedThreads.load();
+    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    if (threads <= 1 || pairsPerIteration < PARALLEL_PAIRS) return 1;
+    const int useful = static_cast<int>(pairsPerIteration / 0.5e6);
+    threads = std::min({threads, useful, RemezWorkerPool::MAX_THREADS});
+    return threads >= 4 ? threads : 1;
 }
 
 enum class Storage { Fixed, Large };
@@ -922,118 +865,103 @@ enum class Storage { Fixed, Large };
 // band may be a single frequency (low edge = high edge), but each band must begin above the end
 // of the one before. Bands that touch or overlap would put two grid points on one frequency
 // with different desired values, which no response can interpolate.
-bool inputsUsable(int bandCount, int length, const double* edges, const double* desired,
-                  const double* deviations, const double* coefficients, int gridDensity)
+bool inputsUsable(int bandCount, int length, const double* edges, const double* desired, const double* deviations,
+                  const double* coefficients, int gridDensity)
 {
-  if (bandCount < 1 || bandCount > BAND_LIMIT || length < 3 || length > LENGTH_LIMIT)
-    return false;
-  if (gridDensity != 16 && gridDensity != 32 && gridDensity != 64)
-    return false;
-  if (!edges || !desired || !deviations || !coefficients)
-    return false;
-  for (int b = 0; b < bandCount; ++b) {
-    const double low = edges[2 * b];
-    const double high = edges[2 * b + 1];
-    // Written so that a value that is not a number fails every test.
-    if (!(low >= 0.0 && low <= high && high <= 0.5))
-      return false;
-    if (b > 0 && !(low > edges[2 * b - 1]))
-      return false;
-    if (!std::isfinite(desired[b]) || !std::isfinite(deviations[b]) || !(deviations[b] > 0.0))
-      return false;
-  }
-  return true;
+    if (bandCount < 1 || bandCount > BAND_LIMIT || length < 3 || length > LENGTH_LIMIT) return false;
+    if (gridDensity != 16 && gridDensity != 32 && gridDensity != 64) return false;
+    if (!edges || !desired || !deviations || !coefficients) return false;
+    for (int b = 0; b < bandCount; ++b) {
+        const double low = edges[2 * b];
+        const double high = edges[2 * b + 1];
+        // Written so that a value that is not a number fails every test.
+        if (!(low >= 0.0 && low <= high && high <= 0.5)) return false;
+        if (b > 0 && !(low > edges[2 * b - 1])) return false;
+        if (!std::isfinite(desired[b]) || !std::isfinite(deviations[b]) || !(deviations[b] > 0.0)) return false;
+    }
+    return true;
 }
 
 int design(Storage storage, int bandCount, int length, const double* edges, const double* desired,
            const double* deviations, double* coefficients, int gridDensity)
 {
-  lastInfo = RemezDesignInfo{};
-  if (!inputsUsable(bandCount, length, edges, desired, deviations, coefficients, gridDensity))
-    return REMEZ_NO_CONVERGENCE;
-  // The fixed variant's storage holds 49 coefficients at the largest density.
-  if (storage == Storage::Fixed && length > FIXED_LENGTH_LIMIT)
-    return REMEZ_NO_MEMORY;
+    lastInfo = RemezDesignInfo{};
+    if (!inputsUsable(bandCount, length, edges, desired, deviations, coefficients, gridDensity))
+        return REMEZ_NO_CONVERGENCE;
+    // The fixed variant's storage holds 49 coefficients at the largest density.
+    if (storage == Storage::Fixed && length > FIXED_LENGTH_LIMIT) return REMEZ_NO_MEMORY;
 
-  Design d;
-  d.bandCount = bandCount;
-  d.length = length;
-  d.density = gridDensity;
-  const Sizes sizes = sizesFor(length, gridDensity);
-  d.r = sizes.r;
-  d.n = sizes.n;
+    Design d;
+    d.bandCount = bandCount;
+    d.length = length;
+    d.density = gridDensity;
+    const Sizes sizes = sizesFor(length, gridDensity);
+    d.r = sizes.r;
+    d.n = sizes.n;
 
-  // Band weights, (largest deviation) / (own deviation) when all weights are below 1.0E10.
-  double smallest = 1.0e10;
-  for (int b = 0; b < bandCount; ++b) {
-    const double weight = 1.0 / deviations[b];
-    if (weight < smallest)
-      smallest = weight;
-  }
-
-  const std::size_t bytes = bytesFor(sizes);
-  unsigned char* base = nullptr;
-  if (storage == Storage::Fixed) {
-    base = fixedStorage();
-    if (!base || bytes > fixedCapacity())
-      return REMEZ_NO_MEMORY;
-  } else {
-    base = obtainStorage(bytes);
-    if (!base)
-      return REMEZ_NO_MEMORY;
-  }
-  layOut(sizes, base, &d.w);
-  if (!buildGrid(d, edges, desired, deviations, smallest, sizes.gridCapacity)) {
-    if (storage == Storage::Large)
-      releaseStorage(base);
-    return REMEZ_NO_MEMORY;
-  }
-  lastInfo.gridPoints = d.G;
-  lastInfo.extremalPoints = d.n;
-  lastInfo.workspaceBytes = static_cast<long long>(storage == Storage::Fixed ? fixedCapacity() : bytes);
-
-  int result = REMEZ_NO_CONVERGENCE;
-  if (d.G >= 1) {
-    RemezWorkerPool pool;
-    const int threads = storage == Storage::Large
-                            ? threadsFor(static_cast<double>(d.G) * d.n)
-                            : 1;
-    if (threads > 1 && pool.start(threads) > 1)
-      d.pool = &pool;
-    lastInfo.threads = d.pool ? pool.threadCount() : 1;
-    result = remezExchange(d);
-    lastInfo.iterations = std::min(d.iteration, ITERATION_LIMIT);
-    if (result == REMEZ_OK) {
-      computeCoefficients(d);
-      if (computeHalfResponse(d, coefficientBound(bandCount, desired, deviations))) {
-        for (int k = 1; k <= d.r; ++k) {
-          coefficients[k - 1] = d.w.half[k];
-          coefficients[length - k] = d.w.half[k];
-        }
-      } else {
-        result = REMEZ_NO_CONVERGENCE;
-      }
+    // Band weights, (largest deviation) / (own deviation) when all weights are below 1.0E10.
+    double smallest = 1.0e10;
+    for (int b = 0; b < bandCount; ++b) {
+        const double weight = 1.0 / deviations[b];
+        if (weight < smallest) smallest = weight;
     }
-    pool.stop();
-  }
-  lastInfo.floorCount = d.floorCount;
-  if (storage == Storage::Large)
-    releaseStorage(base);
-  return result;
+
+    const std::size_t bytes = bytesFor(sizes);
+    unsigned char* base = nullptr;
+    if (storage == Storage::Fixed) {
+        base = fixedStorage();
+        if (!base || bytes > fixedCapacity()) return REMEZ_NO_MEMORY;
+    } else {
+        base = obtainStorage(bytes);
+        if (!base) return REMEZ_NO_MEMORY;
+    }
+    layOut(sizes, base, &d.w);
+    if (!buildGrid(d, edges, desired, deviations, smallest, sizes.gridCapacity)) {
+        if (storage == Storage::Large) releaseStorage(base);
+        return REMEZ_NO_MEMORY;
+    }
+    lastInfo.gridPoints = d.G;
+    lastInfo.extremalPoints = d.n;
+    lastInfo.workspaceBytes = static_cast<long long>(storage == Storage::Fixed ? fixedCapacity() : bytes);
+
+    int result = REMEZ_NO_CONVERGENCE;
+    if (d.G >= 1) {
+        RemezWorkerPool pool;
+        const int threads = storage == Storage::Large ? threadsFor(static_cast<double>(d.G) * d.n) : 1;
+        if (threads > 1 && pool.start(threads) > 1) d.pool = &pool;
+        lastInfo.threads = d.pool ? pool.threadCount() : 1;
+        result = remezExchange(d);
+        lastInfo.iterations = std::min(d.iteration, ITERATION_LIMIT);
+        if (result == REMEZ_OK) {
+            computeCoefficients(d);
+            if (computeHalfResponse(d, coefficientBound(bandCount, desired, deviations))) {
+                for (int k = 1; k <= d.r; ++k) {
+                    coefficients[k - 1] = d.w.half[k];
+                    coefficients[length - k] = d.w.half[k];
+                }
+            } else {
+                result = REMEZ_NO_CONVERGENCE;
+            }
+        }
+        pool.stop();
+    }
+    lastInfo.floorCount = d.floorCount;
+    if (storage == Storage::Large) releaseStorage(base);
+    return result;
 }
 
 }  // namespace
 
-int remezDesignFixed(int bandCount, int length, const double* edges, const double* desired,
-                     const double* deviations, double* coefficients, int gridDensity)
+int remezDesignFixed(int bandCount, int length, const double* edges, const double* desired, const double* deviations,
+                     double* coefficients, int gridDensity)
 {
-  return design(Storage::Fixed, bandCount, length, edges, desired, deviations, coefficients, gridDensity);
+    return design(Storage::Fixed, bandCount, length, edges, desired, deviations, coefficients, gridDensity);
 }
 
-int remezDesignLarge(int bandCount, int length, const double* edges, const double* desired,
-                     const double* deviations, double* coefficients, int gridDensity)
+int remezDesignLarge(int bandCount, int length, const double* edges, const double* desired, const double* deviations,
+                     double* coefficients, int gridDensity)
 {
-  return design(Storage::Large, bandCount, length, edges, desired, deviations, coefficients, gridDensity);
+    return design(Storage::Large, bandCount, length, edges, desired, deviations, coefficients, gridDensity);
 }
 
 void remezSetThreadCount(int count) { requestedThreads.store(count < 0 ? 0 : count); }

@@ -36,12 +36,12 @@ inline constexpr int REMEZ_NO_MEMORY = -1;
 inline constexpr int REMEZ_NO_CONVERGENCE = -2;
 
 // Working storage of the process, allocated once; for lengths up to 49.
-int remezDesignFixed(int bandCount, int length, const double* edges, const double* desired,
-                     const double* deviations, double* coefficients, int gridDensity);
+int remezDesignFixed(int bandCount, int length, const double* edges, const double* desired, const double* deviations,
+                     double* coefficients, int gridDensity);
 
 // Working storage obtained per call and released before it returns; every length in range.
-int remezDesignLarge(int bandCount, int length, const double* edges, const double* desired,
-                     const double* deviations, double* coefficients, int gridDensity);
+int remezDesignLarge(int bandCount, int length, const double* edges, const double* desired, const double* deviations,
+                     double* coefficients, int gridDensity);
 
 // Number of threads one long design may use: 0 means every core of the machine (the default),
 // 1 the calling thread only; counts above 64 are taken as 64. Designs too short to profit run
@@ -50,12 +50,12 @@ void remezSetThreadCount(int count);
 
 // Facts about the most recent design of the process, for tests and benchmarks.
 struct RemezDesignInfo {
-  int iterations = 0;        // exchange iterations begun (at most 25)
-  int gridPoints = 0;        // G, dense-grid points after the even-length adjustment
-  int extremalPoints = 0;    // n = r + 1
-  int floorCount = 0;        // Lagrange products raised to the floor 1.0E-5, over all iterations
-  int threads = 0;           // threads that computed the design, the caller's included
-  long long workspaceBytes = 0;  // working storage of the design (both variants)
+    int iterations = 0;            // exchange iterations begun (at most 25)
+    int gridPoints = 0;            // G, dense-grid points after the even-length adjustment
+    int extremalPoints = 0;        // n = r + 1
+    int floorCount = 0;            // Lagrange products raised to the floor 1.0E-5, over all iterations
+    int threads = 0;               // threads that computed the design, the caller's included
+    long long workspaceBytes = 0;  // working storage of the design (both variants)
 };
 RemezDesignInfo remezLastDesignInfo();
 

@@ -12,16 +12,15 @@ inline constexpr int REMEZ_BLOCK = 8;
 //   A(xf) = (sum mu(j) * y(j)) / (sum mu(j)),  mu(j) = lambda(j) / (xf - x(j)),
 // with xf = cos(2 pi f) the abscissa of the frequency f (0 <= f <= 0.5). At xf equal to some
 // x(j) the quotient is not finite (NaN), which the search treats as "no improvement".
-double interpolatedResponse(double xf, const double* x, const double* lambda, const double* y,
-                            int n);
+double interpolatedResponse(double xf, const double* x, const double* lambda, const double* y, int n);
 
 // The same at the REMEZ_BLOCK abscissas xf[0 .. REMEZ_BLOCK-1]; result in response[0 ..].
-void interpolatedResponseBlock(const double* xf, const double* x, const double* lambda,
-                               const double* y, int n, double* response);
+void interpolatedResponseBlock(const double* xf, const double* x, const double* lambda, const double* y, int n,
+                               double* response);
 
 // The same at the four abscissas xf[0 .. 3].
-void interpolatedResponseQuad(const double* xf, const double* x, const double* lambda,
-                              const double* y, int n, double* response);
+void interpolatedResponseQuad(const double* xf, const double* x, const double* lambda, const double* y, int n,
+                              double* response);
 
 // Barycentric weight lambda(k) = 1 / P, P = product over j != k of 2 (x(k) - x(j)),
 // 1 <= k <= n, formed in m interleaved passes (pass i takes j = i, i + m, i + 2m, ... <= n,
@@ -31,5 +30,4 @@ void interpolatedResponseQuad(const double* xf, const double* x, const double* l
 double lagrangeCoefficient(const double* x, int k, int n, int m, int* floorCount);
 
 // The same for k = k0 .. k0 + REMEZ_BLOCK - 1 (all <= n); results into lambda[k0 ..].
-void lagrangeCoefficientBlock(const double* x, int k0, int n, int m, double* lambda,
-                              int* floorCount);
+void lagrangeCoefficientBlock(const double* x, int k0, int n, int m, double* lambda, int* floorCount);

@@ -106,8 +106,7 @@ void croot(const ComplexPair* z, ComplexPair* w)
     double t;
     if (std::fabs(y) < 0.0002 * std::fabs(x) && x > 0.0)
         t = 0.25 * y * (y / x);  // (|z| - x) / 2 from |z| - x = y^2 / (2x) - ...
-    else
-        t = 0.5 * (cabs(z) - x);
+    else t = 0.5 * (cabs(z) - x);
     double r = std::sqrt(t);
     ComplexPair q;
     if (r == 0.0) {

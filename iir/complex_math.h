@@ -97,20 +97,11 @@ inline ComplexPair croot(const ComplexPair& z)
 // A real x with a complex z, the real operand taken without an imaginary part (so no zero
 // is added to or multiplied with z.imag):
 //     x * z = (x z.re, x z.im),  x + z = (x + z.re, z.im),  x - z = (x - z.re, -z.im).
-inline ComplexPair operator*(double x, const ComplexPair& z)
-{
-    return ComplexPair{x * z.real, x * z.imag};
-}
+inline ComplexPair operator*(double x, const ComplexPair& z) { return ComplexPair{x * z.real, x * z.imag}; }
 
-inline ComplexPair operator+(double x, const ComplexPair& z)
-{
-    return ComplexPair{x + z.real, z.imag};
-}
+inline ComplexPair operator+(double x, const ComplexPair& z) { return ComplexPair{x + z.real, z.imag}; }
 
-inline ComplexPair operator-(double x, const ComplexPair& z)
-{
-    return ComplexPair{x - z.real, -z.imag};
-}
+inline ComplexPair operator-(double x, const ComplexPair& z) { return ComplexPair{x - z.real, -z.imag}; }
 
 // coef[0] x^degree + coef[1] x^(degree-1) + ... + coef[degree]: coefficients highest
 // power first, degree >= 0, by Horner's scheme.

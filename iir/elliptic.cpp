@@ -8,6 +8,7 @@
 namespace {
 
 // K(m) = P(m1) - ln(m1) Q(m1), m1 = 1 - m; highest power first.
+// clang-format off
 constexpr double ellpkP[11] = {
     0.00013798286460627325, 0.002280257240058756, 0.007974040132204152, 0.00985821379021226,
     0.006874896874499499,   0.006189010336376876, 0.008790782739527438, 0.014938044891680526,
@@ -18,6 +19,7 @@ constexpr double ellpkQ[11] = {
     0.023908960271592488,  0.030120471522760404,  0.037377431417382326, 0.04882803475709983,
     0.07031249969639575,   0.12499999999987083,   0.5,
 };
+// clang-format on
 constexpr double LN_4 = 1.3862943611198906;
 
 // Bound of the Landen steps of ellik. The mean of 1 and b = sqrt(1 - m) converges

@@ -43,20 +43,11 @@ private:
 const double PEAK_GAIN_LIMIT = std::pow(10.0, 0.01 / 20.0);
 
 // 0 < f < fs/2 (false for NaN).
-bool insideBand(double f, double fs)
-{
-    return f > 0.0 && f < 0.5 * fs;
-}
+bool insideBand(double f, double fs) { return f > 0.0 && f < 0.5 * fs; }
 
-bool isOddShape(IirShape shape)
-{
-    return shape == IirShape::LowPass || shape == IirShape::HighPass;
-}
+bool isOddShape(IirShape shape) { return shape == IirShape::LowPass || shape == IirShape::HighPass; }
 
-bool isInvertedShape(IirShape shape)
-{
-    return shape == IirShape::HighPass || shape == IirShape::BandStop;
-}
+bool isInvertedShape(IirShape shape) { return shape == IirShape::HighPass || shape == IirShape::BandStop; }
 
 // The stop edge lies outside the passband [f1, f2] on the side the shape needs.
 bool stopEdgeFacesPassband(IirShape shape, double f1, double f2, double f3)
@@ -194,8 +185,7 @@ int takeArguments(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t or
         w.f2 = f;
     }
     if (kind == IirPrototype::Elliptic) {
-        if (!insideBand(stopEdge, fs) || !stopEdgeFacesPassband(shape, w.f1, w.f2, stopEdge))
-            return IIR_BAD_ARGUMENT;
+        if (!insideBand(stopEdge, fs) || !stopEdgeFacesPassband(shape, w.f1, w.f2, stopEdge)) return IIR_BAD_ARGUMENT;
         w.f3 = stopEdge;
     }
     return IIR_OK;
@@ -530,6 +520,6 @@ int iirDesign(IirPrototype kind, IirShape shape, int16_t order, double rippleDb,
               double otherPassEdge, double stopEdge, int16_t* outZOrder, double* outDen, double* outNum)
 {
     IirWorkspace workspace;
-    return iirDesign(workspace, kind, shape, order, rippleDb, fs, passEdge, otherPassEdge, stopEdge, outZOrder,
-                     outDen, outNum);
+    return iirDesign(workspace, kind, shape, order, rippleDb, fs, passEdge, otherPassEdge, stopEdge, outZOrder, outDen,
+                     outNum);
 }

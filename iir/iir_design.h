@@ -62,12 +62,12 @@ enum class IirShape : int16_t { LowPass = 1, BandPass = 2, HighPass = 3, BandSto
 struct IirWorkspace {
     IirPrototype kind{};
     IirShape shape{};
-    int16_t n = 0;        // prototype order
-    double order = 0.0;   // n as a double
+    int16_t n = 0;       // prototype order
+    double order = 0.0;  // n as a double
     double fs = 0.0;
-    double f1 = 0.0;      // passband edges, f1 <= f2; f1 = 0 for low and high pass
+    double f1 = 0.0;  // passband edges, f1 <= f2; f1 = 0 for low and high pass
     double f2 = 0.0;
-    double f3 = 0.0;      // stopband edge (elliptic)
+    double f3 = 0.0;            // stopband edge (elliptic)
     double warpedWidth = 0.0;   // W = tan(pi bw / fs), bw = f2 (high pass) or f2 - f1
     double centerCos = 0.0;     // band shapes: cos(pi (f1 + f2) / fs) / cos(pi (f2 - f1) / fs)
     double analogCutoff = 0.0;  // W for Butterworth and Chebyshev, 1 for elliptic
@@ -87,7 +87,7 @@ struct IirWorkspace {
     // z-plane roots: entries 0 ... zOrder-1 the poles, zOrder ... 2 zOrder-1 the zeros.
     ComplexPair zRoots[IIR_CAPACITY] = {};
     int16_t zOrder = 0;
-    int16_t zRootCount = 0;  // entries of zRoots filled so far: 2 zOrder once the zeros are complete
+    int16_t zRootCount = 0;                 // entries of zRoots filled so far: 2 zOrder once the zeros are complete
     double denominator[IIR_CAPACITY] = {};  // index = power of z^-1
     double numerator[IIR_CAPACITY] = {};
     double imagWork[IIR_CAPACITY] = {};

@@ -12,9 +12,9 @@ inline constexpr int IIR_MAX_ORDER = 24;
 struct IirDesignInputs {
     IirPrototype kind;
     IirShape shape;
-    int16_t order;        // prototype order: the requested order, halved for band shapes
-    double rippleDb;      // passband attenuation in dB
-    double fs;            // 1 in normalized units, the sampling rate in Hz
+    int16_t order;    // prototype order: the requested order, halved for band shapes
+    double rippleDb;  // passband attenuation in dB
+    double fs;        // 1 in normalized units, the sampling rate in Hz
     double passEdge, otherPassEdge, stopEdge;
 };
 IirDesignInputs iirDesignInputs(const DesignDocument& doc, int order);

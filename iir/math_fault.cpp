@@ -11,8 +11,12 @@ void mathfault(const char* /*name*/, int code)
 
 const char* mathErrorText(int code)
 {
-    static const char* const texts[] = {"unknown",   "domain",          "singularity",
-                                        "overflow",  "underflow",       "total loss of precision",
+    static const char* const texts[] = {"unknown",
+                                        "domain",
+                                        "singularity",
+                                        "overflow",
+                                        "underflow",
+                                        "total loss of precision",
                                         "partial loss of precision"};
     if (code < 0 || code > 6) return texts[0];
     return texts[code];

@@ -40,8 +40,7 @@ bool writeListingFile(DesignCycle& cycle)
 {
     DesignDocument& doc = cycle.document();
     bool written = writeWindowText(doc.filePath, cycle.platform().coefficientWindowText());
-    if (written && doc.tooManyToShow)
-        written = appendCoefficientValues(doc, doc.filePath);
+    if (written && doc.tooManyToShow) written = appendCoefficientValues(doc, doc.filePath);
     if (!written) {
         reportFileError(cycle);
         return false;
@@ -75,8 +74,9 @@ MessageAnswer confirmSaveChanges(DesignCycle& cycle)
 {
     const DesignDocument& doc = cycle.document();
     const MessageAnswer answer =
-        cycle.platform().messageBox(MessageOwner::MainWindow, formatText("Save current changes in %s?", {shownFileTitle(doc)}),
-                                    doc.traits().name, MessageIcon::Question, MessageButtons::YesNoCancel);
+        cycle.platform().messageBox(MessageOwner::MainWindow,
+                                    formatText("Save current changes in %s?", {shownFileTitle(doc)}), doc.traits().name,
+                                    MessageIcon::Question, MessageButtons::YesNoCancel);
     if (answer == MessageAnswer::Yes && !saveListing(cycle)) return MessageAnswer::Cancel;
     return answer;
 }
@@ -95,8 +95,8 @@ void newListing(DesignCycle& cycle)
 
 bool confirmClose(DesignCycle& cycle)
 {
-    const MessageAnswer sure = cycle.platform().messageBox(MessageOwner::MainWindow, "Are you sure you want to exit?", "",
-                                                           MessageIcon::Question, MessageButtons::OkCancel);
+    const MessageAnswer sure = cycle.platform().messageBox(MessageOwner::MainWindow, "Are you sure you want to exit?",
+                                                           "", MessageIcon::Question, MessageButtons::OkCancel);
     if (sure != MessageAnswer::Ok) return false;
     return !cycle.document().listingDirty || confirmSaveChanges(cycle) != MessageAnswer::Cancel;
 }

@@ -43,7 +43,8 @@ HeaderWords headerWords(const DesignDocument& doc)
 
 void appendClassLine(std::string& out, const DesignDocument& doc)
 {
-    if (doc.spec.filterClass == FilterClass::Other) appendText(out, classPhraseFormat(FilterClass::Other), {doc.spec.bandCount, ""});
+    if (doc.spec.filterClass == FilterClass::Other)
+        appendText(out, classPhraseFormat(FilterClass::Other), {doc.spec.bandCount, ""});
     else appendText(out, classPhraseFormat(doc.spec.filterClass), {""});
 }
 

@@ -18,7 +18,7 @@ public:
     // the NOTE box tells that the values are not shown.
     void showListing(const std::string& text, bool tooManyToShow);
     void clear();
-    std::string text() const;   // CR LF line ends
+    std::string text() const;  // CR LF line ends
     // The NOTE box, when the window is visible and the listing left the values out.
     void showNote(bool tooManyToShow);
 

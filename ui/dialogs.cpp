@@ -24,7 +24,7 @@ namespace {
 // Widths of the fields: the widest text they are given to show, or average character
 // widths.
 const char* const NUMBER_FIELD = "00000000";
-const char* const RATE_FIELD = "8.88888e+888";  // "%g" writes up to 12 characters: 1.23457e+006
+const char* const RATE_FIELD = "8.88888e+888";   // "%g" writes up to 12 characters: 1.23457e+006
 constexpr int SYMBOL_FIELD = SYMBOL_CHARACTERS;  // shows all it keeps
 constexpr int MARK_FIELD = 6;
 
@@ -187,7 +187,8 @@ public:
         body().addWidget(symbols);
 
         format_ = addRadioGroup(body(), QStringLiteral("&Format"),
-                                {{idOf(NumberFormat::Double), "&Double float"}, {idOf(NumberFormat::Single), "&Single float"}},
+                                {{idOf(NumberFormat::Double), "&Double float"},
+                                 {idOf(NumberFormat::Single), "&Single float"}},
                                 idOf(doc.symbols.numberFormat));
 
         // Choosing a target (again) overwrites the symbols with its presets at once.

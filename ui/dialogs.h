@@ -31,7 +31,7 @@ std::optional<FrequencyAxisChoice> runXAxisDialog(QWidget* parent, const DesignD
 std::optional<MagnitudeUnits> runYAxisDialog(QWidget* parent, const DesignDocument& doc);
 // Returns a resolution only when it differs from the current one.
 std::optional<PlotResolution> runPlotResolutionDialog(QWidget* parent, const DesignDocument& doc);
-std::optional<int> runNgridDialog(QWidget* parent, const DesignDocument& doc);          // 16, 32 or 64
+std::optional<int> runNgridDialog(QWidget* parent, const DesignDocument& doc);  // 16, 32 or 64
 // Bits of "Other fixed", 4 to 32. Tapsmith refuses other counts with a message and stays
 // open; Polesmith limits them to the range. A text that is no number is refused in both.
 std::optional<int> runPrecisionDialog(QWidget* parent, const DesignDocument& doc);
@@ -68,9 +68,9 @@ public:
     void reject() override;
 
 signals:
-    void bandNumberEdited();   // every change of the band-number field's text by the user
-    void applyRequested();     // Apply, or Enter in a field
-    void closed();             // Close or the window's close request; the box is then deleted
+    void bandNumberEdited();  // every change of the band-number field's text by the user
+    void applyRequested();    // Apply, or Enter in a field
+    void closed();            // Close or the window's close request; the box is then deleted
 
 private:
     QLineEdit* field(BandField which) const;

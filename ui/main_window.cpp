@@ -200,8 +200,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         // Focus moving between the main window's own controls counts; the window losing
         // or regaining activation (another window, a message box, a menu) does not.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            reason != Qt::MenuBarFocusReason)
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
             dispatch(CmdSizeBoxNotify);
     }
     return QMainWindow::eventFilter(watched, event);
@@ -254,7 +253,8 @@ void MainWindow::dispatch(int id)
     case CommandRole::Compute: cycle.compute(); break;
     case CommandRole::ViewCommand: viewCommand(cycle, id); break;
     case CommandRole::XScale:
-        if (const auto choice = runXAxisDialog(this, doc)) chooseFrequencyAxis(cycle, choice->units, choice->samplingRate);
+        if (const auto choice = runXAxisDialog(this, doc))
+            chooseFrequencyAxis(cycle, choice->units, choice->samplingRate);
         break;
     case CommandRole::YScale:
         if (const auto units = runYAxisDialog(this, doc)) changeMagnitudeUnits(cycle, *units);
@@ -510,7 +510,4 @@ void MainWindow::setMainWindowTitle(std::string_view title) { setWindowTitle(dis
 
 void MainWindow::setCoefficientWindowTitle(std::string_view title) { coeffs_->setWindowTitle(displayText(title)); }
 
-bool MainWindow::saveFileDialog(std::string& path, std::string& title)
-{
-    return runSaveFileDialog(this, path, title);
-}
+bool MainWindow::saveFileDialog(std::string& path, std::string& title) { return runSaveFileDialog(this, path, title); }

@@ -197,11 +197,13 @@ void paintPlot(QPainter& p, const DesignDocument& doc)
     const ResponseStorage& r = doc.response;
     const int step = responseStep(doc);
     p.setPen(QPen(doc.resultsStale ? plot_colors::stale : plot_colors::current, 0));
-    for (const QPolygon& piece : responseCurve(v, r.responseFrequency.data(), r.responseMagnitude.data(), n, step, false))
+    for (const QPolygon& piece :
+         responseCurve(v, r.responseFrequency.data(), r.responseMagnitude.data(), n, step, false))
         p.drawPolyline(piece);
     if (doc.showPhase) {
         p.setPen(QPen(doc.resultsStale ? plot_colors::phaseStale : plot_colors::phaseCurrent, 0));
-        for (const QPolygon& piece : responseCurve(v, r.responseFrequency.data(), r.responsePhase.data(), n, step, true))
+        for (const QPolygon& piece :
+             responseCurve(v, r.responseFrequency.data(), r.responsePhase.data(), n, step, true))
             p.drawPolyline(piece);
     }
     p.setPen(Qt::black);

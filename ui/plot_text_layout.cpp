@@ -15,7 +15,8 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 PlacedText place(const QFontMetrics& metrics, const QString& text, int x, int y, int room)
 {
     PlacedText t;
-    t.text = metrics.horizontalAdvance(text) <= room ? text : metrics.elidedText(text, Qt::ElideRight, std::max(room, 0));
+    t.text = metrics.horizontalAdvance(text) <= room ? text
+                                                     : metrics.elidedText(text, Qt::ElideRight, std::max(room, 0));
     t.at = QPoint(x, y);
     t.width = metrics.horizontalAdvance(t.text);
     return t;
@@ -33,8 +34,8 @@ std::array<QString, 4> reportTexts(const DesignDocument& doc, int i, bool shortF
     std::string kind = b.kind == BandKind::Stop ? "stopband" : "passband";
     if (b.kind == BandKind::Intermediate && doc.traits().hasIntermediateBands)
         kind = formatText("amp = %-.6f", {b.amplitude});
-    const std::string deviation =
-        shortForms ? formatText("d=%-.6f", {b.deviation}) : formatText("dev = %-6g", {b.deviation});
+    const std::string deviation = shortForms ? formatText("d=%-.6f", {b.deviation})
+                                             : formatText("dev = %-6g", {b.deviation});
     const std::string edges = !shortForms ? formatText(" %-6g to %-6g", {b.lowEdge, b.highEdge})
                               : hzEdges   ? formatText("%-.1f-%-.1f", {b.lowEdge, b.highEdge})
                                           : formatText("%-.3f-%-.3f", {b.lowEdge, b.highEdge});

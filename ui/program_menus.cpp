@@ -14,16 +14,26 @@ CommandRole commandRole(Program program, int id)
     case CmdFileSaveAs: return CommandRole::FileSaveAs;
     case CmdFileExit: return CommandRole::FileExit;
     case CmdCompute: return CommandRole::Compute;
-    case CmdYZoomIn: case CmdYZoomOut: case CmdYUp: case CmdYDown: case CmdYDefault:
-    case CmdXZoomIn: case CmdXZoomOut: case CmdXLeft: case CmdXRight: case CmdXDefault:
-        return CommandRole::ViewCommand;
+    case CmdYZoomIn:
+    case CmdYZoomOut:
+    case CmdYUp:
+    case CmdYDown:
+    case CmdYDefault:
+    case CmdXZoomIn:
+    case CmdXZoomOut:
+    case CmdXLeft:
+    case CmdXRight:
+    case CmdXDefault: return CommandRole::ViewCommand;
     case CmdXScale: return CommandRole::XScale;
     case CmdYScale: return CommandRole::YScale;
     case CmdAutoCompute: return CommandRole::AutoCompute;
     case CmdAutoEstimate: return CommandRole::AutoEstimate;
     case CmdUsersManual: return CommandRole::UsersManual;
     case CmdAbout: return CommandRole::About;
-    case CmdLowPass: case CmdHighPass: case CmdBandPass: case CmdBandStop: return CommandRole::StandardClass;
+    case CmdLowPass:
+    case CmdHighPass:
+    case CmdBandPass:
+    case CmdBandStop: return CommandRole::StandardClass;
     case CmdOtherClass: return traits.hasOtherClass ? CommandRole::OtherClass : CommandRole::Unimplemented;
     case CmdSpecs: return CommandRole::Specs;
     case CmdFixedScaling: return traits.scalingChangeable ? CommandRole::FixedScaling : CommandRole::Unimplemented;
@@ -33,47 +43,66 @@ CommandRole commandRole(Program program, int id)
     case CmdBuildListing:
     case CmdResponse:
     case CmdQuantize:
-    case CmdWorstDeviation:
-        return CommandRole::CycleCommand;
+    case CmdWorstDeviation: return CommandRole::CycleCommand;
     case CmdEstimate: return CommandRole::Estimate;
     case CmdApplyBand: return CommandRole::ApplyBand;
     case CmdCoeffs: return CommandRole::Coeffs;
     case CmdPlotResolution: return CommandRole::PlotResolution;
-    case CmdNgrid: return CommandRole::Ngrid;   // where it is not the program's Show phase
-    case CmdPrecisionIeee64: case CmdPrecisionIeee32: case CmdPrecisionFixed32: case CmdPrecisionFixed16:
-    case CmdPrecisionFixed8:
-        return CommandRole::Precision;
+    case CmdNgrid: return CommandRole::Ngrid;  // where it is not the program's Show phase
+    case CmdPrecisionIeee64:
+    case CmdPrecisionIeee32:
+    case CmdPrecisionFixed32:
+    case CmdPrecisionFixed16:
+    case CmdPrecisionFixed8: return CommandRole::Precision;
     case CmdPrecisionOther: return CommandRole::OtherPrecision;
     case CmdOutputFormat: return CommandRole::OutputFormat;
-    case CmdElliptic: case CmdButterworth: case CmdChebyshev:
-        return traits.choosesPrototype ? CommandRole::Prototype : CommandRole::Unimplemented;
+    case CmdElliptic:
+    case CmdButterworth:
+    case CmdChebyshev: return traits.choosesPrototype ? CommandRole::Prototype : CommandRole::Unimplemented;
     default: return CommandRole::Unimplemented;
     }
 }
 
 namespace {
 
-const MenuPopup FILE_MENU{"&File", {{"&New", CmdFileNew}, {"&Save", CmdFileSave}, {"Save &As...", CmdFileSaveAs},
-                                    {nullptr, 0}, {"E&xit", CmdFileExit}}};
+const MenuPopup FILE_MENU{"&File",
+                          {{"&New", CmdFileNew},
+                           {"&Save", CmdFileSave},
+                           {"Save &As...", CmdFileSaveAs},
+                           {nullptr, 0},
+                           {"E&xit", CmdFileExit}}};
 
 MenuPopup classMenu(bool otherCheckable)
 {
     return {"Filter &Class",
-            {{"&Low Pass", CmdLowPass, true}, {"&High Pass", CmdHighPass, true}, {"&Band Pass", CmdBandPass, true},
-             {"Band &Stop", CmdBandStop, true}, {"&Other...", CmdOtherClass, otherCheckable}}};
+            {{"&Low Pass", CmdLowPass, true},
+             {"&High Pass", CmdHighPass, true},
+             {"&Band Pass", CmdBandPass, true},
+             {"Band &Stop", CmdBandStop, true},
+             {"&Other...", CmdOtherClass, otherCheckable}}};
 }
 
 std::vector<MenuItem> precisionItems()
 {
     return {{"&64 bit IEEE 754", CmdPrecisionIeee64, true}, {"&32 bit IEEE 754", CmdPrecisionIeee32, true},
-            {"3&2 bit fixed", CmdPrecisionFixed32, true},    {"&16 bit fixed", CmdPrecisionFixed16, true},
-            {"&8 bit fixed", CmdPrecisionFixed8, true},      {"&Other fixed...", CmdPrecisionOther, true}};
+            {"3&2 bit fixed", CmdPrecisionFixed32, true},   {"&16 bit fixed", CmdPrecisionFixed16, true},
+            {"&8 bit fixed", CmdPrecisionFixed8, true},     {"&Other fixed...", CmdPrecisionOther, true}};
 }
 
-const MenuPopup X_VIEW{"&X View", {{"&Scale...", CmdXScale}, {"Zoom &In", CmdXZoomIn}, {"Zoom &Out", CmdXZoomOut},
-                                   {"&Left", CmdXLeft}, {"&Right", CmdXRight}, {"Defaul&t", CmdXDefault}}};
-const MenuPopup Y_VIEW{"&Y View", {{"&Scale...", CmdYScale}, {"Zoom &In", CmdYZoomIn}, {"Zoom &Out", CmdYZoomOut},
-                                   {"&Up", CmdYUp}, {"&Down", CmdYDown}, {"Defaul&t", CmdYDefault}}};
+const MenuPopup X_VIEW{"&X View",
+                       {{"&Scale...", CmdXScale},
+                        {"Zoom &In", CmdXZoomIn},
+                        {"Zoom &Out", CmdXZoomOut},
+                        {"&Left", CmdXLeft},
+                        {"&Right", CmdXRight},
+                        {"Defaul&t", CmdXDefault}}};
+const MenuPopup Y_VIEW{"&Y View",
+                       {{"&Scale...", CmdYScale},
+                        {"Zoom &In", CmdYZoomIn},
+                        {"Zoom &Out", CmdYZoomOut},
+                        {"&Up", CmdYUp},
+                        {"&Down", CmdYDown},
+                        {"Defaul&t", CmdYDefault}}};
 
 std::vector<MenuPopup> tapsmithMenus()
 {
@@ -86,11 +115,16 @@ std::vector<MenuPopup> tapsmithMenus()
             X_VIEW,
             Y_VIEW,
             {"P&references",
-             {{"&Auto-compute", CmdAutoCompute, true}, {"A&uto-ncoeff", CmdAutoEstimate, true},
-              {"&Plot resolution...", CmdPlotResolution}, {"&Ngrid...", CmdNgrid}, {"&Show phase", CmdShowPhase, true},
+             {{"&Auto-compute", CmdAutoCompute, true},
+              {"A&uto-ncoeff", CmdAutoEstimate, true},
+              {"&Plot resolution...", CmdPlotResolution},
+              {"&Ngrid...", CmdNgrid},
+              {"&Show phase", CmdShowPhase, true},
               {"&Output format...", CmdOutputFormat}}},
             {"&Help",
-             {{"&Users manual...", CmdUsersManual}, {"&FIR filter tutorial...", CmdTutorial}, {nullptr, 0},
+             {{"&Users manual...", CmdUsersManual},
+              {"&FIR filter tutorial...", CmdTutorial},
+              {nullptr, 0},
               {"&About Tapsmith...", CmdAbout}}}};
 }
 
@@ -98,18 +132,23 @@ std::vector<MenuPopup> polesmithMenus()
 {
     return {FILE_MENU,
             {"&Analog Prototype",
-             {{"&Elliptical", CmdElliptic, true}, {"&Butterworth", CmdButterworth, true},
+             {{"&Elliptical", CmdElliptic, true},
+              {"&Butterworth", CmdButterworth, true},
               {"&Chebychev", CmdChebyshev, true}}},
             classMenu(false),
             {"&Precision", precisionItems()},
             X_VIEW,
             Y_VIEW,
             {"P&references",
-             {{"&Auto-compute", CmdAutoCompute, true}, {"A&uto-order", CmdAutoEstimate, true},
-              {"&Plot resolution...", CmdPlotResolution}, {"&Show phase", CmdNgrid, true},
+             {{"&Auto-compute", CmdAutoCompute, true},
+              {"A&uto-order", CmdAutoEstimate, true},
+              {"&Plot resolution...", CmdPlotResolution},
+              {"&Show phase", CmdNgrid, true},
               {"&Output Format...", CmdOutputFormat}}},
             {"&Help",
-             {{"&Users manual...", CmdUsersManual}, {"&IIR filter tutorial...", CmdTutorial}, {nullptr, 0},
+             {{"&Users manual...", CmdUsersManual},
+              {"&IIR filter tutorial...", CmdTutorial},
+              {nullptr, 0},
               {"&About Polesmith...", CmdAbout}}}};
 }
 

@@ -9,23 +9,23 @@
 
 // What the main window does for a command identifier.
 enum class CommandRole {
-    Unimplemented,      // "This feature not implemented in ..."
+    Unimplemented,  // "This feature not implemented in ..."
     FileNew,
     FileSave,
     FileSaveAs,
     FileExit,
     Compute,
-    ViewCommand,        // X View and Y View zoom and move items
+    ViewCommand,  // X View and Y View zoom and move items
     XScale,
     YScale,
     AutoCompute,
     AutoEstimate,
     UsersManual,
     About,
-    StandardClass,      // Low Pass ... Band Stop
+    StandardClass,  // Low Pass ... Band Stop
     OtherClass,
     Specs,
-    CycleCommand,       // internal commands of the design cycle
+    CycleCommand,  // internal commands of the design cycle
     FixedScaling,
     Estimate,
     ApplyBand,
@@ -33,7 +33,7 @@ enum class CommandRole {
     PlotResolution,
     Ngrid,
     ShowPhase,
-    Precision,          // the five fixed precision items
+    Precision,  // the five fixed precision items
     OtherPrecision,
     OutputFormat,
     Uniform,

@@ -59,10 +59,10 @@ bool inPseudoFileSystem(const QString& folder)
         const QString t = QString::fromLatin1(top);
         if (path == t || path.startsWith(t + '/')) return true;
     }
-    static const QByteArrayList kinds{"proc",      "sysfs",     "devtmpfs", "devpts",      "debugfs",  "tracefs",
-                                      "securityfs", "cgroup",    "cgroup2",  "configfs",    "pstore",   "bpf",
-                                      "efivarfs",  "fusectl",   "mqueue",   "binfmt_misc", "autofs",   "hugetlbfs",
-                                      "rpc_pipefs", "nsfs"};
+    static const QByteArrayList kinds{"proc",        "sysfs",      "devtmpfs",  "devpts",     "debugfs",
+                                      "tracefs",     "securityfs", "cgroup",    "cgroup2",    "configfs",
+                                      "pstore",      "bpf",        "efivarfs",  "fusectl",    "mqueue",
+                                      "binfmt_misc", "autofs",     "hugetlbfs", "rpc_pipefs", "nsfs"};
     const QStorageInfo storage(path);
     return storage.isValid() && kinds.contains(storage.fileSystemType());
 }

@@ -103,6 +103,7 @@ constexpr MouseButton RIGHT = MouseButton::Right;
 constexpr FilterClass LOW = FilterClass::LowPass;
 constexpr FilterClass OTHER = FilterClass::Other;
 
+// clang-format off
 const PressCase PRESSES[] = {
     {"TapsmithSixPixelsInsideTheRightEdgeGrabsIt", T, LOW, 0, At::Right, -6, At::Middle, 0, LEFT, false, DragMode::RightEdge, 0},
     {"TapsmithSevenPixelsInsideTheRightEdgeMovesTheBand", T, LOW, 0, At::Right, -7, At::Middle, 0, LEFT, false, DragMode::MoveHorizontal, 0},
@@ -131,6 +132,7 @@ const PressCase PRESSES[] = {
     {"PolesmithMagnitudeHandlesKeepClearOfTheSides", P, LOW, 1, At::Left, 6, At::Top, 0, RIGHT, false, std::nullopt, 0},
     {"PolesmithCtrlLeftActsAsRight", P, LOW, 1, At::Middle, 0, At::Top, 0, LEFT, true, DragMode::TopEdge, 1},
 };
+// clang-format on
 
 struct DragPress : testing::TestWithParam<PressCase> {
     PlotSession s;
@@ -166,6 +168,7 @@ struct FrequencyCase {
 
 constexpr FilterClass BAND = FilterClass::BandPass;
 
+// clang-format off
 const FrequencyCase FREQUENCY_DRAGS[] = {
     {"RightEdgeStopsEightPixelsBeforeTheNextBand", T, BAND, 0, At::Right, false, {200}, {80, 259, 267, 392, 455, 580}},
     {"RightEdgeWithShiftKeepsTheNextBandEightWide", T, BAND, 0, At::Right, true, {200}, {80, 322, 384, 392, 455, 580}},
@@ -185,6 +188,7 @@ const FrequencyCase FREQUENCY_DRAGS[] = {
     {"PolesmithFirstBandMovedLeftShiftsOnlyItsRightEdge", P, LOW, 0, At::Middle, false, {-300}, {80, 88, 355, 580}},
     {"PolesmithRightEdgeWithShiftKeepsTheNextBandEightWide", P, LOW, 0, At::Right, true, {300}, {80, 522, 572, 580}},
 };
+// clang-format on
 
 struct DragFrequency : testing::TestWithParam<FrequencyCase> {
     PlotSession s;
@@ -421,8 +425,9 @@ TEST_P(DragMoveVertical, StopbandUpBecomesIntermediateThenPassAtTheCeilingAndSto
     const BandSpec& b = s.band(0);
     const double upper = db ? b.deviation : b.amplitude + b.deviation;
     EXPECT_NEAR(upper, s.vy(s.rect(0).top), s.pixelHeight());
-    const double lower = db ? 20.0 * std::log10(2.0 * std::pow(10.0, b.amplitude / 20.0) - std::pow(10.0, b.deviation / 20.0))
-                            : b.amplitude - b.deviation;
+    const double lower =
+        db ? 20.0 * std::log10(2.0 * std::pow(10.0, b.amplitude / 20.0) - std::pow(10.0, b.deviation / 20.0))
+           : b.amplitude - b.deviation;
     EXPECT_NEAR(lower, s.vy(s.rect(0).bottom), s.pixelHeight());
 
     s.move(x, y - 1000);  // to the ceiling: a passband of amplitude 1, 0 dB
@@ -642,7 +647,6 @@ TEST_F(DragGuards, BandListReplacedDuringTheDragIsLeftAlone)
     EXPECT_EQ(s.rect(1).right, before[1].screenRect.right);
 }
 
-
 TEST_F(DragGuards, EdgesNeverCrossWhereWidenedRectanglesOverlap)
 {
     // A last band 5 pixels wide is drawn 8 wide (572 ... 580) and overlaps the rectangle of a
@@ -653,12 +657,12 @@ TEST_F(DragGuards, EdgesNeverCrossWhereWidenedRectanglesOverlap)
     struct Case {
         Program program;
         int band;
-        At at;       // where the press lands
+        At at;  // where the press lands
         bool shift;
     };
     const Case cases[] = {
-        {T, 1, At::Middle, true}, {T, 1, At::Right, true}, {T, 1, At::Right, false}, {T, 2, At::Left, true},
-        {T, 2, At::Left, false},  {P, 1, At::Middle, true}, {P, 1, At::Right, true}, {P, 2, At::Left, true},
+        {T, 1, At::Middle, true}, {T, 1, At::Right, true},  {T, 1, At::Right, false}, {T, 2, At::Left, true},
+        {T, 2, At::Left, false},  {P, 1, At::Middle, true}, {P, 1, At::Right, true},  {P, 2, At::Left, true},
     };
     for (const Case& c : cases) {
         for (const int dx : {-1, 1, -3, 3}) {

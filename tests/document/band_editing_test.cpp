@@ -8,8 +8,8 @@
 #include <string>
 
 #include "document/commands.h"
-#include "document/number_text.h"
 #include "document/design_cycle.h"
+#include "document/number_text.h"
 #include "support/fake_platform.h"
 #include "support/scripted_engine.h"
 
@@ -104,10 +104,10 @@ TEST_F(BandEditing, ApplyRefusesBadInputWithNothingChanged)
         {"1", "0", "0", "0.2", "Invalid Deviation"},
         {"2", "-10001", "0.3", "0.5", "Invalid Deviation"},
         {"2", "-3", "0.3", "0.5", ""},
-        {"1", "0.4", "0.01", "0.2", "Invalid Frequencies"},   // the first band starts at 0
-        {"2", "-30", "0.3", "0.49", "Invalid Frequencies"},   // the last band ends at the limit
-        {"1", "0.4", "0", "0.3", "Invalid Frequencies"},      // touching the next band
-        {"2", "-30", "0.2", "0.5", "Invalid Frequencies"},    // overlapping the previous band
+        {"1", "0.4", "0.01", "0.2", "Invalid Frequencies"},  // the first band starts at 0
+        {"2", "-30", "0.3", "0.49", "Invalid Frequencies"},  // the last band ends at the limit
+        {"1", "0.4", "0", "0.3", "Invalid Frequencies"},     // touching the next band
+        {"2", "-30", "0.2", "0.5", "Invalid Frequencies"},   // overlapping the previous band
         {"1", "0.4", "0", "0", "Invalid Frequencies"},
     };
     for (const Case& c : cases) {
@@ -232,7 +232,6 @@ TEST_F(BandEditing, ApplyChecksHoldAtTheirBounds)
     }
 }
 
-
 // A field with text after its number, a decimal comma or a number beyond single
 // precision was once read as no number at all, so the band silently kept its value and
 // Apply reported success. Only a blank field keeps the value now; any other text that is
@@ -310,8 +309,7 @@ TEST_F(BandEditing, FieldWithTrailingTextIsRefusedAndABlankOneKeepsTheValue)
             const BandSpec& band = doc->spec.bands[1];
             for (const Field& g : fields) {
                 if (!g.member) continue;
-                const double expected =
-                    g.field != f.field || outcome == TAKEN ? g.value : before.bands[1].*g.member;
+                const double expected = g.field != f.field || outcome == TAKEN ? g.value : before.bands[1].*g.member;
                 EXPECT_EQ(band.*g.member, expected) << "field \"" << g.valid << "\"";
             }
             EXPECT_EQ(doc->spec.bands[0].deviation, before.bands[0].deviation);  // no lock step in Other
@@ -368,9 +366,9 @@ TEST_F(BandEditing, OtherClassAmplitudeDecidesTheKind)
     EXPECT_EQ(doc->spec.bands[0].amplitude, 0.0);  // no lock step in the Other class
 
     type("2", "-4", lo.c_str(), hi.c_str(), "-3");
-    EXPECT_EQ(apply(), "Invalid Deviation");   // below the amplitude
+    EXPECT_EQ(apply(), "Invalid Deviation");  // below the amplitude
     type("2", "3.5", lo.c_str(), hi.c_str(), "-3");
-    EXPECT_EQ(apply(), "Invalid Deviation");   // above 0 dB
+    EXPECT_EQ(apply(), "Invalid Deviation");  // above 0 dB
     type("2", "-2", lo.c_str(), hi.c_str(), "1");
     EXPECT_EQ(apply(), "Invalid Amplitude");
     type("2", "-40", lo.c_str(), hi.c_str(), "0");
@@ -494,7 +492,6 @@ TEST_F(BandEditing, XAxisChoiceStoresTheTypedRateAtLeastOne)
     EXPECT_DOUBLE_EQ(doc->spec.bands[0].highEdge, 0.225);
 }
 
-
 // A deviation of 1 in linear units is within Apply's range for every band; converted to dB it
 // must stay a number. A Polesmith passband's lower limit a - d is then 0, whose attenuation
 // once came out infinite ("inf" in the band field, the plot and the listing); it counts as the
@@ -507,8 +504,8 @@ TEST_F(BandEditing, DeviationOfOneInLinearUnitsConvertsToAFiniteDecibelValue)
         double decibel;  // the deviation after the change to dB
     };
     const Case cases[] = {
-        {Program::Polesmith, "1", 180.0},               // pass: -20 log10(1e-9)
-        {Program::Polesmith, "2", 0.0},                 // stop: 20 log10(1)
+        {Program::Polesmith, "1", 180.0},                  // pass: -20 log10(1e-9)
+        {Program::Polesmith, "2", 0.0},                    // stop: 20 log10(1)
         {Program::Tapsmith, "1", 20.0 * std::log10(2.0)},  // pass: 20 log10(1 + 1)
         {Program::Tapsmith, "2", 0.0},
     };

@@ -95,7 +95,8 @@ TEST_F(CycleTest, FailedCheckChangesNothingAndShowsNoBusyCursor)
     EXPECT_TRUE(doc->resultsStale);  // from typing, not from the check
     EXPECT_EQ(doc->designed.numerator[0], before);
     EXPECT_EQ(ui.busyDepth, 0);
-    EXPECT_THAT(ui.log, ElementsAre("invalidate:plot", "invalidate:info", "invalidate:title", "beep", "box:check failed"));
+    EXPECT_THAT(ui.log,
+                ElementsAre("invalidate:plot", "invalidate:info", "invalidate:title", "beep", "box:check failed"));
     EXPECT_EQ(ui.boxes[0].caption, "ERROR");
     EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(ui.boxes[0].owner, MessageOwner::NoWindow);
@@ -285,11 +286,12 @@ TEST_F(CycleTest, VerdictsOfTheChecksAreToldByTheCycle)
     struct Case {
         const char* name;
         SizeCheck check;
-        MessageAnswer answer;            // to the question
+        MessageAnswer answer;  // to the question
         std::vector<std::string> log;
-        int requestedSize;               // afterwards; 21 before
+        int requestedSize;  // afterwards; 21 before
         int designs;
     };
+    // clang-format off
     const Case cases[] = {
         {"design", C::design(7), MessageAnswer::Ok, designed, 21, 1},
         {"design, kept", keeping(C::design(7), 7), MessageAnswer::Ok, designed, 7, 1},
@@ -305,6 +307,7 @@ TEST_F(CycleTest, VerdictsOfTheChecksAreToldByTheCycle)
         {"question cancelled before a refusal", keeping(C::refuse("no"), 602, "sure?"), MessageAnswer::Cancel,
          {"beep", "box:sure?"}, 602, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         doc->requestedSize = 21;
         engine.designs = 0;

@@ -100,9 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         PresetCase{Program::Polesmith, FilterClass::BandPass, 3, {0, 0.25, 0.35, 0.65, 0.75, 1}, {S, P, S}},
         PresetCase{Program::Polesmith, FilterClass::BandStop, 3, {0, 0.25, 0.35, 0.65, 0.75, 1}, {P, S, P}},
         PresetCase{Program::Tapsmith, FilterClass::Other, 1, {0, 1}, {P}},
-        PresetCase{Program::Tapsmith, FilterClass::Other, 8,
-                   {0, OW, 1.1 * OW, 2.1 * OW, 2.2 * OW, 3.2 * OW, 3.3 * OW, 4.3 * OW, 4.4 * OW, 5.4 * OW,
-                    5.5 * OW, 6.5 * OW, 6.6 * OW, 7.6 * OW, 7.7 * OW, 1},
+        PresetCase{Program::Tapsmith,
+                   FilterClass::Other,
+                   8,
+                   {0, OW, 1.1 * OW, 2.1 * OW, 2.2 * OW, 3.2 * OW, 3.3 * OW, 4.3 * OW, 4.4 * OW, 5.4 * OW, 5.5 * OW,
+                    6.5 * OW, 6.6 * OW, 7.6 * OW, 7.7 * OW, 1},
                    {P, S, P, S, P, S, P, S}}));
 
 TEST(DesignDocument, OtherFirstBandFollowsTheChoice)

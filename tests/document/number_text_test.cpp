@@ -65,9 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"%.15E", 1e300, "1.000000000000000E+300"}, Case{"%.8E", -1e-310, "-1.00000000E-310"},
                     Case{"%.10G", 1e20, "1E+020"},
                     // Widths count the widened exponent.
-                    Case{"% -8g", 1e-5, " 1e-005 "}, Case{"% -8g", 0.5, " 0.5    "}, Case{"%12.3e", 1234.5, "  1.234e+003"},
-                    Case{"%-12.3e", -1234.5, "-1.234e+003 "}, Case{"%013.3E", -1234.5, "-001.234E+003"},
-                    Case{"%-6g", 0.05, "0.05  "}, Case{"%f", 1.984375, "1.984375"}, Case{"%-.6f", 0.1, "0.100000"},
+                    Case{"% -8g", 1e-5, " 1e-005 "}, Case{"% -8g", 0.5, " 0.5    "},
+                    Case{"%12.3e", 1234.5, "  1.234e+003"}, Case{"%-12.3e", -1234.5, "-1.234e+003 "},
+                    Case{"%013.3E", -1234.5, "-001.234E+003"}, Case{"%-6g", 0.05, "0.05  "},
+                    Case{"%f", 1.984375, "1.984375"}, Case{"%-.6f", 0.1, "0.100000"},
                     Case{"%.15E", std::numeric_limits<double>::infinity(), "INF"}));
 
 TEST(NumberText, MixedConversionsOfTheListing)

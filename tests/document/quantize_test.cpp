@@ -58,8 +58,8 @@ TEST(QuantizeFixed, FullScaleMapsTheLargestValueOntoTheLargestFraction)
         std::vector<double> steps;
     };
     const Case cases[] = {
-        {{0.5, -0.125, 0.2}, 8, 1.984375, {127.0, -32.0, 51.0}},  // -31.75, 50.8
-        {{-0.5, 0.25}, 8, 1.984375, {-127.0, 64.0}},              // the largest is negative; 63.5
+        {{0.5, -0.125, 0.2}, 8, 1.984375, {127.0, -32.0, 51.0}},   // -31.75, 50.8
+        {{-0.5, 0.25}, 8, 1.984375, {-127.0, 64.0}},               // the largest is negative; 63.5
         {{0.25, -0.1}, 16, 3.9998779296875, {32767.0, -13107.0}},  // -13106.8
     };
     for (const Case& c : cases) {
@@ -93,6 +93,7 @@ struct PairCase {
 
 // The gain comes from the largest magnitude over both arrays, whichever holds it; every
 // value goes to its nearest step (3276.7 -> 3277, 8191.75 -> 8192, 12.7 -> 13).
+// clang-format off
 const PairCase pairCases[] = {
     // The denominator's leading 1 is the largest: g = 1 - 2^-15, step x * 32767.
     {{0.1, 0.2, 0.1}, {1.0, -0.5, 0.25}, 16, 1.0 - std::ldexp(1.0, -15),
@@ -103,6 +104,7 @@ const PairCase pairCases[] = {
     {{1.5, -2.5, 0.75}, {1.0, -0.5, 0.25}, 8, (1.0 - std::ldexp(1.0, -7)) / 2.5,
      {76.0, -127.0, 38.0}, {51.0, -25.0, 13.0}},  // 76.2, 38.1; 50.8, -25.4, 12.7
 };
+// clang-format on
 
 TEST(QuantizeFixedPair, CommonGainOverBothArrays)
 {
@@ -159,11 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PrecisionCase{Program::Tapsmith, Precision::Ieee64, FixedScaling::UnityGain, 8, "IEEE 754 64 bits"},
         PrecisionCase{Program::Tapsmith, Precision::Ieee32, FixedScaling::FullScale, 8, "IEEE 754 32 bits"},
-        PrecisionCase{Program::Tapsmith, Precision::Fixed32, FixedScaling::UnityGain, 8, "fixed point 32 bits, unnormalized"},
-        PrecisionCase{Program::Tapsmith, Precision::Fixed16, FixedScaling::UnityGain, 8, "fixed point 16 bits, unnormalized"},
-        PrecisionCase{Program::Tapsmith, Precision::Fixed8, FixedScaling::FullScale, 8, "fixed point 8 bits, gain = 1.984375"},
-        PrecisionCase{Program::Tapsmith, Precision::FixedOther, FixedScaling::UnityGain, 12, "fixed point 12 bits, unnormalized"},
-        PrecisionCase{Program::Tapsmith, Precision::FixedOther, FixedScaling::FullScale, 4, "fixed point 4 bits, gain = 1.750000"},
+        PrecisionCase{Program::Tapsmith, Precision::Fixed32, FixedScaling::UnityGain, 8,
+                      "fixed point 32 bits, unnormalized"},
+        PrecisionCase{Program::Tapsmith, Precision::Fixed16, FixedScaling::UnityGain, 8,
+                      "fixed point 16 bits, unnormalized"},
+        PrecisionCase{Program::Tapsmith, Precision::Fixed8, FixedScaling::FullScale, 8,
+                      "fixed point 8 bits, gain = 1.984375"},
+        PrecisionCase{Program::Tapsmith, Precision::FixedOther, FixedScaling::UnityGain, 12,
+                      "fixed point 12 bits, unnormalized"},
+        PrecisionCase{Program::Tapsmith, Precision::FixedOther, FixedScaling::FullScale, 4,
+                      "fixed point 4 bits, gain = 1.750000"},
         PrecisionCase{Program::Polesmith, Precision::Ieee64, FixedScaling::FullScale, 8, "IEEE 754 64 bits"},
         PrecisionCase{Program::Polesmith, Precision::Fixed16, FixedScaling::FullScale, 8, "fixed point 16 bits"},
         PrecisionCase{Program::Polesmith, Precision::FixedOther, FixedScaling::FullScale, 20, "fixed point 20 bits"}));

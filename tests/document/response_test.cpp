@@ -209,6 +209,7 @@ TEST(WorstDeviation, FollowsEachProgramsRuleForEachBandKind)
     const double dip = std::pow(10.0, -0.1 / 20.0);   // -0.1 dB
     const double peak = std::pow(10.0, 0.05 / 20.0);  // +0.05 dB
     const double level = std::pow(10.0, -62.3 / 20.0);
+    // clang-format off
     const RuleCase cases[] = {
         // g + e from 0 dB at 0 down to -0.1 dB at 0.25: the dip mirrored above 0 dB.
         {"Tapsmith dB pass dip", Program::Tapsmith, MagnitudeUnits::Decibel, {BandKind::Pass, 0.0, 0.25, 0.0, 0.1, 0, {}},
@@ -231,6 +232,7 @@ TEST(WorstDeviation, FollowsEachProgramsRuleForEachBandKind)
         {"Polesmith linear stop", Program::Polesmith, MagnitudeUnits::Linear, {BandKind::Stop, 0.3, 0.5, 0.0, 0.05, 0, {}},
          0.02, 0.0, 0.02},
     };
+    // clang-format on
     for (const RuleCase& c : cases) {
         auto doc = createDocument(c.program);
         doc->spec.magnitudeUnits = c.units;

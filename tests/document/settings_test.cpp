@@ -30,16 +30,27 @@ TEST(SettingsCommands, StoreTheChoiceAndLeaveTheDesignAsItWas)
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"precision", [](DesignCycle& c) { choosePrecision(c, Precision::Fixed16); },
-         [](const DesignDocument& d) { return d.precision == Precision::Fixed16 && d.otherFixedBits == 8; }, {}},
-        {"other fixed", [](DesignCycle& c) { chooseOtherFixedPrecision(c, 12); },
-         [](const DesignDocument& d) { return d.precision == Precision::FixedOther && d.otherFixedBits == 12; }, {}},
-        {"scaling", [](DesignCycle& c) { chooseScaling(c, FixedScaling::FullScale); },
-         [](const DesignDocument& d) { return d.scaling == FixedScaling::FullScale; }, {}},
-        {"Ngrid", [](DesignCycle& c) { chooseNgrid(c, 64); }, [](const DesignDocument& d) { return d.ngrid == 64; }, {}},
+        {"precision",
+         [](DesignCycle& c) { choosePrecision(c, Precision::Fixed16); },
+         [](const DesignDocument& d) { return d.precision == Precision::Fixed16 && d.otherFixedBits == 8; },
+         {}},
+        {"other fixed",
+         [](DesignCycle& c) { chooseOtherFixedPrecision(c, 12); },
+         [](const DesignDocument& d) { return d.precision == Precision::FixedOther && d.otherFixedBits == 12; },
+         {}},
+        {"scaling",
+         [](DesignCycle& c) { chooseScaling(c, FixedScaling::FullScale); },
+         [](const DesignDocument& d) { return d.scaling == FixedScaling::FullScale; },
+         {}},
+        {"Ngrid",
+         [](DesignCycle& c) { chooseNgrid(c, 64); },
+         [](const DesignDocument& d) { return d.ngrid == 64; },
+         {}},
         {"show phase", toggleShowPhase, [](const DesignDocument& d) { return d.showPhase; }, {"invalidate:whole"}},
-        {"output symbols", [&](DesignCycle& c) { chooseOutputSymbols(c, matlab); },
-         [&](const DesignDocument& d) { return d.symbols == matlab; }, {}},
+        {"output symbols",
+         [&](DesignCycle& c) { chooseOutputSymbols(c, matlab); },
+         [&](const DesignDocument& d) { return d.symbols == matlab; },
+         {}},
     };
     for (const Case& c : cases) {
         auto doc = createDocument(Program::Tapsmith);

@@ -81,10 +81,7 @@ std::vector<PeakCase> peakCases()
     return cases;
 }
 
-int degree(const StabilityCase& c)
-{
-    return static_cast<int>(c.a.size()) - 1;
-}
+int degree(const StabilityCase& c) { return static_cast<int>(c.a.size()) - 1; }
 
 TEST(StrictlyStable, DataCoverTheCircleAndBothSidesOfIt)
 {
@@ -107,8 +104,7 @@ TEST(StrictlyStable, DataCoverTheCircleAndBothSidesOfIt)
 // is not strictly inside, one an ulp inside is.
 TEST(StrictlyStable, AgreesWithExactArithmetic)
 {
-    for (const auto& c : stabilityCases())
-        EXPECT_EQ(strictlyStable(c.a.data(), degree(c)), c.stable) << c.name;
+    for (const auto& c : stabilityCases()) EXPECT_EQ(strictlyStable(c.a.data(), degree(c)), c.stable) << c.name;
 }
 
 TEST(StrictlyStable, PoleAtOneOfTheHighPassDesignIsNotInside)

@@ -19,11 +19,15 @@ struct CountCase {
 TEST(TextParse, FixedBitsAreRefusedOrLimitedAsEachProgramDoes)
 {
     const CountCase cases[] = {
-        {"4", false, 4},      {"32", false, 32},     {" 16 ", false, 16},  {"+8", false, 8},
-        {"3", false, {}},     {"33", false, {}},     {"-5", false, {}},    {"", false, {}},
-        {"8x", false, {}},    {"1e1", false, {}},    {"3", true, 4},       {"33", true, 32},
-        {"-5", true, 4},      {"99999999999999", true, 32},                {"abc", true, {}},
-        {"   ", true, {}},    {"12", true, 12},
+        {"4", false, 4},     {"32", false, 32},
+        {" 16 ", false, 16}, {"+8", false, 8},
+        {"3", false, {}},    {"33", false, {}},
+        {"-5", false, {}},   {"", false, {}},
+        {"8x", false, {}},   {"1e1", false, {}},
+        {"3", true, 4},      {"33", true, 32},
+        {"-5", true, 4},     {"99999999999999", true, 32},
+        {"abc", true, {}},   {"   ", true, {}},
+        {"12", true, 12},
     };
     for (const CountCase& c : cases) {
         const CountEntry entry = readFixedBits(c.text, c.limitedSilently);
@@ -49,10 +53,12 @@ TEST(TextParse, OtherBandCountIsReadFromTheFirstEighteenCharacters)
         {"                  5", false, {}},
         // A digit, blanks, then a letter at the 19th character: cut away, the count stands.
         {"4                 x", false, 4},
+        // clang-format off
         // Two-byte characters count as one each: 17 of them and the digit make 18.
         {"\xc2\xa0\xc2\xa0\xc2\xa0\xc2\xa0\xc2\xa0\xc2\xa0\xc2\xa0\xc2\xa0\xc2\xa0\xc2\xa0\xc2\xa0\xc2\xa0\xc2\xa0"
          "\xc2\xa0\xc2\xa0\xc2\xa0\xc2\xa0" "6",
          false, {}},
+        // clang-format on
     };
     for (const CountCase& c : cases) {
         const CountEntry entry = readOtherBandCount(c.text);
@@ -79,6 +85,7 @@ TEST(TextParse, SymbolsAreCutAtWholeCharacters)
         int characters;
         const char* kept;
     };
+    // clang-format off
     const Case cases[] = {
         {"coeff_t h[] = {", 38, "coeff_t h[] = {"},
         {"abcdef", 3, "abc"},
@@ -93,6 +100,7 @@ TEST(TextParse, SymbolsAreCutAtWholeCharacters)
         {"\x80\x80\x80\x80", 3, "\x80\x80\x80"},
         {"\xff" "abc", 2, "\xff" "a"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(leadingCharacters(c.text, c.characters), c.kept) << '"' << c.text << '"';
 }
 

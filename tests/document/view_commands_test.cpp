@@ -39,6 +39,7 @@ constexpr MagnitudeUnits DB = MagnitudeUnits::Decibel;
 constexpr MagnitudeUnits LIN = MagnitudeUnits::Linear;
 const double ULP_QUARTER = std::ldexp(1.0, -54);  // spacing of the doubles just above 0.25
 
+// clang-format off
 const ViewCase VIEWS[] = {
     {"YZoomInHalvesTheDecibels", DB, false, {0, 0.5, -50, 10}, CmdYZoomIn, {0, 0.5, -25, 5}},
     {"YZoomInDrawsMagnitudesTowardOne", LIN, false, {0, 0.5, 0, 1.2}, CmdYZoomIn, {0, 0.5, 0.5, 1.1}},
@@ -78,6 +79,7 @@ const ViewCase VIEWS[] = {
     {"XZoomInKeepsARangeThatWouldShrinkToAPoint", DB, false, {0.25 + ULP_QUARTER, 0.25 + 3 * ULP_QUARTER, -50, 10},
      CmdXZoomIn, {0.25 + ULP_QUARTER, 0.25 + 3 * ULP_QUARTER, -50, 10}},
 };
+// clang-format on
 
 // Tapsmith's low pass on a 500 by 288 pixel plot.
 struct ViewSession {
@@ -169,6 +171,7 @@ struct StripCase {
     std::vector<std::string> strips;
 };
 
+// clang-format off
 const StripCase STRIPS[] = {
     {"MovedUpUncoversBelowAndCoversAbove", {100, 100, 200, 150}, {100, 90, 200, 140},
      {"rect:100,90,201,101", "rect:100,140,201,151"}},
@@ -185,6 +188,7 @@ const StripCase STRIPS[] = {
     {"StripAtTheCoordinateLimitStaysWithinIt", {100, 100, 32767, 150}, {100, 90, 32767, 150},
      {"rect:100,90,32767,101"}},
 };
+// clang-format on
 
 struct ViewBandMoveStrips : testing::TestWithParam<StripCase> {
     ViewSession s;

@@ -24,8 +24,8 @@ namespace {
 struct ReferenceBand {
     BandKind kind = BandKind::Stop;
     double lowEdge = 0.0, highEdge = 0.0, amplitude = 0.0;
-    double grid = 0.0;   // largest deviation on the 2^20-point grid and the edges: a lower bound
-    double peak = 0.0;   // the true worst deviation
+    double grid = 0.0;  // largest deviation on the 2^20-point grid and the edges: a lower bound
+    double peak = 0.0;  // the true worst deviation
 };
 
 struct Measurement {
@@ -38,7 +38,7 @@ struct ReferenceCase {
     std::string name;
     Program program = Program::Tapsmith;
     std::vector<double> numerator, denominator;
-    double kaiserSumAbs = 0.0;   // for a Kaiser low pass: the sum of |h| the script had
+    double kaiserSumAbs = 0.0;  // for a Kaiser low pass: the sum of |h| the script had
     std::vector<Measurement> measurements;
 };
 
@@ -137,7 +137,7 @@ TEST(WorstDeviation, IsTheTruePeakOfTheDesignedFilterNotThePlottedPointsOne)
             std::copy(c.denominator.begin(), c.denominator.end(), d.denominator.begin());
         }
         d.count = count;
-        doc->requestedSize = 3;   // the size box's size plays no part
+        doc->requestedSize = 3;  // the size box's size plays no part
         for (const Measurement& m : c.measurements) {
             const bool decibel = m.units == MagnitudeUnits::Decibel;
             doc->spec.magnitudeUnits = m.units;

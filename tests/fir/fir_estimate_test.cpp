@@ -77,7 +77,7 @@ TEST(FirEstimate, OtherClassTemplates)
     EXPECT_EQ(n % 2, 1);
     eight->spec.bands[3].highEdge -= 0.002;  // one wider transition changes nothing
     EXPECT_EQ(estimateFirSize(*eight), n);
-    eight->spec.bands[4].lowEdge -= 0.004;   // a narrower one raises the estimate
+    eight->spec.bands[4].lowEdge -= 0.004;  // a narrower one raises the estimate
     EXPECT_GT(estimateFirSize(*eight), n);
 }
 

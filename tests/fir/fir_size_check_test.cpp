@@ -22,8 +22,8 @@ TEST(TapsmithSizeChecks, EachTextGetsItsVerdictInTheOrderOfTheChecks)
     struct Case {
         const char* name;
         FilterClass filterClass;
-        int bands;          // Other class only
-        bool touching;      // the second band starts where the first ends
+        int bands;      // Other class only
+        bool touching;  // the second band starts where the first ends
         const char* text;
         SizeCheck expected;
     };
@@ -66,7 +66,8 @@ TEST(TapsmithSizeChecks, EachTextGetsItsVerdictInTheOrderOfTheChecks)
         auto doc = createDocument(Program::Tapsmith);
         ASSERT_TRUE(doc);
         doc->spec.filterClass = c.filterClass;
-        doc->spec.bandCount = c.filterClass == FilterClass::Other ? c.bands : (c.filterClass < FilterClass::BandPass ? 2 : 3);
+        doc->spec.bandCount = c.filterClass == FilterClass::Other ? c.bands
+                                                                  : (c.filterClass < FilterClass::BandPass ? 2 : 3);
         applyPresetLayout(*doc, true);
         if (c.touching) doc->spec.bands[1].lowEdge = doc->spec.bands[0].highEdge;
         EXPECT_EQ(engine.checkRequest(*doc, c.text), c.expected) << c.name;

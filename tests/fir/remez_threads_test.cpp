@@ -17,73 +17,71 @@ namespace {
 constexpr double UNTOUCHED = 12345.678;
 
 struct Request {
-  std::string name;
-  int length;
-  int density;
-  std::vector<double> edges;
-  std::vector<double> desired;
-  std::vector<double> deviations;
+    std::string name;
+    int length;
+    int density;
+    std::vector<double> edges;
+    std::vector<double> desired;
+    std::vector<double> deviations;
 };
 
 // Designs on the given number of threads into an array prefilled with UNTOUCHED.
 int designOn(int threads, const Request& s, std::vector<double>& out)
 {
-  remezSetThreadCount(threads);
-  out.assign(s.length, UNTOUCHED);
-  const int code = remezDesignLarge(static_cast<int>(s.desired.size()), s.length, s.edges.data(),
-                                    s.desired.data(), s.deviations.data(), out.data(), s.density);
-  remezSetThreadCount(0);
-  return code;
+    remezSetThreadCount(threads);
+    out.assign(s.length, UNTOUCHED);
+    const int code = remezDesignLarge(static_cast<int>(s.desired.size()), s.length, s.edges.data(), s.desired.data(),
+                                      s.deviations.data(), out.data(), s.density);
+    remezSetThreadCount(0);
+    return code;
 }
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 // Odd and even lengths (the even one takes the grid's adjustment), two and three bands, equal
 // and unequal weights, two densities: each converges and is long enough for a pool of eight.
 const std::vector<Request> longDesigns = {
     {"low pass 2001", 2001, 16, {0.0, 0.2, 0.2 + 5.0 / 2001, 0.5}, {1.0, 0.0}, {0.01, 0.01}},
-    {"band pass 1200", 1200, 32, {0.0, 0.1, 0.105, 0.3, 0.305, 0.5}, {0.0, 1.0, 0.0},
-     {0.01, 0.01, 0.01}},
-    {"weighted band pass 1201", 1201, 32, {0.0, 0.1, 0.105, 0.3, 0.305, 0.5}, {0.0, 1.0, 0.0},
-     {0.001, 0.01, 0.001}},
+    {"band pass 1200", 1200, 32, {0.0, 0.1, 0.105, 0.3, 0.305, 0.5}, {0.0, 1.0, 0.0}, {0.01, 0.01, 0.01}},
+    {"weighted band pass 1201", 1201, 32, {0.0, 0.1, 0.105, 0.3, 0.305, 0.5}, {0.0, 1.0, 0.0}, {0.001, 0.01, 0.001}},
 };
 
 // A pool that wrote a chunk twice, skipped one, or let the caller read the grid before every
 // worker had finished would change bits, or fall back to one thread and test nothing.
 TEST(WorkerThreads, EachThreadCountRunsAPoolAndGivesTheBitsOfOneThread)
 {
-  for (const Request& request : longDesigns) {
-    std::vector<double> one;
-    ASSERT_EQ(designOn(1, request, one), REMEZ_OK) << request.name;
-    ASSERT_EQ(remezLastDesignInfo().threads, 1) << request.name;
-    for (int threads : {4, 5, 8}) {
-      std::vector<double> many;
-      ASSERT_EQ(designOn(threads, request, many), REMEZ_OK) << request.name << " on " << threads;
-      EXPECT_EQ(remezLastDesignInfo().threads, threads) << request.name;
-      EXPECT_TRUE(sameBits(one, many)) << request.name << " on " << threads << " threads";
+    for (const Request& request : longDesigns) {
+        std::vector<double> one;
+        ASSERT_EQ(designOn(1, request, one), REMEZ_OK) << request.name;
+        ASSERT_EQ(remezLastDesignInfo().threads, 1) << request.name;
+        for (int threads : {4, 5, 8}) {
+            std::vector<double> many;
+            ASSERT_EQ(designOn(threads, request, many), REMEZ_OK) << request.name << " on " << threads;
+            EXPECT_EQ(remezLastDesignInfo().threads, threads) << request.name;
+            EXPECT_TRUE(sameBits(one, many)) << request.name << " on " << threads << " threads";
+        }
     }
-  }
 }
 
 // A design that fails on the pool stops its workers and writes nothing; the pool of the next
 // design starts afresh and gives whole results.
 TEST(WorkerThreads, AFailedDesignOnThreadsLeavesTheArrayAndTheNextDesignIsWhole)
 {
-  // The deviation of this exchange falls at its twelfth iteration.
-  const Request falling{"narrow", 1001, 16, {0.0, 0.2, 0.205, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
-  std::vector<double> h;
-  EXPECT_EQ(designOn(6, falling, h), REMEZ_NO_CONVERGENCE);
-  EXPECT_GT(remezLastDesignInfo().threads, 1);
-  EXPECT_TRUE(std::all_of(h.begin(), h.end(), [](double v) { return v == UNTOUCHED; }));
+    // The deviation of this exchange falls at its twelfth iteration.
+    const Request falling{"narrow", 1001, 16, {0.0, 0.2, 0.205, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
+    std::vector<double> h;
+    EXPECT_EQ(designOn(6, falling, h), REMEZ_NO_CONVERGENCE);
+    EXPECT_GT(remezLastDesignInfo().threads, 1);
+    EXPECT_TRUE(std::all_of(h.begin(), h.end(), [](double v) { return v == UNTOUCHED; }));
 
-  const Request& next = longDesigns.front();
-  std::vector<double> one, many;
-  ASSERT_EQ(designOn(1, next, one), REMEZ_OK);
-  ASSERT_EQ(designOn(6, next, many), REMEZ_OK);
-  EXPECT_TRUE(sameBits(one, many));
+    const Request& next = longDesigns.front();
+    std::vector<double> one, many;
+    ASSERT_EQ(designOn(1, next, one), REMEZ_OK);
+    ASSERT_EQ(designOn(6, next, many), REMEZ_OK);
+    EXPECT_TRUE(sameBits(one, many));
 }
 
 }  // namespace

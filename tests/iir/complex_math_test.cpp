@@ -200,15 +200,14 @@ TEST_P(Division, OverflowGuard)
     EXPECT_EQ(lastMathError, c.reportsOverflow ? MATH_OVERFLOW : MATH_UNKNOWN);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Division,
-    testing::Values(DivCase{{0.0, 0.0}, {1.0, 1.0}, {MATH_HUGE, MATH_HUGE}, true},
-                    DivCase{{0.0, 0.0}, {0.0, 0.0}, {MATH_HUGE, MATH_HUGE}, true},
-                    DivCase{{0.5, 0.0}, {1.0, 1.0}, {2.0, 2.0}, false},
-                    DivCase{{0.0, 2.0}, {1.0, 1.0}, {0.5, -0.5}, false},
-                    DivCase{{1e-20, 0.0}, {1e-20, -1e-20}, {1.0, -1.0}, false},
-                    DivCase{{1e-20, 0.0}, {1e20, 0.0}, {MATH_HUGE, MATH_HUGE}, true},
-                    DivCase{{0.0, 1e-30}, {0.0, 1e10}, {MATH_HUGE, MATH_HUGE}, true}));
+INSTANTIATE_TEST_SUITE_P(Cases, Division,
+                         testing::Values(DivCase{{0.0, 0.0}, {1.0, 1.0}, {MATH_HUGE, MATH_HUGE}, true},
+                                         DivCase{{0.0, 0.0}, {0.0, 0.0}, {MATH_HUGE, MATH_HUGE}, true},
+                                         DivCase{{0.5, 0.0}, {1.0, 1.0}, {2.0, 2.0}, false},
+                                         DivCase{{0.0, 2.0}, {1.0, 1.0}, {0.5, -0.5}, false},
+                                         DivCase{{1e-20, 0.0}, {1e-20, -1e-20}, {1.0, -1.0}, false},
+                                         DivCase{{1e-20, 0.0}, {1e20, 0.0}, {MATH_HUGE, MATH_HUGE}, true},
+                                         DivCase{{0.0, 1e-30}, {0.0, 1e10}, {MATH_HUGE, MATH_HUGE}, true}));
 
 struct AbsCase {
     ComplexPair z;
@@ -223,31 +222,28 @@ TEST_P(Magnitude, ScaledHypotenuse)
     const AbsCase c = GetParam();
     const unsigned long before = mathFaultCount;
     const double got = cabs(&c.z);
-    if (std::isnan(c.magnitude))
-        EXPECT_TRUE(std::isnan(got));
-    else
-        EXPECT_DOUBLE_EQ(got, c.magnitude);
+    if (std::isnan(c.magnitude)) EXPECT_TRUE(std::isnan(got));
+    else EXPECT_DOUBLE_EQ(got, c.magnitude);
     EXPECT_EQ(mathFaultCount - before, c.reportsOverflow ? 1u : 0u);
 }
 
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Magnitude,
-    testing::Values(AbsCase{{3.0, 4.0}, 5.0, false}, AbsCase{{0.0, -2.0}, 2.0, false},
-                    AbsCase{{-7.5, 0.0}, 7.5, false},
-                    // Exponents more than 27 apart: the larger part alone, exactly.
-                    AbsCase{{1e300, 1.0}, 1e300, false}, AbsCase{{1.0, -1e-300}, 1.0, false},
-                    // No intermediate overflow or underflow of the squares.
-                    AbsCase{{3e200, -4e200}, 5e200, false}, AbsCase{{3e-200, 4e-200}, 5e-200, false},
-                    AbsCase{{1.2e308, 1.2e308}, 1.697056274847714e308, false},
-                    // A magnitude beyond the largest double.
-                    AbsCase{{1.5e308, 1.5e308}, MATH_HUGE, true},
-                    // Subnormal magnitudes are kept, not flushed to 0.
-                    AbsCase{{3e-310, 4e-310}, 5e-310, false},
-                    AbsCase{{inf, 1.0}, inf, false}, AbsCase{{1.0, -inf}, inf, false},
-                    AbsCase{{nan, 1.0}, nan, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, Magnitude,
+                         testing::Values(AbsCase{{3.0, 4.0}, 5.0, false}, AbsCase{{0.0, -2.0}, 2.0, false},
+                                         AbsCase{{-7.5, 0.0}, 7.5, false},
+                                         // Exponents more than 27 apart: the larger part alone, exactly.
+                                         AbsCase{{1e300, 1.0}, 1e300, false}, AbsCase{{1.0, -1e-300}, 1.0, false},
+                                         // No intermediate overflow or underflow of the squares.
+                                         AbsCase{{3e200, -4e200}, 5e200, false},
+                                         AbsCase{{3e-200, 4e-200}, 5e-200, false},
+                                         AbsCase{{1.2e308, 1.2e308}, 1.697056274847714e308, false},
+                                         // A magnitude beyond the largest double.
+                                         AbsCase{{1.5e308, 1.5e308}, MATH_HUGE, true},
+                                         // Subnormal magnitudes are kept, not flushed to 0.
+                                         AbsCase{{3e-310, 4e-310}, 5e-310, false}, AbsCase{{inf, 1.0}, inf, false},
+                                         AbsCase{{1.0, -inf}, inf, false}, AbsCase{{nan, 1.0}, nan, false}));
 
 struct RootCase {
     ComplexPair z;
@@ -272,20 +268,20 @@ TEST_P(SquareRoot, UpperHalfPlaneBranch)
     EXPECT_EQ(inPlace.imag, w.imag);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SquareRoot,
-    testing::Values(RootCase{{-4.0, 0.0}, {0.0, 2.0}}, RootCase{{4.0, 0.0}, {2.0, 0.0}},
-                    RootCase{{0.0, 0.0}, {0.0, 0.0}}, RootCase{{0.0, 2.0}, {1.0, 1.0}},
-                    RootCase{{0.0, -2.0}, {-1.0, 1.0}}, RootCase{{3.0, 4.0}, {2.0, 1.0}},
-                    RootCase{{3.0, -4.0}, {-2.0, 1.0}}, RootCase{{-3.0, 4.0}, {1.0, 2.0}},
-                    RootCase{{-3.0, -4.0}, {-1.0, 2.0}},
-                    // |y| < 0.0002 x: the series branch keeps the small imaginary part exact.
-                    RootCase{{4.0, 1e-5}, {2.0000000000015623, 2.4999999999980474e-6}},
-                    RootCase{{4.0, -1e-5}, {-2.0000000000015623, 2.4999999999980474e-6}},
-                    // y^2 / x underflows: still (sqrt x, y / (2 sqrt x)), not NaN.
-                    RootCase{{1.0, 1e-200}, {1.0, 5e-201}}, RootCase{{9.0, -3e-170}, {-3.0, 5e-171}},
-                    // Nearly negative real: no cancellation either.
-                    RootCase{{-4.0, 1e-5}, {2.4999999999980474e-6, 2.0000000000015623}}));
+INSTANTIATE_TEST_SUITE_P(Cases, SquareRoot,
+                         testing::Values(RootCase{{-4.0, 0.0}, {0.0, 2.0}}, RootCase{{4.0, 0.0}, {2.0, 0.0}},
+                                         RootCase{{0.0, 0.0}, {0.0, 0.0}}, RootCase{{0.0, 2.0}, {1.0, 1.0}},
+                                         RootCase{{0.0, -2.0}, {-1.0, 1.0}}, RootCase{{3.0, 4.0}, {2.0, 1.0}},
+                                         RootCase{{3.0, -4.0}, {-2.0, 1.0}}, RootCase{{-3.0, 4.0}, {1.0, 2.0}},
+                                         RootCase{{-3.0, -4.0}, {-1.0, 2.0}},
+                                         // |y| < 0.0002 x: the series branch keeps the small imaginary part exact.
+                                         RootCase{{4.0, 1e-5}, {2.0000000000015623, 2.4999999999980474e-6}},
+                                         RootCase{{4.0, -1e-5}, {-2.0000000000015623, 2.4999999999980474e-6}},
+                                         // y^2 / x underflows: still (sqrt x, y / (2 sqrt x)), not NaN.
+                                         RootCase{{1.0, 1e-200}, {1.0, 5e-201}},
+                                         RootCase{{9.0, -3e-170}, {-3.0, 5e-171}},
+                                         // Nearly negative real: no cancellation either.
+                                         RootCase{{-4.0, 1e-5}, {2.4999999999980474e-6, 2.0000000000015623}}));
 
 TEST(ComplexMath, SquareRootSquaresBackOverTheWholePlane)
 {

@@ -2,8 +2,8 @@
 // tests/reference/iir_reference.py), their special values and their fault reports.
 
 #include "iir/elliptic.h"
-#include "support/reference_rows.h"
 #include "iir/math_fault.h"
+#include "support/reference_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -102,22 +102,22 @@ TEST_P(EllipticSpecialValues, Hold)
     EXPECT_LE(relative(c.got, c.want), c.tolerance) << c.what << ": " << c.got << " vs " << c.want;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EllipticSpecialValues,
-    testing::Values(SpecialValue{"K(0) = pi/2", ellpk(1.0), M_PI / 2, 2.3e-16},
-                    SpecialValue{"K(1/2)", ellpk(0.5), 1.8540746773013719, 2.3e-16},
-                    SpecialValue{"F(pi/3 | 1/2)", ellik(M_PI / 3, 0.5), 1.1424290580458, 1e-13},
-                    SpecialValue{"F(phi | 0) = phi", ellik(0.8, 0.0), 0.8, 0.0},
-                    SpecialValue{"F(phi | 0) = phi, large phi", ellik(-123.25, 0.0), -123.25, 0.0},
-                    SpecialValue{"F(pi/2 | m) = K(m)", ellik(M_PI / 2, 0.7), ellpk(0.3), 1e-15},
-                    SpecialValue{"F(pi | m) = 2 K(m)", ellik(M_PI, 0.7), 2.0 * ellpk(0.3), 1e-15},
-                    SpecialValue{"F(-phi) = -F(phi)", ellik(-1.1, 0.45), -ellik(1.1, 0.45), 0.0},
-                    SpecialValue{"F(-phi) = -F(phi), beyond pi/2", ellik(-2.9, 0.45), -ellik(2.9, 0.45), 1e-15},
-                    SpecialValue{"F(phi | 1) = ln tan(pi/4 + phi/2)", ellik(0.6, 1.0),
-                                 std::log(std::tan(M_PI / 4 + 0.3)), 1e-15},
-                    SpecialValue{"nome 0.01", nomemodulus(0.01), 0.38454439476296, 1e-13},
-                    SpecialValue{"small nome: 4 sqrt(q)", nomemodulus(1e-20), 4e-10, 1e-15},
-                    SpecialValue{"nome 0", nomemodulus(0.0), 0.0, 0.0}));
+INSTANTIATE_TEST_SUITE_P(Cases, EllipticSpecialValues,
+                         testing::Values(SpecialValue{"K(0) = pi/2", ellpk(1.0), M_PI / 2, 2.3e-16},
+                                         SpecialValue{"K(1/2)", ellpk(0.5), 1.8540746773013719, 2.3e-16},
+                                         SpecialValue{"F(pi/3 | 1/2)", ellik(M_PI / 3, 0.5), 1.1424290580458, 1e-13},
+                                         SpecialValue{"F(phi | 0) = phi", ellik(0.8, 0.0), 0.8, 0.0},
+                                         SpecialValue{"F(phi | 0) = phi, large phi", ellik(-123.25, 0.0), -123.25, 0.0},
+                                         SpecialValue{"F(pi/2 | m) = K(m)", ellik(M_PI / 2, 0.7), ellpk(0.3), 1e-15},
+                                         SpecialValue{"F(pi | m) = 2 K(m)", ellik(M_PI, 0.7), 2.0 * ellpk(0.3), 1e-15},
+                                         SpecialValue{"F(-phi) = -F(phi)", ellik(-1.1, 0.45), -ellik(1.1, 0.45), 0.0},
+                                         SpecialValue{"F(-phi) = -F(phi), beyond pi/2", ellik(-2.9, 0.45),
+                                                      -ellik(2.9, 0.45), 1e-15},
+                                         SpecialValue{"F(phi | 1) = ln tan(pi/4 + phi/2)", ellik(0.6, 1.0),
+                                                      std::log(std::tan(M_PI / 4 + 0.3)), 1e-15},
+                                         SpecialValue{"nome 0.01", nomemodulus(0.01), 0.38454439476296, 1e-13},
+                                         SpecialValue{"small nome: 4 sqrt(q)", nomemodulus(1e-20), 4e-10, 1e-15},
+                                         SpecialValue{"nome 0", nomemodulus(0.0), 0.0, 0.0}));
 
 TEST(Elliptic, AmplitudeOfTheIntegralIsTheInverse)
 {
@@ -223,8 +223,13 @@ TEST(MathFault, RecordsTheCodeAndCounts)
 
 TEST(MathFault, TextsOfTheCodes)
 {
-    const char* const texts[] = {"unknown",  "domain",    "singularity",           "overflow",
-                                 "underflow", "total loss of precision", "partial loss of precision"};
+    const char* const texts[] = {"unknown",
+                                 "domain",
+                                 "singularity",
+                                 "overflow",
+                                 "underflow",
+                                 "total loss of precision",
+                                 "partial loss of precision"};
     for (int code = 0; code <= 6; ++code) EXPECT_STREQ(mathErrorText(code), texts[code]);
     EXPECT_STREQ(mathErrorText(7), "unknown");
     EXPECT_STREQ(mathErrorText(-1), "unknown");

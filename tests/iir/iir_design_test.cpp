@@ -45,18 +45,17 @@ struct Filter {
 Filter design(const Inputs& s)
 {
     Filter f;
-    f.result = iirDesign(s.kind, s.shape, s.order, s.rippleDb, s.fs, s.passEdge, s.otherPassEdge, s.stopEdge,
-                         &f.zOrder, f.den.data(), f.num.data());
+    f.result = iirDesign(s.kind, s.shape, s.order, s.rippleDb, s.fs, s.passEdge, s.otherPassEdge, s.stopEdge, &f.zOrder,
+                         f.den.data(), f.num.data());
     return f;
 }
 
 std::string describe(const Inputs& s)
 {
     return "kind " + std::to_string(static_cast<int>(s.kind)) + " shape " + std::to_string(static_cast<int>(s.shape)) +
-           " order " +
-           std::to_string(s.order) + " ripple " + std::to_string(s.rippleDb) + " fs " + std::to_string(s.fs) +
-           " edges " + std::to_string(s.passEdge) + ", " + std::to_string(s.otherPassEdge) + ", " +
-           std::to_string(s.stopEdge);
+           " order " + std::to_string(s.order) + " ripple " + std::to_string(s.rippleDb) + " fs " +
+           std::to_string(s.fs) + " edges " + std::to_string(s.passEdge) + ", " + std::to_string(s.otherPassEdge) +
+           ", " + std::to_string(s.stopEdge);
 }
 
 // |H(e^(j 2 pi f / fs))|, coefficients lowest power of z^-1 first.
@@ -105,10 +104,7 @@ Inputs preset(IirPrototype kind, IirShape shape, int16_t order)
     }
 }
 
-int maxOrder(IirShape shape)
-{
-    return shape == LOW_PASS || shape == HIGH_PASS ? 24 : 12;
-}
+int maxOrder(IirShape shape) { return shape == LOW_PASS || shape == HIGH_PASS ? 24 : 12; }
 
 // The stability test itself must tell stable from unstable.
 struct PolynomialCase {
@@ -125,19 +121,17 @@ TEST_P(SchurCohn, TellsStableFromUnstable)
 }
 
 // (1 - r e^(j t) z^-1)(1 - r e^(-j t) z^-1) = 1 - 2 r cos t z^-1 + r^2 z^-2.
-std::vector<double> pair(double r, double t)
-{
-    return {1.0, -2.0 * r * std::cos(t), r * r};
-}
+std::vector<double> pair(double r, double t) { return {1.0, -2.0 * r * std::cos(t), r * r}; }
 
-INSTANTIATE_TEST_SUITE_P(
-    KnownRoots, SchurCohn,
-    testing::Values(PolynomialCase{{1.0, -0.5}, true}, PolynomialCase{{1.0, -1.1}, false},
-                    PolynomialCase{{1.0, 1.0}, false}, PolynomialCase{{1.0, -1.4, 0.45}, true},  // 0.5, 0.9
-                    PolynomialCase{{1.0, -1.6, 0.55}, false},                                    // 0.5, 1.1
-                    PolynomialCase{pair(0.999, 0.3), true}, PolynomialCase{pair(1.001, 0.3), false},
-                    PolynomialCase{{1.0, 0.0, 0.0, 0.0, -0.9}, true},
-                    PolynomialCase{{1.0, 0.0, 0.0, 0.0, -1.0001}, false}));
+INSTANTIATE_TEST_SUITE_P(KnownRoots, SchurCohn,
+                         testing::Values(PolynomialCase{{1.0, -0.5}, true}, PolynomialCase{{1.0, -1.1}, false},
+                                         PolynomialCase{{1.0, 1.0}, false},
+                                         PolynomialCase{{1.0, -1.4, 0.45}, true},   // 0.5, 0.9
+                                         PolynomialCase{{1.0, -1.6, 0.55}, false},  // 0.5, 1.1
+                                         PolynomialCase{pair(0.999, 0.3), true},
+                                         PolynomialCase{pair(1.001, 0.3), false},
+                                         PolynomialCase{{1.0, 0.0, 0.0, 0.0, -0.9}, true},
+                                         PolynomialCase{{1.0, 0.0, 0.0, 0.0, -1.0001}, false}));
 
 // Every order the driver can ask for, on the four presets, for each prototype: a
 // denominator that starts with exactly 1, every pole strictly inside the unit circle,
@@ -216,14 +210,11 @@ struct ResponsePoint {
     const char* what;
     Inputs inputs;
     double f;
-    double low;   // expected magnitude range
+    double low;  // expected magnitude range
     double high;
 };
 
-void PrintTo(const ResponsePoint& c, std::ostream* os)
-{
-    *os << c.what;
-}
+void PrintTo(const ResponsePoint& c, std::ostream* os) { *os << c.what; }
 
 class DesignedMagnitudes : public testing::TestWithParam<ResponsePoint> {};
 
@@ -239,51 +230,43 @@ TEST_P(DesignedMagnitudes, LieWithinTheirBoundsAt)
 
 const double halfPower = std::sqrt(0.5);
 const double ripple05 = 0.94406087628592339;  // 10^(-0.5/20)
-const double ellipticFloor = 0.0125893;      // -38 dB
+const double ellipticFloor = 0.0125893;       // -38 dB
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, DesignedMagnitudes,
     testing::Values(
         ResponsePoint{"Butterworth low pass 4, 0 Hz", {BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, 0.1, 0.0, 0.0},
                       0.0, 1 - 1e-12, 1 + 1e-12},
         ResponsePoint{"Butterworth low pass 4, edge", {BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, 0.1, 0.0, 0.0},
-                      0.1, halfPower - 1e-12,
-                      halfPower + 1e-12},
+                      0.1, halfPower - 1e-12, halfPower + 1e-12},
         ResponsePoint{"Butterworth band pass 4, lower edge", {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.25, 0.15, 0.0},
-                      0.15,
-                      halfPower - 1e-12, halfPower + 1e-12},
+                      0.15, halfPower - 1e-12, halfPower + 1e-12},
         ResponsePoint{"Butterworth band pass 4, upper edge", {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.25, 0.15, 0.0},
-                      0.25,
-                      halfPower - 1e-12, halfPower + 1e-12},
+                      0.25, halfPower - 1e-12, halfPower + 1e-12},
         ResponsePoint{"Butterworth band pass 4, centre", {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.25, 0.15, 0.0},
                       bandCentre(0.15, 0.25, 1.0), 1 - 1e-12, 1 + 1e-12},
         ResponsePoint{"Butterworth band stop 3, centre", {BUTTERWORTH, BAND_STOP, 3, 0.0, 1.0, 0.3, 0.1, 0.0},
                       bandCentre(0.1, 0.3, 1.0), 0.0, 1e-9},
         ResponsePoint{"Chebyshev low pass 4, 0 Hz", {CHEBYSHEV, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.0},
-                      0.0, ripple05 - 1e-12,
-                      ripple05 + 1e-12},
+                      0.0, ripple05 - 1e-12, ripple05 + 1e-12},
         ResponsePoint{"Chebyshev low pass 4, edge", {CHEBYSHEV, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.0},
-                      0.1, ripple05 - 1e-12,
-                      ripple05 + 1e-12},
+                      0.1, ripple05 - 1e-12, ripple05 + 1e-12},
         ResponsePoint{"Elliptic low pass 4, 0 Hz", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.15},
-                      0.0, ripple05 - 1e-12,
-                      ripple05 + 1e-12},
+                      0.0, ripple05 - 1e-12, ripple05 + 1e-12},
         ResponsePoint{"Elliptic low pass 4, edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.15},
-                      0.1, ripple05 - 1e-12,
-                      ripple05 + 1e-12},
-        ResponsePoint{"Elliptic low pass 4, stop edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.15}, 0.15, 0.0,
-                      ellipticFloor},
+                      0.1, ripple05 - 1e-12, ripple05 + 1e-12},
+        ResponsePoint{"Elliptic low pass 4, stop edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.15},
+                      0.15, 0.0, ellipticFloor},
         ResponsePoint{"Elliptic low pass 4, in the stopband", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.15},
-                      0.31, 0.0,
-                      ellipticFloor},
+                      0.31, 0.0, ellipticFloor},
         ResponsePoint{"Elliptic low pass 4, Nyquist", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.1, 0.0, 0.15},
                       0.5, 0.0, ellipticFloor},
         ResponsePoint{"Elliptic low pass 4 in Hz, edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 10000.0, 1000.0, 0.0, 1500.0},
-                      1000.0,
-                      ripple05 - 1e-12, ripple05 + 1e-12},
-        ResponsePoint{"Elliptic low pass 4 in Hz, stop edge",
-                      {ELLIPTIC, LOW_PASS, 4, 0.5, 10000.0, 1000.0, 0.0, 1500.0}, 1500.0,
-                      0.0, ellipticFloor}));
+                      1000.0, ripple05 - 1e-12, ripple05 + 1e-12},
+        ResponsePoint{"Elliptic low pass 4 in Hz, stop edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 10000.0, 1000.0, 0.0, 1500.0},
+                      1500.0, 0.0, ellipticFloor}));
+// clang-format on
 
 TEST(IirDesign, ButterworthNumeratorsAreBinomialTimesTheGain)
 {
@@ -296,8 +279,8 @@ TEST(IirDesign, ButterworthNumeratorsAreBinomialTimesTheGain)
                           // zeros -1, +1, -1, +1: (1 - z^-2)^2, every odd coefficient 0.
                           {BAND_PASS, {1, 0, -2, 0, 1}}};
     for (const Case& c : cases) {
-        const Filter h = design({BUTTERWORTH, c.shape, static_cast<int16_t>(c.shape == BAND_PASS ? 2 : 4),
-                                 0.0, 1.0, 0.1, 0.3, 0.0});
+        const Filter h =
+            design({BUTTERWORTH, c.shape, static_cast<int16_t>(c.shape == BAND_PASS ? 2 : 4), 0.0, 1.0, 0.1, 0.3, 0.0});
         ASSERT_EQ(h.result, IIR_OK);
         ASSERT_EQ(h.zOrder, 4);
         for (int i = 0; i <= 4; ++i)
@@ -319,14 +302,17 @@ TEST(IirDesign, ZerosOfEachPrototypeAndShape)
         int atMinusOne;
         int atPlusOne;
     };
-    const Case cases[] = {
-        {BUTTERWORTH, LOW_PASS, 5, 5, 0}, {CHEBYSHEV, HIGH_PASS, 5, 0, 5},
-        {BUTTERWORTH, BAND_PASS, 3, 3, 3}, {CHEBYSHEV, BAND_STOP, 3, 0, 0},
-        // Elliptic odd orders: n - 1 zeros from the s-plane, one completed at -1 (low
-        // pass); the high pass takes its real zero from the s-plane origin, at +1.
-        {ELLIPTIC, LOW_PASS, 5, 1, 0}, {ELLIPTIC, LOW_PASS, 6, 0, 0},
-        {ELLIPTIC, HIGH_PASS, 5, 0, 1}, {ELLIPTIC, BAND_PASS, 3, 1, 1},
-        {ELLIPTIC, BAND_STOP, 3, 0, 0}};
+    const Case cases[] = {{BUTTERWORTH, LOW_PASS, 5, 5, 0},
+                          {CHEBYSHEV, HIGH_PASS, 5, 0, 5},
+                          {BUTTERWORTH, BAND_PASS, 3, 3, 3},
+                          {CHEBYSHEV, BAND_STOP, 3, 0, 0},
+                          // Elliptic odd orders: n - 1 zeros from the s-plane, one completed at -1 (low
+                          // pass); the high pass takes its real zero from the s-plane origin, at +1.
+                          {ELLIPTIC, LOW_PASS, 5, 1, 0},
+                          {ELLIPTIC, LOW_PASS, 6, 0, 0},
+                          {ELLIPTIC, HIGH_PASS, 5, 0, 1},
+                          {ELLIPTIC, BAND_PASS, 3, 1, 1},
+                          {ELLIPTIC, BAND_STOP, 3, 0, 0}};
     for (const Case& c : cases) {
         IirWorkspace w;
         int16_t zOrder = 0;
@@ -356,8 +342,8 @@ TEST(IirDesign, OddOrdersHaveOneRealPole)
             int16_t zOrder = 0;
             double den[25], num[25];
             const Inputs s = preset(kind, LOW_PASS, order);
-            ASSERT_EQ(iirDesign(w, s.kind, s.shape, s.order, s.rippleDb, s.fs, s.passEdge, s.otherPassEdge,
-                                s.stopEdge, &zOrder, den, num),
+            ASSERT_EQ(iirDesign(w, s.kind, s.shape, s.order, s.rippleDb, s.fs, s.passEdge, s.otherPassEdge, s.stopEdge,
+                                &zOrder, den, num),
                       IIR_OK);
             int real = 0;
             for (int i = 0; i < zOrder; ++i)
@@ -387,8 +373,14 @@ TEST(IirDesign, SameFilterInHzAndNormalized)
         for (const IirShape shape : {LOW_PASS, BAND_PASS, HIGH_PASS, BAND_STOP}) {
             const Inputs normalized = preset(kind, shape, 5);
             const double fs = 44100.0;
-            const Inputs hz{kind, shape, 5, normalized.rippleDb, fs, normalized.passEdge * fs,
-                          normalized.otherPassEdge * fs, normalized.stopEdge * fs};
+            const Inputs hz{kind,
+                            shape,
+                            5,
+                            normalized.rippleDb,
+                            fs,
+                            normalized.passEdge * fs,
+                            normalized.otherPassEdge * fs,
+                            normalized.stopEdge * fs};
             const Filter a = design(normalized);
             const Filter b = design(hz);
             ASSERT_EQ(a.result, IIR_OK);
@@ -447,9 +439,9 @@ TEST(IirDesign, IgnoredArgumentsAreIgnored)
     // Butterworth takes no ripple, low and high pass no other pass edge, only the
     // elliptic prototype a stop edge.
     const Inputs cases[] = {{BUTTERWORTH, LOW_PASS, 4, nan, 1.0, 0.2, nan, nan},
-                          {BUTTERWORTH, BAND_STOP, 4, -3.0, 1.0, 0.2, 0.3, -1.0},
-                          {CHEBYSHEV, HIGH_PASS, 4, 1.0, 1.0, 0.2, 7.0, 0.2},
-                          {ELLIPTIC, LOW_PASS, 4, 1.0, 1.0, 0.2, inf, 0.3}};
+                            {BUTTERWORTH, BAND_STOP, 4, -3.0, 1.0, 0.2, 0.3, -1.0},
+                            {CHEBYSHEV, HIGH_PASS, 4, 1.0, 1.0, 0.2, 7.0, 0.2},
+                            {ELLIPTIC, LOW_PASS, 4, 1.0, 1.0, 0.2, inf, 0.3}};
     for (const Inputs& s : cases) EXPECT_EQ(design(s).result, IIR_OK) << describe(s);
 }
 
@@ -459,10 +451,7 @@ struct RefusedCase {
     int result;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
 
 class Refused : public testing::TestWithParam<RefusedCase> {};
 
@@ -475,8 +464,9 @@ TEST_P(Refused, ResultCodeAndUntouchedOutputs)
     Filter h;
     std::fill(h.den.begin(), h.den.end(), 123.0);
     std::fill(h.num.begin(), h.num.end(), -456.0);
-    h.result = iirDesign(c.inputs.kind, c.inputs.shape, c.inputs.order, c.inputs.rippleDb, c.inputs.fs, c.inputs.passEdge,
-                         c.inputs.otherPassEdge, c.inputs.stopEdge, &h.zOrder, h.den.data(), h.num.data());
+    h.result = iirDesign(c.inputs.kind, c.inputs.shape, c.inputs.order, c.inputs.rippleDb, c.inputs.fs,
+                         c.inputs.passEdge, c.inputs.otherPassEdge, c.inputs.stopEdge, &h.zOrder, h.den.data(),
+                         h.num.data());
     EXPECT_EQ(h.result, c.result) << c.what;
     EXPECT_EQ(h.zOrder, sentinel.zOrder) << c.what;
     for (int i = 0; i < 25; ++i) {
@@ -493,12 +483,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Orders beyond the workspace.
         RefusedCase{"elliptic low pass 25", {ELLIPTIC, LOW_PASS, 25, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_TOO_MANY_ROOTS},
         RefusedCase{"elliptic high pass 25", {ELLIPTIC, HIGH_PASS, 25, 0.5, 1.0, 0.3, 0.0, 0.2}, IIR_TOO_MANY_ROOTS},
-        RefusedCase{"Butterworth low pass 25", {BUTTERWORTH, LOW_PASS, 25, 0.0, 1.0, 0.2, 0.0, 0.0},
+        RefusedCase{"Butterworth low pass 25",
+                    {BUTTERWORTH, LOW_PASS, 25, 0.0, 1.0, 0.2, 0.0, 0.0},
                     IIR_TOO_MANY_ROOTS},
         RefusedCase{"Chebyshev high pass 26", {CHEBYSHEV, HIGH_PASS, 26, 0.5, 1.0, 0.2, 0.0, 0.0}, IIR_TOO_MANY_ROOTS},
-        RefusedCase{"Butterworth high pass 1000", {BUTTERWORTH, HIGH_PASS, 1000, 0.0, 1.0, 0.2, 0.0, 0.0},
+        RefusedCase{"Butterworth high pass 1000",
+                    {BUTTERWORTH, HIGH_PASS, 1000, 0.0, 1.0, 0.2, 0.0, 0.0},
                     IIR_TOO_MANY_ROOTS},
-        RefusedCase{"Butterworth band pass 13", {BUTTERWORTH, BAND_PASS, 13, 0.0, 1.0, 0.3, 0.2, 0.0},
+        RefusedCase{"Butterworth band pass 13",
+                    {BUTTERWORTH, BAND_PASS, 13, 0.0, 1.0, 0.3, 0.2, 0.0},
                     IIR_TOO_MANY_ROOTS},
         RefusedCase{"Chebyshev band stop 13", {CHEBYSHEV, BAND_STOP, 13, 0.5, 1.0, 0.3, 0.2, 0.0}, IIR_TOO_MANY_ROOTS},
         RefusedCase{"elliptic band stop 13", {ELLIPTIC, BAND_STOP, 13, 0.5, 1.0, 0.4, 0.1, 0.3}, IIR_TOO_MANY_ROOTS},
@@ -517,33 +510,39 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"fs infinite", {BUTTERWORTH, LOW_PASS, 4, 0.0, inf, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
         RefusedCase{"pass edge 0", {BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, 0.0, 0.0, 0.0}, IIR_BAD_ARGUMENT},
         RefusedCase{"pass edge fs/2", {CHEBYSHEV, HIGH_PASS, 4, 0.5, 1.0, 0.5, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"pass edge above fs/2", {BUTTERWORTH, LOW_PASS, 4, 0.0, 10000.0, 6000.0, 0.0, 0.0},
+        RefusedCase{"pass edge above fs/2",
+                    {BUTTERWORTH, LOW_PASS, 4, 0.0, 10000.0, 6000.0, 0.0, 0.0},
                     IIR_BAD_ARGUMENT},
         RefusedCase{"pass edge NaN", {CHEBYSHEV, LOW_PASS, 4, 0.5, 1.0, nan, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"band pass, equal pass edges", {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.2, 0.2, 0.0},
+        RefusedCase{"band pass, equal pass edges",
+                    {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.2, 0.2, 0.0},
                     IIR_BAD_ARGUMENT},
         RefusedCase{"band stop, other edge 0", {CHEBYSHEV, BAND_STOP, 4, 0.5, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"band pass, other edge above fs/2", {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.2, 0.7, 0.0},
+        RefusedCase{"band pass, other edge above fs/2",
+                    {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.2, 0.7, 0.0},
                     IIR_BAD_ARGUMENT},
         // Ripple.
         RefusedCase{"Chebyshev ripple 0", {CHEBYSHEV, LOW_PASS, 4, 0.0, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
         RefusedCase{"Chebyshev ripple negative", {CHEBYSHEV, LOW_PASS, 4, -1.0, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
         RefusedCase{"elliptic ripple NaN", {ELLIPTIC, LOW_PASS, 4, nan, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
         // Stop edge on the wrong side of the passband or on its edge.
-        RefusedCase{"elliptic low pass, stop edge on the pass edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.2},
+        RefusedCase{"elliptic low pass, stop edge on the pass edge",
+                    {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.2},
                     IIR_BAD_ARGUMENT},
         RefusedCase{"elliptic low pass, stop edge inside the passband",
-                    {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.1}, 
+                    {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.1},
                     IIR_BAD_ARGUMENT},
         RefusedCase{"elliptic high pass, stop edge inside the passband",
-                    {ELLIPTIC, HIGH_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.3}, 
+                    {ELLIPTIC, HIGH_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.3},
                     IIR_BAD_ARGUMENT},
         RefusedCase{"elliptic band pass, stop edge inside the passband",
-                    {ELLIPTIC, BAND_PASS, 4, 0.5, 1.0, 0.3, 0.2, 0.25}, 
+                    {ELLIPTIC, BAND_PASS, 4, 0.5, 1.0, 0.3, 0.2, 0.25},
                     IIR_BAD_ARGUMENT},
-        RefusedCase{"elliptic band pass, stop edge on a pass edge", {ELLIPTIC, BAND_PASS, 4, 0.5, 1.0, 0.3, 0.2, 0.2},
+        RefusedCase{"elliptic band pass, stop edge on a pass edge",
+                    {ELLIPTIC, BAND_PASS, 4, 0.5, 1.0, 0.3, 0.2, 0.2},
                     IIR_BAD_ARGUMENT},
-        RefusedCase{"elliptic band stop, stop edge in a passband", {ELLIPTIC, BAND_STOP, 4, 0.5, 1.0, 0.3, 0.2, 0.1},
+        RefusedCase{"elliptic band stop, stop edge in a passband",
+                    {ELLIPTIC, BAND_STOP, 4, 0.5, 1.0, 0.3, 0.2, 0.1},
                     IIR_BAD_ARGUMENT},
         RefusedCase{"elliptic stop edge fs/2", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.5}, IIR_BAD_ARGUMENT},
         RefusedCase{"elliptic stop edge NaN", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, nan}, IIR_BAD_ARGUMENT},
@@ -551,7 +550,8 @@ INSTANTIATE_TEST_SUITE_P(
         // amplitude is an infinite ripple in dB) or that round to 0.
         RefusedCase{"Chebyshev infinite ripple", {CHEBYSHEV, LOW_PASS, 4, inf, 1.0, 0.2, 0.0, 0.0}, IIR_MATH_ERROR},
         RefusedCase{"elliptic infinite ripple", {ELLIPTIC, LOW_PASS, 4, inf, 1.0, 0.2, 0.0, 0.3}, IIR_MATH_ERROR},
-        RefusedCase{"elliptic band stop infinite ripple", {ELLIPTIC, BAND_STOP, 3, inf, 1.0, 0.375, 0.125, 0.175},
+        RefusedCase{"elliptic band stop infinite ripple",
+                    {ELLIPTIC, BAND_STOP, 3, inf, 1.0, 0.375, 0.125, 0.175},
                     IIR_MATH_ERROR},
         RefusedCase{"Chebyshev ripple 1e5 dB", {CHEBYSHEV, BAND_PASS, 3, 1e5, 1.0, 0.3, 0.2, 0.0}, IIR_MATH_ERROR},
         RefusedCase{"elliptic ripple 1e4 dB", {ELLIPTIC, HIGH_PASS, 3, 1e4, 1.0, 0.3, 0.0, 0.2}, IIR_MATH_ERROR},
@@ -560,21 +560,24 @@ INSTANTIATE_TEST_SUITE_P(
         // Edges so close to 0 that the warped width is subnormal: the poles round onto
         // z = 1 (Butterworth, Chebyshev), and for the elliptic prototype the modulus
         // rounds to 0, where K' is infinite (a singularity report).
-        RefusedCase{"Butterworth low pass, subnormal edge", {BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, tinyEdge, 0.0, 0.0},
+        RefusedCase{"Butterworth low pass, subnormal edge",
+                    {BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, tinyEdge, 0.0, 0.0},
                     IIR_MATH_ERROR},
         RefusedCase{"Chebyshev band pass, edges four ulps apart",
-                    {CHEBYSHEV, BAND_PASS, 2, 0.5, 1.0, 0.2, 0.2 + 1e-16, 0.0}, 
+                    {CHEBYSHEV, BAND_PASS, 2, 0.5, 1.0, 0.2, 0.2 + 1e-16, 0.0},
                     IIR_MATH_ERROR},
-        RefusedCase{"elliptic low pass, subnormal edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, tinyEdge, 0.0, 0.3},
+        RefusedCase{"elliptic low pass, subnormal edge",
+                    {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, tinyEdge, 0.0, 0.3},
                     IIR_MATH_ERROR},
         // Finite coefficients whose poles round onto the unit circle: a Chebyshev ripple
         // so large that the ellipse's minor axis sinh(asinh(1/eps)/n) rounds to 0, and
         // pass edges one ulp apart.
         RefusedCase{"Chebyshev ripple 400 dB", {CHEBYSHEV, LOW_PASS, 4, 400.0, 1.0, 0.2, 0.0, 0.0}, IIR_MATH_ERROR},
-        RefusedCase{"Chebyshev band pass ripple 400 dB", {CHEBYSHEV, BAND_PASS, 3, 400.0, 1.0, 0.3, 0.2, 0.0},
+        RefusedCase{"Chebyshev band pass ripple 400 dB",
+                    {CHEBYSHEV, BAND_PASS, 3, 400.0, 1.0, 0.3, 0.2, 0.0},
                     IIR_MATH_ERROR},
         RefusedCase{"Butterworth band pass, pass edges one ulp apart",
-                    {BUTTERWORTH, BAND_PASS, 2, 0.0, 1.0, 0.2, 0.20000000000000004, 0.0}, 
+                    {BUTTERWORTH, BAND_PASS, 2, 0.0, 1.0, 0.2, 0.20000000000000004, 0.0},
                     IIR_MATH_ERROR}));
 
 TEST(IirDesign, NullOutputsAreRefused)

@@ -46,7 +46,8 @@ TEST_P(ReferenceGain, HoldsForTheStoredCoefficients)
     const GainCase& c = GetParam();
     double a[25], b[25];
     int16_t n = 0;
-    ASSERT_EQ(iirDesign(c.kind, c.shape, c.order, 0.4455, 1.0, c.passEdge, c.otherPassEdge, c.stopEdge, &n, a, b), IIR_OK);
+    ASSERT_EQ(iirDesign(c.kind, c.shape, c.order, 0.4455, 1.0, c.passEdge, c.otherPassEdge, c.stopEdge, &n, a, b),
+              IIR_OK);
     double condition = 0.0;
     const double g = std::fabs(realGain(b, a, n, c.shape == HIGH_PASS, condition));
     EXPECT_NEAR(g / c.target, 1.0, 1e-14 + 4e-16 * condition) << c.what << ", numerator condition " << condition;

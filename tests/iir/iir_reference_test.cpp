@@ -31,8 +31,8 @@ struct ReferenceDesign {
     double otherPassEdge = 0.0;
     double stopEdge = 0.0;
     int zOrder = 0;
-    std::vector<double> b;  // numerator, lowest power of z^-1 first
-    std::vector<double> a;  // denominator, a[0] = 1
+    std::vector<double> b;            // numerator, lowest power of z^-1 first
+    std::vector<double> a;            // denominator, a[0] = 1
     std::vector<Interval> stopbands;  // elliptic only
     double rs = 0.0;                  // elliptic only: stopband attenuation in dB
     int line = 0;
@@ -105,8 +105,8 @@ struct Designed {
 Designed design(const ReferenceDesign& r)
 {
     Designed d;
-    d.result = iirDesign(kindOf(r), shapeOf(r), static_cast<int16_t>(r.order),
-                         r.rippleDb, r.fs, r.passEdge, r.otherPassEdge, r.stopEdge, &d.zOrder, d.den, d.num);
+    d.result = iirDesign(kindOf(r), shapeOf(r), static_cast<int16_t>(r.order), r.rippleDb, r.fs, r.passEdge,
+                         r.otherPassEdge, r.stopEdge, &d.zOrder, d.den, d.num);
     return d;
 }
 
@@ -168,10 +168,8 @@ void compareCoefficients(const ReferenceDesign& r, Worst& worst)
     EXPECT_LE(denError, 1e-9) << describe(r);
     EXPECT_LE(numError, numBound) << describe(r);
     worst.denominator = std::max(worst.denominator, denError);
-    if (numBound == 1e-9)
-        worst.numerator = std::max(worst.numerator, numError);
-    else
-        worst.numeratorOverBound = std::max(worst.numeratorOverBound, numError / numBound);
+    if (numBound == 1e-9) worst.numerator = std::max(worst.numerator, numError);
+    else worst.numeratorOverBound = std::max(worst.numeratorOverBound, numError / numBound);
 }
 
 TEST(IirReference, DataCoverEveryKindShapeAndOrder)
@@ -189,9 +187,10 @@ TEST(IirReference, ButterworthAndChebyshevCoefficientsAgreeWithScipy)
     Worst worst;
     for (const ReferenceDesign& r : designs())
         if (kindOf(r) != ELLIPTIC) compareCoefficients(r, worst);
-    std::printf("Butterworth, Chebyshev: worst denominator error %.3g, numerator %.3g (where within 1e-9), "
-                "%.3g of the conditioning bound (elsewhere)\n",
-                worst.denominator, worst.numerator, worst.numeratorOverBound);
+    std::printf(
+        "Butterworth, Chebyshev: worst denominator error %.3g, numerator %.3g (where within 1e-9), "
+        "%.3g of the conditioning bound (elsewhere)\n",
+        worst.denominator, worst.numerator, worst.numeratorOverBound);
 }
 
 TEST(IirReference, EllipticCoefficientsAgreeWithScipy)
@@ -199,9 +198,10 @@ TEST(IirReference, EllipticCoefficientsAgreeWithScipy)
     Worst worst;
     for (const ReferenceDesign& r : designs())
         if (kindOf(r) == ELLIPTIC) compareCoefficients(r, worst);
-    std::printf("elliptic: worst denominator error %.3g, numerator %.3g (where within 1e-9), "
-                "%.3g of the conditioning bound (elsewhere)\n",
-                worst.denominator, worst.numerator, worst.numeratorOverBound);
+    std::printf(
+        "elliptic: worst denominator error %.3g, numerator %.3g (where within 1e-9), "
+        "%.3g of the conditioning bound (elsewhere)\n",
+        worst.denominator, worst.numerator, worst.numeratorOverBound);
 }
 
 // 20 log10(1 + x) ~ DB_PER_RELATIVE x for small x.
@@ -243,8 +243,10 @@ TEST(IirReference, EllipticResponsesAgreeWithScipy)
         const Designed d = design(r);
         ASSERT_EQ(d.result, IIR_OK) << describe(r);
         ASSERT_FALSE(r.stopbands.empty()) << describe(r);
-        const double f1 = shapeOf(r) == LOW_PASS || shapeOf(r) == HIGH_PASS ? 0.0 : std::min(r.passEdge, r.otherPassEdge);
-        const double f2 = shapeOf(r) == LOW_PASS || shapeOf(r) == HIGH_PASS ? r.passEdge : std::max(r.passEdge, r.otherPassEdge);
+        const double f1 = shapeOf(r) == LOW_PASS || shapeOf(r) == HIGH_PASS ? 0.0
+                                                                            : std::min(r.passEdge, r.otherPassEdge);
+        const double f2 = shapeOf(r) == LOW_PASS || shapeOf(r) == HIGH_PASS ? r.passEdge
+                                                                            : std::max(r.passEdge, r.otherPassEdge);
         auto inPassband = [&](double f) {
             switch (shapeOf(r)) {
             case LOW_PASS: return f <= f2;
@@ -285,9 +287,10 @@ TEST(IirReference, EllipticResponsesAgreeWithScipy)
         EXPECT_LE(peakOurs, stopLevel * (1.0 + 1e-6)) << describe(r);
         worstStopPeak = std::max(worstStopPeak, peakError);
     }
-    std::printf("elliptic responses: worst passband difference %.3g dB, %.3g of max(1e-7 dB, conditioning); "
-                "stopband |dH| %.3g of the stopband level; stopband peak %.3g dB\n",
-                worstPassDb, worstPass, worstStop, worstStopPeak);
+    std::printf(
+        "elliptic responses: worst passband difference %.3g dB, %.3g of max(1e-7 dB, conditioning); "
+        "stopband |dH| %.3g of the stopband level; stopband peak %.3g dB\n",
+        worstPassDb, worstPass, worstStop, worstStopPeak);
 }
 
 }  // namespace

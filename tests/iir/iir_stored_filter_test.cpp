@@ -87,8 +87,8 @@ double gainSquared(const double* b, const double* a, int n, double f)
 // partial sum is exact by Sterbenz's lemma): a pole exactly at z = 1.
 TEST(StoredFilterStable, PoleExactlyOnTheCircleIsRefused)
 {
-    const auto o = designWithinTime({"Butterworth high pass n 2", BUTTERWORTH, HIGH_PASS, 2, 0.749,
-                                     4.299245199268847e-10});
+    const auto o =
+        designWithinTime({"Butterworth high pass n 2", BUTTERWORTH, HIGH_PASS, 2, 0.749, 4.299245199268847e-10});
     ASSERT_TRUE(o.has_value()) << "did not end";
     const Outcome& d = **o;
     EXPECT_EQ(d.result, IIR_MATH_ERROR);
@@ -101,8 +101,8 @@ TEST(StoredFilterStable, PoleExactlyOnTheCircleIsRefused)
 // the real axis between 1 + 9e-5 and 1 + 1e-4, so it has a real pole there, outside.
 TEST(StoredFilterStable, PoleJustOutsideTheCircleIsRefused)
 {
-    const auto o = designWithinTime({"Chebyshev high pass n 4", CHEBYSHEV, HIGH_PASS, 4, 0.001000000002363912,
-                                     2.2262432421733266e-05});
+    const auto o = designWithinTime(
+        {"Chebyshev high pass n 4", CHEBYSHEV, HIGH_PASS, 4, 0.001000000002363912, 2.2262432421733266e-05});
     ASSERT_TRUE(o.has_value()) << "did not end";
     const Outcome& d = **o;
     EXPECT_EQ(d.result, IIR_MATH_ERROR);
@@ -134,24 +134,31 @@ TEST_P(StoredFilterPeak, GainFarAboveThePassbandIsRefused)
     EXPECT_EQ(d.zOrder, -1) << c.design.what;
     const IirWorkspace& w = d.workspace;
     ASSERT_EQ(w.zOrder, c.design.order) << c.design.what;
-    EXPECT_GT(std::sqrt(gainSquared<Quad>(w.numerator, w.denominator, w.zOrder, c.frequency)), c.gainAbove) << c.design.what;
+    EXPECT_GT(std::sqrt(gainSquared<Quad>(w.numerator, w.denominator, w.zOrder, c.frequency)), c.gainAbove)
+        << c.design.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CrowdedPoles, StoredFilterPeak,
-    testing::Values(PeakCase{{"Butterworth high pass n 11 at 0.49", BUTTERWORTH, HIGH_PASS, 11, 0.5, 0.49}, 0.4956, 8.6},
-                    PeakCase{{"Butterworth high pass n 16 at 0.47", BUTTERWORTH, HIGH_PASS, 16, 0.5, 0.47}, 0.4749, 8.6},
-                    PeakCase{{"Chebyshev 0.5 dB low pass n 19 at 0.46", CHEBYSHEV, LOW_PASS, 19, 0.5, 0.46}, 0.4576, 7.7},
-                    PeakCase{{"Butterworth low pass n 23 at 0.44", BUTTERWORTH, LOW_PASS, 23, 0.5, 0.44}, 0.4457, 6.4},
-                    PeakCase{{"Chebyshev 0.5 dB low pass n 14 at 0.04", CHEBYSHEV, LOW_PASS, 14, 0.5, 0.04}, 0.0382, 6.0}));
+    testing::Values(
+        PeakCase{{"Butterworth high pass n 11 at 0.49", BUTTERWORTH, HIGH_PASS, 11, 0.5, 0.49}, 0.4956, 8.6},
+        PeakCase{{"Butterworth high pass n 16 at 0.47", BUTTERWORTH, HIGH_PASS, 16, 0.5, 0.47}, 0.4749, 8.6},
+        PeakCase{{"Chebyshev 0.5 dB low pass n 19 at 0.46", CHEBYSHEV, LOW_PASS, 19, 0.5, 0.46}, 0.4576, 7.7},
+        PeakCase{{"Butterworth low pass n 23 at 0.44", BUTTERWORTH, LOW_PASS, 23, 0.5, 0.44}, 0.4457, 6.4},
+        PeakCase{{"Chebyshev 0.5 dB low pass n 14 at 0.04", CHEBYSHEV, LOW_PASS, 14, 0.5, 0.04}, 0.0382, 6.0}));
 
 // The other side of the same fault, found by the fuzz target: a narrow Butterworth band
 // pass whose stored coefficients no longer reach the passband's level of 1 anywhere (about
 // -0.12 dB at best, seen in quadruple precision on a fine grid across the passband).
 TEST(StoredFilterPeak, PassbandThatFallsShortOfItsLevelIsRefused)
 {
-    const Case c{"Butterworth band pass n 12 at 0.1509 / 0.1795", BUTTERWORTH, BAND_PASS, 12, 0.5,
-                 0.15085831998168917, 0.1795376516365301};
+    const Case c{"Butterworth band pass n 12 at 0.1509 / 0.1795",
+                 BUTTERWORTH,
+                 BAND_PASS,
+                 12,
+                 0.5,
+                 0.15085831998168917,
+                 0.1795376516365301};
     const auto o = designWithinTime(c);
     ASSERT_TRUE(o.has_value()) << "did not end";
     const Outcome& d = **o;
@@ -178,11 +185,11 @@ TEST(StoredFilterPeak, DesignsHandedOutStayBelowTheLimit)
         for (const IirShape shape : {LOW_PASS, BAND_PASS, HIGH_PASS, BAND_STOP})
             for (int16_t order = 1; order <= (shape == LOW_PASS || shape == HIGH_PASS ? 24 : 12); order += 3)
                 for (int edges = 0; edges < 3; ++edges) {
-                    static const double pass[4][3] = {{0.225, 0.03, 0.47}, {0.325, 0.3, 0.45}, {0.275, 0.03, 0.47},
-                                                      {0.375, 0.3, 0.45}};
+                    static const double pass[4][3] = {
+                        {0.225, 0.03, 0.47}, {0.325, 0.3, 0.45}, {0.275, 0.03, 0.47}, {0.375, 0.3, 0.45}};
                     static const double other[4][3] = {{0, 0, 0}, {0.175, 0.2, 0.4}, {0, 0, 0}, {0.125, 0.1, 0.05}};
-                    static const double stop[4][3] = {{0.275, 0.04, 0.48}, {0.125, 0.1, 0.35}, {0.225, 0.02, 0.46},
-                                                      {0.175, 0.2, 0.3}};
+                    static const double stop[4][3] = {
+                        {0.275, 0.04, 0.48}, {0.125, 0.1, 0.35}, {0.225, 0.02, 0.46}, {0.175, 0.2, 0.3}};
                     const int s = static_cast<int>(shape) - 1;
                     int16_t n = 0;
                     double a[25], b[25];
@@ -197,9 +204,9 @@ TEST(StoredFilterPeak, DesignsHandedOutStayBelowTheLimit)
                         if (g > limit * limit) g = gainSquared<Quad>(b, a, n, f);
                         peak = std::max(peak, g);
                     }
-                    EXPECT_LE(std::sqrt(peak), limit) << "kind " << static_cast<int>(kind) << " shape "
-                                                      << static_cast<int>(shape) << " order " << order << " edges "
-                                                      << edges;
+                    EXPECT_LE(std::sqrt(peak), limit)
+                        << "kind " << static_cast<int>(kind) << " shape " << static_cast<int>(shape) << " order "
+                        << order << " edges " << edges;
                 }
     EXPECT_GT(designed, 160);
 }

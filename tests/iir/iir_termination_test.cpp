@@ -7,11 +7,11 @@
 // sound filters.
 
 #include "document/stability.h"
-#include "iir/iir_case_names.h"
 #include "iir/elliptic.h"
-#include "support/reference_rows.h"
+#include "iir/iir_case_names.h"
 #include "iir/iir_design.h"
 #include "iir/math_fault.h"
+#include "support/reference_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +66,8 @@ struct Outcome {
 Outcome run(const Design& d)
 {
     Outcome o;
-    o.result = iirDesign(d.kind, d.shape, d.order, d.rippleDb, d.fs, d.passEdge, d.otherPassEdge, d.stopEdge,
-                         &o.zOrder, o.a, o.b);
+    o.result = iirDesign(d.kind, d.shape, d.order, d.rippleDb, d.fs, d.passEdge, d.otherPassEdge, d.stopEdge, &o.zOrder,
+                         o.a, o.b);
     return o;
 }
 
@@ -81,7 +81,10 @@ std::string describe(const Design& d)
     return s.str();
 }
 
-std::vector<std::vector<double>> referenceRows(const std::string& tag) { return ::referenceRows("termination_cases.txt", tag); }
+std::vector<std::vector<double>> referenceRows(const std::string& tag)
+{
+    return ::referenceRows("termination_cases.txt", tag);
+}
 
 TEST(LoopsEnd, LandenStepsThatStalledEndAtTheScipyValue)
 {

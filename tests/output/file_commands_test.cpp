@@ -35,7 +35,8 @@ std::string fileNameOf(std::string name)
 
 struct FileCommands : ProgramSession<TapsmithEngine, Program::Tapsmith> {
     // One file per test: the tests may run side by side.
-    std::string path = testing::TempDir() + "file_commands_" + fileNameOf(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt";
+    std::string path = testing::TempDir() + "file_commands_" +
+                       fileNameOf(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt";
     void TearDown() override { std::remove(path.c_str()); }
     void design(const char* size = "21") { ASSERT_THAT(compute(size), IsEmpty()); }
     void chooseInDialog(const std::string& p, const std::string& title) { ui.dialogChoice = std::make_pair(p, title); }
@@ -167,7 +168,7 @@ TEST_F(FileCommands, ExitAsksTwiceWhenTheListingChanged)
 // listing stays changed, and New and Exit still ask before they discard it.
 struct FailedSave {
     const char* name;
-    std::string path;         // empty: the test's own file, failing part-way through the values
+    std::string path;  // empty: the test's own file, failing part-way through the values
     const char* title;
 };
 
@@ -225,8 +226,7 @@ TEST_P(SaveFaults, ReportedWithNothingLost)
 INSTANTIATE_TEST_SUITE_P(
     Paths, SaveFaults,
     testing::Values(FailedSave{"FolderThatCannotBeWritten", "/proc/nonexistent/out.txt", "out.txt"},
-                    FailedSave{"FullDevice", "/dev/full", "full"},
-                    FailedSave{"PathThatIsAFolder", "/tmp", "tmp"},
+                    FailedSave{"FullDevice", "/dev/full", "full"}, FailedSave{"PathThatIsAFolder", "/tmp", "tmp"},
                     FailedSave{"DiskFullHalfWayThroughTheValues", "", "long.txt"}),
     [](const testing::TestParamInfo<FailedSave>& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,5 @@
-#include "document/quantize.h"
 #include "output/listing.h"
+#include "document/quantize.h"
 
 #include <gtest/gtest.h>
 
@@ -111,8 +111,8 @@ TEST(Listing, OtherPresetWithAllSymbolsEmpty)
     auto doc = exampleLowPass();
     doc->symbols.outputFormat = OutputFormat::OtherFormat;
     OutputSymbols& symbols = doc->symbols;
-    for (std::string* s : {&symbols.beginComment, &symbols.endComment, &symbols.delimiter, &symbols.preString,
-                           &symbols.postString})
+    for (std::string* s :
+         {&symbols.beginComment, &symbols.endComment, &symbols.delimiter, &symbols.preString, &symbols.postString})
         s->clear();
     buildCoefficientListing(*doc);
     EXPECT_EQ(doc->listingBuffer, std::string(EXAMPLE_HEADER_LINES) +
@@ -178,9 +178,9 @@ std::unique_ptr<DesignDocument> exampleEllipticLowPass()
     doc->spec.bands[1].worstDeviation = -27.84436012;
     doc->designed.count = 5;
     doc->designed.numerator = {6.023847151299640E-002, 2.409538860519858E-001, 3.614308290779787E-001,
-                      2.409538860519858E-001, 6.023847151299640E-002};
+                               2.409538860519858E-001, 6.023847151299640E-002};
     doc->designed.denominator = {1.0, -1.982763527481002E-001, 4.510395211308816E-001, -4.702136281900440E-002,
-                        1.481171023762110E-002};
+                                 1.481171023762110E-002};
     doc->targetPrecisionText = "IEEE 754 64 bits";
     return doc;
 }
@@ -291,8 +291,13 @@ TEST(Listing, DesignsAboveTheDisplayLimitLeaveTheValuesOut)
     shown->spec.filterClass = FilterClass::Other;
     shown->spec.bandCount = 8;
     for (int i = 0; i < 8; ++i)
-        shown->spec.bands[i] = {BandKind::Intermediate, -1.234567891e-100, -1.234567891e-100, -1.234567891e-100,
-                                -1.234567891e-100, -1.234567891e-100, {}};
+        shown->spec.bands[i] = {BandKind::Intermediate,
+                                -1.234567891e-100,
+                                -1.234567891e-100,
+                                -1.234567891e-100,
+                                -1.234567891e-100,
+                                -1.234567891e-100,
+                                {}};
     shown->targetPrecisionText = "fixed point 32 bits, gain = 123456789.123456";
     shown->symbols.beginComment = "###";
     shown->symbols.endComment = "";
@@ -332,7 +337,9 @@ TEST(Listing, AppendedValuesAreTheBytesTheListingWouldHold)
         const std::string body = listing.substr(listing.find(pre) + pre.size());
 
         const std::string path = tempPath("append.txt");
-        { std::ofstream(path, std::ios::binary) << "HEAD\r\n"; }
+        {
+            std::ofstream(path, std::ios::binary) << "HEAD\r\n";
+        }
         ASSERT_TRUE(appendCoefficientValues(*doc, path)) << count;
         EXPECT_EQ(readFile(path), "HEAD\r\n" + body) << count;
         std::remove(path.c_str());
@@ -343,7 +350,9 @@ TEST(Listing, AppendAtAMultipleOf128EndsWithTheLastValueAndThePostString)
 {
     auto doc = longDesign(1024);
     const std::string path = tempPath("append1024.txt");
-    { std::ofstream(path, std::ios::binary); }
+    {
+        std::ofstream(path, std::ios::binary);
+    }
     ASSERT_TRUE(appendCoefficientValues(*doc, path));
     const std::string text = readFile(path);
     std::size_t lines = 0;

@@ -133,7 +133,8 @@ TEST_F(Polesmith, EstimatesOfThePresets)
 TEST_F(Polesmith, EstimatesDoNotDependOnTheMagnitudeUnits)
 {
     for (FilterClass c : {FilterClass::LowPass, FilterClass::HighPass, FilterClass::BandPass, FilterClass::BandStop}) {
-        for (AnalogPrototype p : {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
+        for (AnalogPrototype p :
+             {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
             const int decibel = estimateFor(c, p);
             changeMagnitudeUnits(cycle, MagnitudeUnits::Linear);
             EXPECT_EQ(estimateIirOrder(*doc), decibel) << static_cast<int>(c) << " " << static_cast<int>(p);
@@ -193,16 +194,14 @@ TEST_F(Polesmith, EstimateForAStopbandAtOrAbove0DbIsTheSmallestOrderNeverZero)
         double deviation;  // of the stopbands
     };
     const Level levels[] = {
-        {"0 dB", MagnitudeUnits::Decibel, 0.0},
-        {"just above 0 dB", MagnitudeUnits::Decibel, 1e-9},
-        {"above 0 dB", MagnitudeUnits::Decibel, 1.5},
-        {"far above 0 dB", MagnitudeUnits::Decibel, 60.0},
-        {"linear 1", MagnitudeUnits::Linear, 1.0},
-        {"linear 2", MagnitudeUnits::Linear, 2.0},
+        {"0 dB", MagnitudeUnits::Decibel, 0.0},       {"just above 0 dB", MagnitudeUnits::Decibel, 1e-9},
+        {"above 0 dB", MagnitudeUnits::Decibel, 1.5}, {"far above 0 dB", MagnitudeUnits::Decibel, 60.0},
+        {"linear 1", MagnitudeUnits::Linear, 1.0},    {"linear 2", MagnitudeUnits::Linear, 2.0},
     };
     for (FilterClass c : {FilterClass::LowPass, FilterClass::HighPass, FilterClass::BandPass, FilterClass::BandStop}) {
         const int smallest = c == FilterClass::BandPass || c == FilterClass::BandStop ? 2 : 1;
-        for (AnalogPrototype p : {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
+        for (AnalogPrototype p :
+             {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
             for (const Level& level : levels) {
                 useClass(c);
                 doc->prototype = p;
@@ -228,7 +227,8 @@ TEST_F(Polesmith, EstimateSweepOfStopbandLevelsNeverGivesZero)
 {
     for (FilterClass c : {FilterClass::LowPass, FilterClass::HighPass, FilterClass::BandPass, FilterClass::BandStop}) {
         const int smallest = c == FilterClass::BandPass || c == FilterClass::BandStop ? 2 : 1;
-        for (AnalogPrototype p : {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
+        for (AnalogPrototype p :
+             {AnalogPrototype::Elliptic, AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev}) {
             useClass(c);
             doc->prototype = p;
             const double edge = doc->spec.bands[0].highEdge;
@@ -292,10 +292,11 @@ TEST_F(Polesmith, TitlesNameThePrototypeAndTheClass)
         FilterClass filterClass;
         const char* title;
     };
-    for (const Case& c : {Case{AnalogPrototype::Butterworth, FilterClass::LowPass, "Butterworth lowpass filter, IEEE 754 64 bits"},
-                          Case{AnalogPrototype::Butterworth, FilterClass::HighPass, "Butterworth highpass filter, IEEE 754 64 bits"},
-                          Case{AnalogPrototype::Chebyshev, FilterClass::BandPass, "Chebychev bandpass filter, IEEE 754 64 bits"},
-                          Case{AnalogPrototype::Elliptic, FilterClass::BandStop, "Elliptical bandstop filter, IEEE 754 64 bits"}}) {
+    for (const Case& c :
+         {Case{AnalogPrototype::Butterworth, FilterClass::LowPass, "Butterworth lowpass filter, IEEE 754 64 bits"},
+          Case{AnalogPrototype::Butterworth, FilterClass::HighPass, "Butterworth highpass filter, IEEE 754 64 bits"},
+          Case{AnalogPrototype::Chebyshev, FilterClass::BandPass, "Chebychev bandpass filter, IEEE 754 64 bits"},
+          Case{AnalogPrototype::Elliptic, FilterClass::BandStop, "Elliptical bandstop filter, IEEE 754 64 bits"}}) {
         doc->prototype = c.prototype;
         doc->spec.filterClass = c.filterClass;
         EXPECT_EQ(engine.designTitle(*doc), c.title);

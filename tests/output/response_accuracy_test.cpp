@@ -90,7 +90,7 @@ struct DesignCase {
     Program program;
     FilterClass filterClass;
     const char* size;
-    std::vector<double> edges;   // low and high edge of each band, normalized
+    std::vector<double> edges;  // low and high edge of each band, normalized
 };
 
 template <class Engine, Program P>
@@ -141,8 +141,7 @@ TEST(DeviationDesigns, DISABLED_Write)
     if (!path) GTEST_SKIP() << "DEVIATION_DESIGNS names the output file";
     const DesignCase cases[] = {
         {"fir_lowpass_4001", Program::Tapsmith, FilterClass::LowPass, "4001", {0.0, 0.2, 0.201, 0.5}},
-        {"elliptic_bandpass_8", Program::Polesmith, FilterClass::BandPass, "8",
-         {0.0, 0.095, 0.1, 0.11, 0.115, 0.5}},
+        {"elliptic_bandpass_8", Program::Polesmith, FilterClass::BandPass, "8", {0.0, 0.095, 0.1, 0.11, 0.115, 0.5}},
         {"elliptic_highpass_8", Program::Polesmith, FilterClass::HighPass, "8", {0.0, 0.485, 0.49, 0.5}},
     };
     std::ofstream out(path);

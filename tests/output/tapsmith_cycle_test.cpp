@@ -44,7 +44,8 @@ TEST_F(Tapsmith, StartUpDocumentEstimatesDesignsAndListsWhatTheResponseShows)
 
     // Every tap is a multiple of 2^-15 and the filter is symmetric.
     for (int i = 0; i < 21; ++i) {
-        EXPECT_EQ(std::ldexp(doc->designed.numerator[i], 15), std::round(std::ldexp(doc->designed.numerator[i], 15))) << i;
+        EXPECT_EQ(std::ldexp(doc->designed.numerator[i], 15), std::round(std::ldexp(doc->designed.numerator[i], 15)))
+            << i;
         EXPECT_EQ(doc->designed.numerator[i], doc->designed.numerator[20 - i]) << i;
     }
 
@@ -139,9 +140,9 @@ TEST_F(Tapsmith, TransitionNarrowerThanTheGridIsRefusedBeforeTheEngineRuns)
     struct Case {
         const char* name;
         FilterClass filterClass;
-        bool hertz;           // edges in Hz at a sampling rate of 10000
+        bool hertz;  // edges in Hz at a sampling rate of 10000
         int ngrid;
-        int edge;             // the band whose edges are set: its high edge and the next band's low edge
+        int edge;  // the band whose edges are set: its high edge and the next band's low edge
         double high, low;
         const char* size;
         const char* message;  // nullptr: designs

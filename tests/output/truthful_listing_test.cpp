@@ -212,14 +212,15 @@ TEST_P(FixedPointDesigns, ReadBackGivesTheTargetsIntegers)
 
 INSTANTIATE_TEST_SUITE_P(
     BothPrograms, FixedPointDesigns,
-    testing::Values(FixedCase{Program::Tapsmith, Precision::Fixed16, 8, FixedScaling::FullScale, NumberFormat::Double},
-                    FixedCase{Program::Tapsmith, Precision::FixedOther, 17, FixedScaling::FullScale, NumberFormat::Double},
-                    FixedCase{Program::Tapsmith, Precision::Fixed32, 8, FixedScaling::FullScale, NumberFormat::Double},
-                    FixedCase{Program::Tapsmith, Precision::FixedOther, 28, FixedScaling::FullScale, NumberFormat::Single},
-                    FixedCase{Program::Tapsmith, Precision::Fixed8, 8, FixedScaling::UnityGain, NumberFormat::Double},
-                    FixedCase{Program::Polesmith, Precision::Fixed16, 8, FixedScaling::FullScale, NumberFormat::Double},
-                    FixedCase{Program::Polesmith, Precision::FixedOther, 13, FixedScaling::FullScale, NumberFormat::Single},
-                    FixedCase{Program::Polesmith, Precision::Fixed32, 8, FixedScaling::FullScale, NumberFormat::Double}));
+    testing::Values(
+        FixedCase{Program::Tapsmith, Precision::Fixed16, 8, FixedScaling::FullScale, NumberFormat::Double},
+        FixedCase{Program::Tapsmith, Precision::FixedOther, 17, FixedScaling::FullScale, NumberFormat::Double},
+        FixedCase{Program::Tapsmith, Precision::Fixed32, 8, FixedScaling::FullScale, NumberFormat::Double},
+        FixedCase{Program::Tapsmith, Precision::FixedOther, 28, FixedScaling::FullScale, NumberFormat::Single},
+        FixedCase{Program::Tapsmith, Precision::Fixed8, 8, FixedScaling::UnityGain, NumberFormat::Double},
+        FixedCase{Program::Polesmith, Precision::Fixed16, 8, FixedScaling::FullScale, NumberFormat::Double},
+        FixedCase{Program::Polesmith, Precision::FixedOther, 13, FixedScaling::FullScale, NumberFormat::Single},
+        FixedCase{Program::Polesmith, Precision::Fixed32, 8, FixedScaling::FullScale, NumberFormat::Double}));
 
 }  // namespace
 
@@ -278,10 +279,10 @@ TEST_F(BrokenTapsmith, ValueOutsideTheWordIsNamedInTheListing)
     selectFilterClass(cycle, FilterClass::Other, OtherClassChoice{1, FirstBand::Pass});
     doc->precision = Precision::Fixed16;
     ASSERT_THAT(compute("11"), IsEmpty());
-    EXPECT_THAT(precisionLines(ui.listing),
-                testing::ElementsAre(
-                    "Target precision: fixed point 16 bits, unnormalized \r",
-                    "WARNING: coefficient 6 does not fit 16 bits at unity gain (k = 32768, largest 32767)\r"));
+    EXPECT_THAT(
+        precisionLines(ui.listing),
+        testing::ElementsAre("Target precision: fixed point 16 bits, unnormalized \r",
+                             "WARNING: coefficient 6 does not fit 16 bits at unity gain (k = 32768, largest 32767)\r"));
     EXPECT_EQ(roundingWarningLine(doc->designed), "WARNING: coefficient 6 does not fit 16 bits");
 
     // At full scale the same filter fits.

@@ -6,8 +6,8 @@
 #include <deque>
 #include <map>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/commands.h"
@@ -24,14 +24,14 @@ struct RecordedBox {
 
 class FakePlatform : public Platform {
 public:
-    DesignCycle* cycle = nullptr;          // receives the size-box notifications
-    std::vector<std::string> log;          // everything in order: "beep", "box:<text>", "busy:1", ...
+    DesignCycle* cycle = nullptr;  // receives the size-box notifications
+    std::vector<std::string> log;  // everything in order: "beep", "box:<text>", "busy:1", ...
     std::vector<RecordedBox> boxes;
-    std::deque<MessageAnswer> answers;     // scripted answers; an empty script presses the first button
+    std::deque<MessageAnswer> answers;  // scripted answers; an empty script presses the first button
     std::string sizeBox;
     bool dialogOpen = false;
     std::map<BandField, std::string> fields;
-    std::string listing;                   // the coefficient window's text
+    std::string listing;  // the coefficient window's text
     std::string mainTitle, coefficientTitle;
     std::optional<std::pair<std::string, std::string>> dialogChoice;  // the save dialog's answer; none = Cancel
     std::vector<PixelRect> rects;

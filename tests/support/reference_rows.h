@@ -28,7 +28,4 @@ inline std::vector<std::vector<double>> referenceRows(const std::string& file, c
 }
 
 // |got - want| relative to |want|.
-inline double relative(double got, double want)
-{
-    return std::fabs(got - want) / std::max(std::fabs(want), 1e-300);
-}
+inline double relative(double got, double want) { return std::fabs(got - want) / std::max(std::fabs(want), 1e-300); }

@@ -32,4 +32,3 @@ struct ScriptedEngine : DesignEngine {
     int estimate(const DesignDocument&) const override { return estimateResult; }
     std::string designTitle(const DesignDocument& doc) const override { return "title " + doc.targetPrecisionText; }
 };
-

@@ -98,10 +98,8 @@ void retype(QLineEdit* field, const QString& text)
     QTest::keyClick(field, Qt::Key_Delete);
     bool ascii = true;
     for (QChar c : text) ascii &= c.unicode() < 128;
-    if (ascii)
-        QTest::keyClicks(field, text);
-    else
-        field->insert(text);
+    if (ascii) QTest::keyClicks(field, text);
+    else field->insert(text);
 }
 
 // What the error box showed.
@@ -185,7 +183,9 @@ const std::map<QString, ChoiceSetting>& choiceSettings()
         {"plotResolution",
          {[](DesignDocument& d, int v) { d.plotResolution = static_cast<PlotResolution>(v); },
           [](const DesignDocument& d) { return asNumber(runPlotResolutionDialog(nullptr, d)); }}},
-        {"ngrid", {[](DesignDocument& d, int v) { d.ngrid = v; }, [](const DesignDocument& d) { return runNgridDialog(nullptr, d); }}},
+        {"ngrid",
+         {[](DesignDocument& d, int v) { d.ngrid = v; },
+          [](const DesignDocument& d) { return runNgridDialog(nullptr, d); }}},
         {"scaling",
          {[](DesignDocument& d, int v) { d.scaling = static_cast<FixedScaling>(v); },
           [](const DesignDocument& d) { return asNumber(runScalingDialog(nullptr, d)); }}},
@@ -524,12 +524,14 @@ void DialogsTest::numberFieldOpensFocused_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("shown");
+    // clang-format off
     QTest::newRow("rate 10000") << "x" << 10000.0 << "Fs =" << "10000";
     QTest::newRow("rate 44100") << "x" << 44100.0 << "Fs =" << "44100";
     QTest::newRow("rate 1.5") << "x" << 1.5 << "Fs =" << "1.5";
     QTest::newRow("rate with exponent") << "x" << 1234567.0 << "Fs =" << "1.23457e+006";
     QTest::newRow("bits") << "precision" << 12.0 << "Number of bits =" << "12";
     QTest::newRow("bands") << "otherClass" << 5.0 << "Number of bands =" << "5";
+    // clang-format on
 }
 
 void DialogsTest::numberFieldOpensFocused()
@@ -565,6 +567,7 @@ void DialogsTest::samplingRateReadThroughSingle_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("rate");  // NaN: no rate
     const double none = std::nan("");
+    // clang-format off
     QTest::newRow("44100.3") << "&Hz" << "44100.3" << double(44100.3f);
     QTest::newRow("0.1") << "&Hz" << "0.1" << double(0.1f);
     QTest::newRow("below 1, raised later") << "&Hz" << "0.5" << 0.5;
@@ -575,6 +578,7 @@ void DialogsTest::samplingRateReadThroughSingle_data()
     QTest::newRow("number and text") << "&Hz" << "8000Hz" << none;
     QTest::newRow("empty") << "&Hz" << "" << none;
     QTest::newRow("normalized ignores the field") << "&Normalized Frequency" << "20000" << none;
+    // clang-format on
 }
 
 void DialogsTest::samplingRateReadThroughSingle()
@@ -685,8 +689,8 @@ void DialogsTest::outputTargetFillsPresets_data()
     QTest::addColumn<QStringList>("presets");
     const QStringList tapsmithLabels{"   Pre string =", "  Post string =", "Begin comment =", "  End comment =",
                                      "    Delimiter ="};
-    const QStringList polesmithLabels{"   Pre string1 =", "   Pre string2 =", "  Post string =", "Begin comment =",
-                                      "  End comment =", "    Delimiter ="};
+    const QStringList polesmithLabels{"   Pre string1 =", "   Pre string2 =", "  Post string =",
+                                      "Begin comment =",  "  End comment =",  "    Delimiter ="};
     // clang-format off
     QTest::newRow("Tapsmith C") << Program::Tapsmith << "&C/C++ Compiler" << tapsmithLabels
                                 << QStringList{"coeff_t coeff[ ] = {", "};", "/*", "*/", ","};
@@ -773,6 +777,7 @@ void DialogsTest::outputFieldsTakeNoMoreThanIsKept_data()
     const QString accents = QString(40, QChar(0x00E9));
     QString clefs;  // characters beyond 16 bits, two UTF-16 units each
     for (int i = 0; i < 40; ++i) clefs += QString::fromUcs4(U"\U0001D11E");
+    // clang-format off
     QTest::newRow("pre string") << Program::Tapsmith << "   Pre string =" << forty << forty.left(38);
     QTest::newRow("pre string1") << Program::Polesmith << "   Pre string1 =" << forty << forty.left(38);
     QTest::newRow("pre string2") << Program::Polesmith << "   Pre string2 =" << forty << forty.left(38);
@@ -784,6 +789,7 @@ void DialogsTest::outputFieldsTakeNoMoreThanIsKept_data()
     QTest::newRow("end comment") << Program::Polesmith << "  End comment =" << "**/ " << "**/";
     QTest::newRow("delimiter") << Program::Tapsmith << "    Delimiter =" << ", ;x" << ", ;";
     QTest::newRow("short kept") << Program::Tapsmith << "    Delimiter =" << ";" << ";";
+    // clang-format on
 }
 
 void DialogsTest::outputFieldsTakeNoMoreThanIsKept()
@@ -922,7 +928,8 @@ void DialogsTest::bandSpecsFieldsByName()
     doc->spec.filterClass = program == Program::Tapsmith ? FilterClass::Other : FilterClass::LowPass;
     BandSpecsDialog box(nullptr, *doc);
     box.setFieldText(field, "0.250000");
-    const std::array all{BandField::Number, BandField::Amplitude, BandField::Deviation, BandField::Low, BandField::High};
+    const std::array all{BandField::Number, BandField::Amplitude, BandField::Deviation, BandField::Low,
+                         BandField::High};
     for (BandField other : all)
         QCOMPARE(box.fieldText(other), std::string(other == field && present ? "0.250000" : ""));
     if (!present) return;

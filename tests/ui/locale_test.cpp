@@ -40,10 +40,7 @@ bool commaLocaleInstalled()
     return true;
 }
 
-QString manualPath()
-{
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../apps/tapsmith/manual.txt";
-}
+QString manualPath() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../apps/tapsmith/manual.txt"; }
 
 // Closes every modal window that opens and keeps its text: a refused field must fail the
 // test, not wait for a click.

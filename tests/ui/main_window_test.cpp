@@ -95,7 +95,8 @@ bool showsWhole(const QLineEdit* field)
     QStyleOptionFrame option;
     option.initFrom(field);
     option.rect = field->rect();
-    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field)
+                                         : 0;
     const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
     const QMargins text = field->textMargins();
     return field->fontMetrics().horizontalAdvance(field->text()) <= contents.width() - 4 - text.left() - text.right();
@@ -107,7 +108,8 @@ std::vector<QLineEdit*> bandFields(BandSpecsDialog* box)
     std::vector<QLineEdit*> fields;
     for (QLabel* label : box->findChildren<QLabel*>())
         if (auto* field = qobject_cast<QLineEdit*>(label->buddy()); field && field->isVisible())
-            label->text().startsWith("band number") ? void(fields.insert(fields.begin(), field)) : fields.push_back(field);
+            label->text().startsWith("band number") ? void(fields.insert(fields.begin(), field))
+                                                    : fields.push_back(field);
     return fields;
 }
 
@@ -144,8 +146,10 @@ private slots:
         QTest::addColumn<Program>("program");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("caption");
+        // clang-format off
         QTest::newRow("Tapsmith") << Program::Tapsmith << "21" << "Tapsmith - (untitled)";
         QTest::newRow("Polesmith") << Program::Polesmith << "4" << "Polesmith - (untitled)";
+        // clang-format on
     }
 
     void startUpShowsTheEstimateTheCaptionAndTheCheckMarks_data() { bothPrograms_data(); }
@@ -179,7 +183,8 @@ private slots:
         // button and UNIFORM, none overlapping.
         const int uniform = s.doc().traits().uniformCommand;
         int right = 0;
-        for (int id : {int(CmdCompute), int(CmdEstimate), int(CmdSizeBoxNotify), uniform, int(CmdSpecs), int(CmdCoeffs)}) {
+        for (int id :
+             {int(CmdCompute), int(CmdEstimate), int(CmdSizeBoxNotify), uniform, int(CmdSpecs), int(CmdCoeffs)}) {
             const QRect g = s.window->childControl(id)->geometry();
             QVERIFY2(g.left() >= right, qPrintable(QString("control %1 overlaps its left neighbour").arg(id)));
             right = g.right();
@@ -336,8 +341,10 @@ private slots:
         QTest::newRow("band stop 4294967295 is odd") << Program::Polesmith << int(CmdBandStop) << "4294967295"
                                                      << "Use an even order for this filter\n";
         QTest::newRow("low pass 4294967297") << Program::Polesmith << int(CmdLowPass) << "4294967297" << order;
-        QTest::newRow("Tapsmith high pass 4294967300") << Program::Tapsmith << int(CmdHighPass) << "4294967300" << ncoeff;
-        QTest::newRow("Tapsmith band stop 4294967296") << Program::Tapsmith << int(CmdBandStop) << "4294967296" << ncoeff;
+        QTest::newRow("Tapsmith high pass 4294967300")
+            << Program::Tapsmith << int(CmdHighPass) << "4294967300" << ncoeff;
+        QTest::newRow("Tapsmith band stop 4294967296")
+            << Program::Tapsmith << int(CmdBandStop) << "4294967296" << ncoeff;
     }
     void aSizeBeyond32BitsGetsTheLimitMessage()
     {
@@ -439,7 +446,7 @@ private slots:
         QVERIFY(s.doc().spec.bands[0].highEdge > before + 0.01);
         QCOMPARE(int(s.doc().spec.bands[0].screenRect.right), r.right + 30);
         QVERIFY(!s.doc().drag.dragActive);
-        QVERIFY(s.doc().resultsStale);  // auto-compute is off
+        QVERIFY(s.doc().resultsStale);                                          // auto-compute is off
         QCOMPARE(s.sizeBox()->text(), QString::number(s.doc().requestedSize));  // estimated at each step
     }
 
@@ -543,7 +550,8 @@ private slots:
             script.press(QMessageBox::Ok).press(QMessageBox::Cancel);
             QVERIFY(!s.window->close());
             QVERIFY(s.window->isVisible());
-            QCOMPARE(script.texts(), (QStringList{"Are you sure you want to exit?", "Save current changes in (untitled)?"}));
+            QCOMPARE(script.texts(),
+                     (QStringList{"Are you sure you want to exit?", "Save current changes in (untitled)?"}));
             QCOMPARE(script.boxes[1].caption, "Tapsmith");
             QCOMPARE(script.boxes[1].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             QCOMPARE(script.boxes[1].icon, QMessageBox::Question);
@@ -599,7 +607,8 @@ private slots:
         QCOMPARE(fileBytes(path), listing);
         QVERIFY(!s.doc().listingDirty);
         QCOMPARE(QString::fromStdString(s.doc().fileTitle), "design.txt");
-        QCOMPARE(QFileInfo(QString::fromStdString(s.doc().filePath)).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+        QCOMPARE(QFileInfo(QString::fromStdString(s.doc().filePath)).canonicalFilePath(),
+                 QFileInfo(path).canonicalFilePath());
         QCOMPARE(s.window->windowTitle(), QString(s.doc().traits().name) + " - design.txt");
         QCOMPARE(s.window->coefficientWindow()->windowTitle(), "design.txt");
     }
@@ -783,7 +792,7 @@ private slots:
         script.press(QMessageBox::Ok).press(QMessageBox::Ok);
         s.click(CmdCompute);
         QCOMPARE(script.texts(), (QStringList{QString("Are you sure?\n  %1 coefficients may take awhile!").arg(n),
-                                               "Too many coeffs to display here (use another editor to view them)"}));
+                                              "Too many coeffs to display here (use another editor to view them)"}));
         QVERIFY(s.doc().designValid);
         QVERIFY(s.doc().tooManyToShow);
         QCOMPARE(script.boxes[1].caption, "NOTE");
@@ -827,7 +836,7 @@ private slots:
         editor->paste();
         QCOMPARE(editor->textLength(), 32000);
         QCOMPARE(script.texts(), (QStringList{"Edit control out of space.", "Edit control out of space.",
-                                               "Edit control out of space."}));
+                                              "Edit control out of space."}));
         QCOMPARE(script.boxes[0].caption, "Tapsmith");
         QCOMPARE(script.boxes[0].icon, QMessageBox::Critical);
         // Removing text makes room again.
@@ -951,9 +960,12 @@ private slots:
         QTest::addColumn<Program>("program");
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Tapsmith tutorial") << Program::Tapsmith << int(CmdTutorial) << "This feature not implemented in v2.5";
-        QTest::newRow("Polesmith tutorial") << Program::Polesmith << int(CmdTutorial) << "This feature not implemented in v1.5";
-        QTest::newRow("Polesmith Other...") << Program::Polesmith << int(CmdOtherClass) << "This feature not implemented in v1.5";
+        QTest::newRow("Tapsmith tutorial")
+            << Program::Tapsmith << int(CmdTutorial) << "This feature not implemented in v2.5";
+        QTest::newRow("Polesmith tutorial")
+            << Program::Polesmith << int(CmdTutorial) << "This feature not implemented in v1.5";
+        QTest::newRow("Polesmith Other...")
+            << Program::Polesmith << int(CmdOtherClass) << "This feature not implemented in v1.5";
     }
     void unimplementedCommandsSayTheirVersion()
     {

@@ -94,7 +94,8 @@ private:
         if (!w) return;
         modalTypes << w->metaObject()->className();
         if (auto* box = qobject_cast<QMessageBox*>(w))
-            boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->parentWidget(), box->standardButtons()});
+            boxes.push_back(
+                {box->windowTitle(), box->text(), box->icon(), box->parentWidget(), box->standardButtons()});
         modal_guard::claim(w);
         if (steps_.empty()) {
             if (rejectAll_) {

@@ -81,8 +81,10 @@ private slots:
         QCOMPARE(count(image, plot_colors::stale, plot), 0);
         // The band reports' worst deviations and the title are red too.
         const PixelRect& info = w.doc().view.infoRect;
-        QVERIFY(count(image, plot_colors::current, QRect(QPoint(info.left, info.top), QPoint(info.right, info.bottom))) > 0);
-        QVERIFY(count(image, plot_colors::report, QRect(QPoint(info.left, info.top), QPoint(info.right, info.bottom))) > 0);
+        QVERIFY(count(image, plot_colors::current,
+                      QRect(QPoint(info.left, info.top), QPoint(info.right, info.bottom))) > 0);
+        QVERIFY(count(image, plot_colors::report, QRect(QPoint(info.left, info.top), QPoint(info.right, info.bottom))) >
+                0);
 
         w.send(CmdEstimate);  // writing the size box makes the results stale
         QVERIFY(w.doc().resultsStale);
@@ -107,7 +109,7 @@ private slots:
         const QRect title(QPoint(t.left, t.top), QPoint(t.right, t.bottom));
         const QRect reports(QPoint(info.left, info.top), QPoint(info.right, info.bottom));
         QVERIFY(count(image, plot_colors::warning, title) > 50);
-        QVERIFY(count(image, plot_colors::current, title) > 0);   // the title itself stays red
+        QVERIFY(count(image, plot_colors::current, title) > 0);  // the title itself stays red
         QCOMPARE(count(image, plot_colors::current, reports), 0);
         QVERIFY(count(image, plot_colors::stale, reports) > 0);
 
@@ -135,7 +137,8 @@ private slots:
         Window w(Program::Tapsmith);
         QImage image = w.picture();
         const PixelRect& stop = w.doc().spec.bands[1].screenRect;
-        QCOMPARE(image.pixelColor((stop.left + stop.right) / 2 + 3, (stop.top + stop.bottom) / 2 + 3), plot_colors::band);
+        QCOMPARE(image.pixelColor((stop.left + stop.right) / 2 + 3, (stop.top + stop.bottom) / 2 + 3),
+                 plot_colors::band);
         // Zoomed in twice, both bands reach beyond the visible range.
         w.send(CmdXZoomIn);
         w.send(CmdXZoomIn);

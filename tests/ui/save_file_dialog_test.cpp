@@ -18,9 +18,9 @@
 
 #include "document/commands.h"
 #include "fir/fir_driver.h"
-#include "modal_script.h"
 #include "ui/main_window.h"
 #include "ui/save_file_dialog.h"
+#include "modal_script.h"
 #include "watchdog.h"
 
 namespace {
@@ -58,6 +58,7 @@ private slots:
     {
         QTest::addColumn<QString>("remembered");
         QTest::addColumn<QString>("folder");
+        // clang-format off
         QTest::newRow("its own folder") << "<t>/design.txt" << "<t>";
         QTest::newRow("below folders since removed") << "<t>/gone/deeper/design.txt" << "<t>";
         QTest::newRow("below a file") << "<t>/plain/design.txt" << "<t>";
@@ -69,6 +70,7 @@ private slots:
         QTest::newRow("a tmpfs under /dev") << "/dev/shm/x.txt" << "<home>";
         QTest::newRow("no name yet") << "" << "<t>";
         QTest::newRow("a name without a folder") << "x.txt" << "<t>";
+        // clang-format on
     }
     void opensInTheNearestFolderItMayWrite()
     {

@@ -136,11 +136,13 @@ private slots:
 int main(int argc, char** argv)
 {
     // A screen of its own, at twice the scale, in the offscreen platform.
-    const QString config = QDir::temp().filePath(QString("scaled_window_test_%1.json").arg(QCoreApplication::applicationPid()));
+    const QString config =
+        QDir::temp().filePath(QString("scaled_window_test_%1.json").arg(QCoreApplication::applicationPid()));
     {
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly)) return 1;
-        file.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 2560, "height": 2048, "logicalDpi": 96}]})");
+        file.write(
+            R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 2560, "height": 2048, "logicalDpi": 96}]})");
     }
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(config));
     qputenv("QT_SCALE_FACTOR", "2");

@@ -17,8 +17,7 @@ class Watchdog {
 public:
     // Armed from here until the destructor; `what` says what should have come back.
     Watchdog(std::chrono::milliseconds bound, std::string what)
-        : what_(std::move(what)), test_(testName()),
-          thread_([this, bound] { watch(bound); })
+        : what_(std::move(what)), test_(testName()), thread_([this, bound] { watch(bound); })
     {
     }
     ~Watchdog()

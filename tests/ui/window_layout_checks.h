@@ -107,7 +107,9 @@ inline QStringList cutOrCovered(MainWindow& window)
         if (placed.text != whole) problems << name + " cut to \"" + placed.text + "\"";
         paintedArea(name, textRect(placed.at, whole, m), within);
     };
-    const auto qrect = [](const PixelRect& p) { return QRect(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1)); };
+    const auto qrect = [](const PixelRect& p) {
+        return QRect(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1));
+    };
 
     // The label's visible characters keep half an average character width from the
     // controls beside it.
@@ -153,9 +155,15 @@ inline QStringList states(Program program)
 {
     QStringList names{"start", "designed"};
     if (program == Program::Tapsmith)
-        names << "high pass designed" << "Hz high pass designed" << "Other 8 designed" << "Hz Other 8 designed";
+        names << "high pass designed"
+              << "Hz high pass designed"
+              << "Other 8 designed"
+              << "Hz Other 8 designed";
     else
-        names << "band pass designed" << "Hz band stop designed" << "fixed point, unstable" << "band stop fixed point";
+        names << "band pass designed"
+              << "Hz band stop designed"
+              << "fixed point, unstable"
+              << "band stop fixed point";
     return names;
 }
 
