@@ -1111,23 +1111,26 @@ private slots:
         QVERIFY(std::abs(t1 - t2) < 1e-12);
     }
 
-    // Not a check: pictures of both windows after a design, for a person to look at.
+    // Not a check: pictures of both windows after a design, for a person to look at, in
+    // window_pictures/ beside the test program, in its own build tree.
     void picturesOfBothWindows_data()
     {
         QTest::addColumn<Program>("program");
-        QTest::addColumn<QString>("file");
-        QTest::newRow("Tapsmith") << Program::Tapsmith << "/tmp/tapsmith.png";
-        QTest::newRow("Polesmith") << Program::Polesmith << "/tmp/polesmith.png";
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Tapsmith") << Program::Tapsmith << "tapsmith";
+        QTest::newRow("Polesmith") << Program::Polesmith << "polesmith";
     }
     void picturesOfBothWindows()
     {
         QFETCH(Program, program);
-        QFETCH(QString, file);
+        QFETCH(QString, name);
+        const QDir pictures(QCoreApplication::applicationDirPath() + "/window_pictures");
+        QVERIFY(pictures.mkpath("."));
         Session s(program);
         s.click(CmdCompute);
-        QVERIFY(s.window->grab().save(file));
+        QVERIFY(s.window->grab().save(pictures.filePath(name + ".png")));
         s.click(CmdCoeffs);
-        QVERIFY(s.window->coefficientWindow()->grab().save(QString(file).replace(".png", "_coeffs.png")));
+        QVERIFY(s.window->coefficientWindow()->grab().save(pictures.filePath(name + "_coeffs.png")));
     }
 };
 
