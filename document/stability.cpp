@@ -679,7 +679,9 @@ Gain gainAt(const double* b, const double* a, int n, double w, double enough)
 }
 
 constexpr int PEAK_GRID = 512;     // uniform steps over 0 ... pi
-constexpr int PEAK_POINTS = PEAK_GRID + 1 + 9 * MAX_DEGREE;  // with 9 points around each pole
+constexpr int POLE_POINTS = 33;    // around each pole near the circle: -8 d ... 8 d in steps of d / 2
+constexpr int END_POINTS = 30;     // towards 0 and towards pi: pi 2^-10 ... pi 2^-39 from each end
+constexpr int PEAK_POINTS = PEAK_GRID + 1 + POLE_POINTS * MAX_DEGREE + 2 * END_POINTS;
 constexpr int REFINE_STEPS = 30;   // evaluations of the search around one local maximum
 
 }  // namespace
@@ -692,11 +694,19 @@ double peakGain(const double* b, const double* a, int n)
     const double pi = std::numbers::pi;
 
     // The frequencies: a uniform grid, and around every pole closer to the unit circle than
-    // a few grid steps, points at multiples of its distance d from the circle on either
-    // side of its angle, where its resonance (of width about 2d) lies.
+    // a few grid steps, points every half of its distance d from the circle up to 8 d on
+    // either side of its angle, where its resonance (of width about 2d) lies.
     double w[PEAK_POINTS];
     int count = 0;
     for (int i = 0; i <= PEAK_GRID; ++i) w[count++] = pi * i / PEAK_GRID;
+    // A zero at z = 1 or z = -1 beside a passband that reaches the end (a band pass whose
+    // lower edge is all but 0) leaves its peak between the end and the first grid step:
+    // points that halve their way towards each end find it.
+    for (int k = 0; k < END_POINTS; ++k) {
+        const double v = std::ldexp(pi, -10 - k);
+        w[count++] = v;
+        w[count++] = pi - v;
+    }
     int d = n;
     while (d > 0 && a[d] == 0.0) --d;
     if (d > 0 && a[0] != 0.0) {
@@ -706,14 +716,25 @@ double peakGain(const double* b, const double* a, int n)
             const double distance = std::fabs(1.0 - std::abs(poles[i]));
             if (!(distance < 8.0 * pi / PEAK_GRID)) continue;
             const double angle = std::fabs(std::arg(poles[i]));
-            for (double t : {-4.0, -2.0, -1.0, -0.5, 0.0, 0.5, 1.0, 2.0, 4.0}) {
-                const double v = angle + t * distance;
+            // A conjugate (found to a few digits less than the pole itself where poles
+            // crowd) gives no points of its own: they would lie a hair beside these.
+            bool seen = false;
+            for (int j = 0; j < i && !seen; ++j)
+                seen = std::fabs(std::fabs(std::arg(poles[j])) - angle) <= 1e-6 * distance &&
+                       std::fabs(std::fabs(1.0 - std::abs(poles[j])) - distance) <= 1e-6 * distance;
+            if (seen) continue;
+            for (int k = 0; k < POLE_POINTS; ++k) {
+                const double v = angle + 0.5 * (k - POLE_POINTS / 2) * distance;
                 if (v >= 0.0 && v <= pi) w[count++] = v;
             }
         }
     }
     std::sort(w, w + count);
-    const size_t points = static_cast<size_t>(std::unique(w, w + count) - w);
+    // A pole and its conjugate give the same points up to rounding: points closer than
+    // 1e-14 of their size are one, so that no bracket below has two ends at one point.
+    // Half the rate itself is always kept: it is evaluated at z = -1 exactly.
+    const size_t points = static_cast<size_t>(
+        std::unique(w, w + count, [pi](double x, double y) { return y != pi && y - x <= 1e-14 * y; }) - w);
 
     // Every value is wanted to 1e-9 of the peak, and must be had to 1e-6 of it; the peak
     // is at least the largest value less its doubt, which the values in doubles give first.

@@ -7,6 +7,7 @@
 // (exact sums, signs, quadruple-precision responses); each call runs under a time limit.
 
 #include "iir/iir_case_names.h"
+#include "document/stability.h"
 #include "iir/iir_design.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,47 @@ TEST(StoredFilterPeak, DesignsHandedOutStayBelowTheLimit)
                         << order << " edges " << edges;
                 }
     EXPECT_GT(designed, 160);
+}
+
+// Sound designs whose peak lies where the grid of peakGain once missed it: a passband
+// peak between two nearly equal points of a pole and its conjugate, a band pass whose
+// lower edge is all but 0 (its peak between 0 and the first grid step), narrow bands and
+// edges near 0. Each is designed, and the peak gain is at least every value of the stored
+// response on a fine grid, evaluated independently in long double.
+TEST(StoredFilterPeak, NarrowFeaturesAreFoundAndSoundDesignsKept)
+{
+    struct Narrow {
+        const char* what;
+        IirPrototype kind;
+        IirShape shape;
+        int16_t order;
+        double rippleDb, fs, pass, otherPass, stop;
+    };
+    const Narrow cases[] = {
+        {"Butterworth band pass from 4e-315", IirPrototype::Butterworth, IirShape::BandPass, 1, 0, 1,
+         0.12529182879377432, 4.4140325732615285e-315, 0},
+        {"elliptic low pass at 0.0004", IirPrototype::Elliptic, IirShape::LowPass, 2, 0.56543831540398259, 1,
+         0.0004043640802624552, 0, 0.0058670939192797741},
+        {"elliptic band pass of 30 Hz", IirPrototype::Elliptic, IirShape::BandPass, 2, 0.0021515220874341956,
+         33217.611703669791, 13200.877076529732, 13170.718414801368, 1296.5690201874925},
+        {"Chebyshev band stop of 0.0007", IirPrototype::Chebyshev, IirShape::BandStop, 2, 1.0906385900663766, 1,
+         0.1272373540856031, 0.12655069810025177, 0},
+        {"Chebyshev high pass at 0.0005", IirPrototype::Chebyshev, IirShape::HighPass, 2, 0.63529411764705879, 1,
+         0.00053406576638437482, 0, 0},
+    };
+    for (const Narrow& c : cases) {
+        int16_t n = 0;
+        double a[25], b[25];
+        ASSERT_EQ(iirDesign(c.kind, c.shape, c.order, c.rippleDb, c.fs, c.pass, c.otherPass, c.stop, &n, a, b), IIR_OK)
+            << c.what;
+        double fine = 0.0;
+        for (int i = 0; i <= 400000; ++i) {
+            // Uniform, and geometric towards 0 where these filters keep their features.
+            const double f = i <= 200000 ? 0.5 * i / 200000 : 0.5 * std::pow(2.0, -(i - 200000) / 5000.0);
+            fine = std::max(fine, static_cast<double>(gainSquared<long double>(b, a, n, f)));
+        }
+        EXPECT_GE(peakGain(b, a, n), std::sqrt(fine) * (1.0 - 1e-9)) << c.what;
+    }
 }
 
 }  // namespace
