@@ -13,6 +13,7 @@
 #include "document/commands.h"
 #include "document/design_cycle.h"
 #include "document/plot_geometry.h"
+#include "support/case_names.h"
 #include "support/fake_platform.h"
 #include "support/scripted_engine.h"
 
@@ -72,12 +73,6 @@ enum class At { Left, Right, Top, Bottom, Middle };
 int xAt(const PixelRect& r, At a) { return a == At::Left ? r.left : a == At::Right ? r.right : (r.left + r.right) / 2; }
 int yAt(const PixelRect& r, At a) { return a == At::Top ? r.top : a == At::Bottom ? r.bottom : (r.top + r.bottom) / 2; }
 
-template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
-}
-
 // ---------------------------------------------------------------------------------------
 // Hit test of a press.
 
@@ -95,6 +90,7 @@ struct PressCase {
     std::optional<DragMode> mode;  // none: the press starts nothing
     int hitBand;
 };
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr Program T = Program::Tapsmith;
 constexpr Program P = Program::Polesmith;
@@ -165,6 +161,7 @@ struct FrequencyCase {
     std::vector<int> path;   // pointer positions, pixels right of the press
     std::vector<int> edges;  // left and right of every band afterwards
 };
+void PrintTo(const FrequencyCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr FilterClass BAND = FilterClass::BandPass;
 
@@ -241,6 +238,7 @@ struct MagnitudeCase {
     int dy;
     int top, bottom;
 };
+void PrintTo(const MagnitudeCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr MagnitudeUnits DB = MagnitudeUnits::Decibel;
 constexpr MagnitudeUnits LIN = MagnitudeUnits::Linear;
@@ -453,7 +451,8 @@ TEST_P(DragMoveVertical, StopbandUpBecomesIntermediateThenPassAtTheCeilingAndSto
     EXPECT_NEAR(s.band(0).deviation, s.vy(s.rect(0).top), s.pixelHeight());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothUnits, DragMoveVertical, testing::Values(MagnitudeUnits::Decibel, MagnitudeUnits::Linear));
+INSTANTIATE_TEST_SUITE_P(BothUnits, DragMoveVertical, testing::Values(MagnitudeUnits::Decibel, MagnitudeUnits::Linear),
+                         [](const testing::TestParamInfo<MagnitudeUnits>& info) { return nameOf(info.param); });
 
 TEST_F(DragLimits, TallStopbandPushedToTheCeilingBecomesAPassbandWithALowerLevel)
 {
@@ -482,6 +481,7 @@ struct CycleCase {
     bool staleAfterPress;
     int designsAfterRelease;
 };
+void PrintTo(const CycleCase& c, std::ostream* os) { *os << c.name; }
 
 const CycleCase CYCLES[] = {
     {"HandleTurnsResultsGreyAndReleaseRecomputes", true, true, 5, true, 1},

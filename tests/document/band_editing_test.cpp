@@ -10,6 +10,7 @@
 #include "document/commands.h"
 #include "document/design_cycle.h"
 #include "document/number_text.h"
+#include "support/case_names.h"
 #include "support/fake_platform.h"
 #include "support/scripted_engine.h"
 
@@ -451,7 +452,8 @@ TEST_P(BandEditing, MagnitudeUnitsRoundTrip)
     EXPECT_EQ(doc->view.yMin, -50.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, BandEditing, testing::Values(Program::Tapsmith, Program::Polesmith));
+INSTANTIATE_TEST_SUITE_P(BothPrograms, BandEditing, testing::Values(Program::Tapsmith, Program::Polesmith),
+                         [](const testing::TestParamInfo<Program>& info) { return nameOf(info.param); });
 
 TEST_F(BandEditing, MagnitudeUnitsConvertTheResponseAndMeasureAgain)
 {

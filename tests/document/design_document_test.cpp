@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "document/plot_geometry.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -57,6 +59,19 @@ struct PresetCase {
     std::vector<BandKind> kinds;
 };
 
+void PrintTo(const PresetCase& c, std::ostream* os)
+{
+    *os << nameOf(c.program) << ' ' << nameOf(c.filterClass) << ", " << c.bandCount
+        << (c.bandCount == 1 ? " band" : " bands");
+}
+
+std::string presetName(const testing::TestParamInfo<PresetCase>& info)
+{
+    const PresetCase& c = info.param;
+    return std::string(nameOf(c.program)) + "_" + nameOf(c.filterClass) + "_" + std::to_string(c.bandCount) +
+           (c.bandCount == 1 ? "Band" : "Bands");
+}
+
 class PresetTest : public testing::TestWithParam<PresetCase> {};
 
 TEST_P(PresetTest, BandsLieAtTheirFractionsOfTheRange)
@@ -105,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                    8,
                    {0, OW, 1.1 * OW, 2.1 * OW, 2.2 * OW, 3.2 * OW, 3.3 * OW, 4.3 * OW, 4.4 * OW, 5.4 * OW, 5.5 * OW,
                     6.5 * OW, 6.6 * OW, 7.6 * OW, 7.7 * OW, 1},
-                   {P, S, P, S, P, S, P, S}}));
+                   {P, S, P, S, P, S, P, S}}),
+    presetName);
 
 TEST(DesignDocument, OtherFirstBandFollowsTheChoice)
 {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "document/text_parse.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -17,6 +18,26 @@ struct Case {
     double value;
     const char* expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << '"' << c.format << "\" of " << c.value << " gives \"" << c.expected << '"';
+}
+
+// A conversion and its value as a test name: m for a minus flag, s for a blank, p for the
+// point ("%-12.3e" of -1234.5 -> m12p3e_m1234p5).
+std::string conversionName(const testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    for (const char* c = info.param.format; *c; ++c) {
+        if (*c == '-') name += 'm';
+        else if (*c == ' ') name += 's';
+        else if (*c == '.') name += 'p';
+        else if (*c == '+') name += "plus";
+        else if (*c != '%') name += *c;
+    }
+    return name + "_" + numberName(info.param.value);
+}
 
 class NumberTextTest : public testing::TestWithParam<Case> {};
 
@@ -69,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"%12.3e", 1234.5, "  1.234e+003"}, Case{"%-12.3e", -1234.5, "-1.234e+003 "},
                     Case{"%013.3E", -1234.5, "-001.234E+003"}, Case{"%-6g", 0.05, "0.05  "},
                     Case{"%f", 1.984375, "1.984375"}, Case{"%-.6f", 0.1, "0.100000"},
-                    Case{"%.15E", std::numeric_limits<double>::infinity(), "INF"}));
+                    Case{"%.15E", std::numeric_limits<double>::infinity(), "INF"}),
+    conversionName);
 
 TEST(NumberText, MixedConversionsOfTheListing)
 {

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include "support/case_names.h"
 
 namespace {
 
@@ -133,6 +136,12 @@ struct PrecisionCase {
     const char* text;
 };
 
+void PrintTo(const PrecisionCase& c, std::ostream* os)
+{
+    *os << nameOf(c.program) << ' ' << nameOf(c.precision) << ' ' << nameOf(c.scaling) << ", other bits "
+        << c.otherBits;
+}
+
 class PrecisionTextTest : public testing::TestWithParam<PrecisionCase> {};
 
 TEST_P(PrecisionTextTest, DescribesThePrecisionApplied)
@@ -173,7 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "fixed point 4 bits, gain = 1.750000"},
         PrecisionCase{Program::Polesmith, Precision::Ieee64, FixedScaling::FullScale, 8, "IEEE 754 64 bits"},
         PrecisionCase{Program::Polesmith, Precision::Fixed16, FixedScaling::FullScale, 8, "fixed point 16 bits"},
-        PrecisionCase{Program::Polesmith, Precision::FixedOther, FixedScaling::FullScale, 20, "fixed point 20 bits"}));
+        PrecisionCase{Program::Polesmith, Precision::FixedOther, FixedScaling::FullScale, 20, "fixed point 20 bits"}),
+    [](const testing::TestParamInfo<PrecisionCase>& info) {
+        return std::string(nameOf(info.param.program)) + "_" + identifierOf(info.param.text);
+    });
 
 TEST(QuantizeCoefficients, IeeeModes)
 {

@@ -34,6 +34,7 @@ struct ViewCase {
     int command;
     Range to;
 };
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr MagnitudeUnits DB = MagnitudeUnits::Decibel;
 constexpr MagnitudeUnits LIN = MagnitudeUnits::Linear;
@@ -170,6 +171,7 @@ struct StripCase {
     PixelRect from, to;
     std::vector<std::string> strips;
 };
+void PrintTo(const StripCase& c, std::ostream* os) { *os << c.name; }
 
 // clang-format off
 const StripCase STRIPS[] = {

@@ -3,12 +3,16 @@
 
 #include "iir/complex_math.h"
 #include "iir/math_fault.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -48,10 +52,29 @@ Cx expected(Op op, Cx a, Cx b)
     }
 }
 
+const char* aliasName(Alias alias)
+{
+    switch (alias) {
+    case Alias::None: return "SeparateResult";
+    case Alias::ResultIsRight: return "ResultIsRight";
+    case Alias::ResultIsLeft: return "ResultIsLeft";
+    default: return "AllThree";
+    }
+}
+
+// A complex number in a test name: 1.5_m2j for 1.5 - 2j.
+std::string complexName(const ComplexPair& z) { return numberName(z.real) + "_" + numberName(z.imag) + "j"; }
+
+std::ostream& operator<<(std::ostream& os, const ComplexPair& z)
+{
+    return os << '(' << z.real << ", " << z.imag << ')';
+}
+
 struct BinaryCase {
     Op op;
     Alias alias;
 };
+void PrintTo(const BinaryCase& c, std::ostream* os) { *os << opName(c.op) << ", " << aliasName(c.alias); }
 
 class BinaryOperation : public testing::TestWithParam<BinaryCase> {};
 
@@ -107,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BinaryCase{Op::Times, Alias::None}, BinaryCase{Op::Times, Alias::ResultIsRight},
                     BinaryCase{Op::Times, Alias::ResultIsLeft}, BinaryCase{Op::Times, Alias::AllThree},
                     BinaryCase{Op::Div, Alias::None}, BinaryCase{Op::Div, Alias::ResultIsRight},
-                    BinaryCase{Op::Div, Alias::ResultIsLeft}, BinaryCase{Op::Div, Alias::AllThree}));
+                    BinaryCase{Op::Div, Alias::ResultIsLeft}, BinaryCase{Op::Div, Alias::AllThree}),
+    [](const testing::TestParamInfo<BinaryCase>& info) {
+        return std::string(opName(info.param.op)) + "_" + aliasName(info.param.alias);
+    });
 
 // a + b, a - b, a * b and a / b read left to right and give the bits of the routines they
 // stand for, the sign of a zero part and the overflow report of the division included.
@@ -181,6 +207,7 @@ struct DivCase {
     ComplexPair quotient;
     bool reportsOverflow;
 };
+void PrintTo(const DivCase& c, std::ostream* os) { *os << c.dividend << " / " << c.divisor; }
 
 class Division : public testing::TestWithParam<DivCase> {};
 
@@ -207,13 +234,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, Division,
                                          DivCase{{0.0, 2.0}, {1.0, 1.0}, {0.5, -0.5}, false},
                                          DivCase{{1e-20, 0.0}, {1e-20, -1e-20}, {1.0, -1.0}, false},
                                          DivCase{{1e-20, 0.0}, {1e20, 0.0}, {MATH_HUGE, MATH_HUGE}, true},
-                                         DivCase{{0.0, 1e-30}, {0.0, 1e10}, {MATH_HUGE, MATH_HUGE}, true}));
+                                         DivCase{{0.0, 1e-30}, {0.0, 1e10}, {MATH_HUGE, MATH_HUGE}, true}),
+                         [](const testing::TestParamInfo<DivCase>& info) {
+                             return complexName(info.param.dividend) + "_over_" + complexName(info.param.divisor);
+                         });
 
 struct AbsCase {
     ComplexPair z;
     double magnitude;
     bool reportsOverflow;
 };
+void PrintTo(const AbsCase& c, std::ostream* os) { *os << "|" << c.z << "|"; }
 
 class Magnitude : public testing::TestWithParam<AbsCase> {};
 
@@ -243,12 +274,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, Magnitude,
                                          AbsCase{{1.5e308, 1.5e308}, MATH_HUGE, true},
                                          // Subnormal magnitudes are kept, not flushed to 0.
                                          AbsCase{{3e-310, 4e-310}, 5e-310, false}, AbsCase{{inf, 1.0}, inf, false},
-                                         AbsCase{{1.0, -inf}, inf, false}, AbsCase{{nan, 1.0}, nan, false}));
+                                         AbsCase{{1.0, -inf}, inf, false}, AbsCase{{nan, 1.0}, nan, false}),
+                         [](const testing::TestParamInfo<AbsCase>& info) { return complexName(info.param.z); });
 
 struct RootCase {
     ComplexPair z;
     ComplexPair root;
 };
+void PrintTo(const RootCase& c, std::ostream* os) { *os << "sqrt " << c.z; }
 
 class SquareRoot : public testing::TestWithParam<RootCase> {};
 
@@ -281,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SquareRoot,
                                          RootCase{{1.0, 1e-200}, {1.0, 5e-201}},
                                          RootCase{{9.0, -3e-170}, {-3.0, 5e-171}},
                                          // Nearly negative real: no cancellation either.
-                                         RootCase{{-4.0, 1e-5}, {2.4999999999980474e-6, 2.0000000000015623}}));
+                                         RootCase{{-4.0, 1e-5}, {2.4999999999980474e-6, 2.0000000000015623}}),
+                         [](const testing::TestParamInfo<RootCase>& info) { return complexName(info.param.z); });
 
 TEST(ComplexMath, SquareRootSquaresBackOverTheWholePlane)
 {
@@ -305,6 +339,11 @@ struct PolyCase {
     std::vector<double> coef;  // highest power first
     double value;
 };
+void PrintTo(const PolyCase& c, std::ostream* os)
+{
+    *os << "x = " << c.x << ", coefficients";
+    for (double a : c.coef) *os << ' ' << a;
+}
 
 class Horner : public testing::TestWithParam<PolyCase> {};
 
@@ -318,6 +357,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Horner,
                          testing::Values(PolyCase{2.0, {1.0, -3.0, 2.0}, 0.0}, PolyCase{3.0, {1.0, -3.0, 2.0}, 2.0},
                                          PolyCase{5.0, {7.5}, 7.5}, PolyCase{3.0, {1.0, 0.0, 0.0, 0.0}, 27.0},
                                          PolyCase{3.0, {0.0, 0.0, 0.0, 1.0}, 1.0},
-                                         PolyCase{-0.5, {2.0, 0.0, -1.0, 4.0}, 4.25}));
+                                         PolyCase{-0.5, {2.0, 0.0, -1.0, 4.0}, 4.25}),
+                         [](const testing::TestParamInfo<PolyCase>& info) {
+                             std::string name = "x" + numberName(info.param.x) + "_of";
+                             for (double a : info.param.coef) name += "_" + numberName(a);
+                             return name;
+                         });
 
 }  // namespace

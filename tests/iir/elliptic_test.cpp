@@ -3,6 +3,7 @@
 
 #include "iir/elliptic.h"
 #include "iir/math_fault.h"
+#include "support/case_names.h"
 #include "support/reference_rows.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,7 @@ struct SpecialValue {
     double want;
     double tolerance;  // relative
 };
+void PrintTo(const SpecialValue& c, std::ostream* os) { *os << c.what; }
 
 class EllipticSpecialValues : public testing::TestWithParam<SpecialValue> {};
 
@@ -102,22 +104,23 @@ TEST_P(EllipticSpecialValues, Hold)
     EXPECT_LE(relative(c.got, c.want), c.tolerance) << c.what << ": " << c.got << " vs " << c.want;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EllipticSpecialValues,
-                         testing::Values(SpecialValue{"K(0) = pi/2", ellpk(1.0), M_PI / 2, 2.3e-16},
-                                         SpecialValue{"K(1/2)", ellpk(0.5), 1.8540746773013719, 2.3e-16},
-                                         SpecialValue{"F(pi/3 | 1/2)", ellik(M_PI / 3, 0.5), 1.1424290580458, 1e-13},
-                                         SpecialValue{"F(phi | 0) = phi", ellik(0.8, 0.0), 0.8, 0.0},
-                                         SpecialValue{"F(phi | 0) = phi, large phi", ellik(-123.25, 0.0), -123.25, 0.0},
-                                         SpecialValue{"F(pi/2 | m) = K(m)", ellik(M_PI / 2, 0.7), ellpk(0.3), 1e-15},
-                                         SpecialValue{"F(pi | m) = 2 K(m)", ellik(M_PI, 0.7), 2.0 * ellpk(0.3), 1e-15},
-                                         SpecialValue{"F(-phi) = -F(phi)", ellik(-1.1, 0.45), -ellik(1.1, 0.45), 0.0},
-                                         SpecialValue{"F(-phi) = -F(phi), beyond pi/2", ellik(-2.9, 0.45),
-                                                      -ellik(2.9, 0.45), 1e-15},
-                                         SpecialValue{"F(phi | 1) = ln tan(pi/4 + phi/2)", ellik(0.6, 1.0),
-                                                      std::log(std::tan(M_PI / 4 + 0.3)), 1e-15},
-                                         SpecialValue{"nome 0.01", nomemodulus(0.01), 0.38454439476296, 1e-13},
-                                         SpecialValue{"small nome: 4 sqrt(q)", nomemodulus(1e-20), 4e-10, 1e-15},
-                                         SpecialValue{"nome 0", nomemodulus(0.0), 0.0, 0.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EllipticSpecialValues,
+    testing::Values(SpecialValue{"K(0) = pi/2", ellpk(1.0), M_PI / 2, 2.3e-16},
+                    SpecialValue{"K(1/2)", ellpk(0.5), 1.8540746773013719, 2.3e-16},
+                    SpecialValue{"F(pi/3 | 1/2)", ellik(M_PI / 3, 0.5), 1.1424290580458, 1e-13},
+                    SpecialValue{"F(phi | 0) = phi", ellik(0.8, 0.0), 0.8, 0.0},
+                    SpecialValue{"F(phi | 0) = phi, large phi", ellik(-123.25, 0.0), -123.25, 0.0},
+                    SpecialValue{"F(pi/2 | m) = K(m)", ellik(M_PI / 2, 0.7), ellpk(0.3), 1e-15},
+                    SpecialValue{"F(pi | m) = 2 K(m)", ellik(M_PI, 0.7), 2.0 * ellpk(0.3), 1e-15},
+                    SpecialValue{"F(-phi) = -F(phi)", ellik(-1.1, 0.45), -ellik(1.1, 0.45), 0.0},
+                    SpecialValue{"F(-phi) = -F(phi), beyond pi/2", ellik(-2.9, 0.45), -ellik(2.9, 0.45), 1e-15},
+                    SpecialValue{"F(phi | 1) = ln tan(pi/4 + phi/2)", ellik(0.6, 1.0),
+                                 std::log(std::tan(M_PI / 4 + 0.3)), 1e-15},
+                    SpecialValue{"nome 0.01", nomemodulus(0.01), 0.38454439476296, 1e-13},
+                    SpecialValue{"small nome: 4 sqrt(q)", nomemodulus(1e-20), 4e-10, 1e-15},
+                    SpecialValue{"nome 0", nomemodulus(0.0), 0.0, 0.0}),
+    [](const testing::TestParamInfo<SpecialValue>& info) { return identifierOf(info.param.what); });
 
 TEST(Elliptic, AmplitudeOfTheIntegralIsTheInverse)
 {
@@ -151,6 +154,7 @@ struct FaultCase {
     double fallback;
     int16_t code;
 };
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
 
 class EllipticFaults : public testing::TestWithParam<FaultCase> {};
 
@@ -180,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"nomemodulus(1)", [] { return nomemodulus(1.0); }, 0.0, MATH_DOMAIN},
                     FaultCase{"nomemodulus(1.5)", [] { return nomemodulus(1.5); }, 0.0, MATH_DOMAIN},
                     FaultCase{"nomemodulus(-0.1)", [] { return nomemodulus(-0.1); }, 0.0, MATH_DOMAIN},
-                    FaultCase{"nomemodulus(NaN)", [] { return nomemodulus(nan); }, 0.0, MATH_DOMAIN}));
+                    FaultCase{"nomemodulus(NaN)", [] { return nomemodulus(nan); }, 0.0, MATH_DOMAIN}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return identifierOf(info.param.what); });
 
 TEST(EllipticFaults, JacobiFunctionsOutsideTheDomainGiveZerosAndMinusOne)
 {

@@ -6,6 +6,7 @@
 
 #include "iir/iir_case_names.h"
 #include "iir/math_fault.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -112,6 +114,21 @@ struct PolynomialCase {
     bool inside;
 };
 
+void PrintTo(const PolynomialCase& c, std::ostream* os)
+{
+    *os << "a =";
+    for (double x : c.a) *os << ' ' << x;
+    *os << (c.inside ? ", roots inside" : ", a root on or outside");
+}
+
+// The coefficients and the verdict: 1_m0p5_inside.
+std::string polynomialName(const testing::TestParamInfo<PolynomialCase>& info)
+{
+    std::string name;
+    for (double x : info.param.a) name += numberName(x) + "_";
+    return name + (info.param.inside ? "inside" : "outside");
+}
+
 class SchurCohn : public testing::TestWithParam<PolynomialCase> {};
 
 TEST_P(SchurCohn, TellsStableFromUnstable)
@@ -131,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(KnownRoots, SchurCohn,
                                          PolynomialCase{pair(0.999, 0.3), true},
                                          PolynomialCase{pair(1.001, 0.3), false},
                                          PolynomialCase{{1.0, 0.0, 0.0, 0.0, -0.9}, true},
-                                         PolynomialCase{{1.0, 0.0, 0.0, 0.0, -1.0001}, false}));
+                                         PolynomialCase{{1.0, 0.0, 0.0, 0.0, -1.0001}, false}),
+                         polynomialName);
 
 // Every order the driver can ask for, on the four presets, for each prototype: a
 // denominator that starts with exactly 1, every pole strictly inside the unit circle,
@@ -159,9 +177,16 @@ TEST_P(EveryOrderOnThePresets, StableWithTheReferenceGain)
     }
 }
 
+// Butterworth_LowPass.
+std::string kindAndShapeName(const testing::TestParamInfo<std::tuple<IirPrototype, IirShape>>& info)
+{
+    return std::string(nameOf(std::get<0>(info.param))) + "_" + nameOf(std::get<1>(info.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(AllKindsAndShapes, EveryOrderOnThePresets,
                          testing::Combine(testing::Values(BUTTERWORTH, CHEBYSHEV, ELLIPTIC),
-                                          testing::Values(LOW_PASS, BAND_PASS, HIGH_PASS, BAND_STOP)));
+                                          testing::Values(LOW_PASS, BAND_PASS, HIGH_PASS, BAND_STOP)),
+                         kindAndShapeName);
 
 // At the passband edges Butterworth is 1/sqrt 2 down, Chebyshev and elliptic at the
 // bottom of the ripple; inside the passband Chebyshev and elliptic stay within
@@ -201,10 +226,18 @@ TEST_P(PassbandEdges, LevelAtTheEdgesAndRippleInside)
     EXPECT_GT(highest, 1.0 - 1e-4) << describe(s);
 }
 
+// Chebyshev_BandPass_Order4.
+std::string kindShapeAndOrderName(const testing::TestParamInfo<std::tuple<IirPrototype, IirShape, int>>& info)
+{
+    return std::string(nameOf(std::get<0>(info.param))) + "_" + nameOf(std::get<1>(info.param)) + "_Order" +
+           std::to_string(std::get<2>(info.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(Presets, PassbandEdges,
                          testing::Combine(testing::Values(BUTTERWORTH, CHEBYSHEV, ELLIPTIC),
                                           testing::Values(LOW_PASS, BAND_PASS, HIGH_PASS, BAND_STOP),
-                                          testing::Values(1, 4, 7, 10)));
+                                          testing::Values(1, 4, 7, 10)),
+                         kindShapeAndOrderName);
 
 struct ResponsePoint {
     const char* what;
@@ -265,7 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResponsePoint{"Elliptic low pass 4 in Hz, edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 10000.0, 1000.0, 0.0, 1500.0},
                       1000.0, ripple05 - 1e-12, ripple05 + 1e-12},
         ResponsePoint{"Elliptic low pass 4 in Hz, stop edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 10000.0, 1000.0, 0.0, 1500.0},
-                      1500.0, 0.0, ellipticFloor}));
+                      1500.0, 0.0, ellipticFloor}),
+    [](const testing::TestParamInfo<ResponsePoint>& info) { return identifierOf(info.param.what); });
 // clang-format on
 
 TEST(IirDesign, ButterworthNumeratorsAreBinomialTimesTheGain)
@@ -477,21 +511,19 @@ TEST_P(Refused, ResultCodeAndUntouchedOutputs)
 
 constexpr double tinyEdge = 1e-320;  // a valid edge whose warped width is subnormal
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refused,
     testing::Values(
         // Orders beyond the workspace.
         RefusedCase{"elliptic low pass 25", {ELLIPTIC, LOW_PASS, 25, 0.5, 1.0, 0.2, 0.0, 0.3}, IIR_TOO_MANY_ROOTS},
         RefusedCase{"elliptic high pass 25", {ELLIPTIC, HIGH_PASS, 25, 0.5, 1.0, 0.3, 0.0, 0.2}, IIR_TOO_MANY_ROOTS},
-        RefusedCase{"Butterworth low pass 25",
-                    {BUTTERWORTH, LOW_PASS, 25, 0.0, 1.0, 0.2, 0.0, 0.0},
+        RefusedCase{"Butterworth low pass 25", {BUTTERWORTH, LOW_PASS, 25, 0.0, 1.0, 0.2, 0.0, 0.0},
                     IIR_TOO_MANY_ROOTS},
         RefusedCase{"Chebyshev high pass 26", {CHEBYSHEV, HIGH_PASS, 26, 0.5, 1.0, 0.2, 0.0, 0.0}, IIR_TOO_MANY_ROOTS},
-        RefusedCase{"Butterworth high pass 1000",
-                    {BUTTERWORTH, HIGH_PASS, 1000, 0.0, 1.0, 0.2, 0.0, 0.0},
+        RefusedCase{"Butterworth high pass 1000", {BUTTERWORTH, HIGH_PASS, 1000, 0.0, 1.0, 0.2, 0.0, 0.0},
                     IIR_TOO_MANY_ROOTS},
-        RefusedCase{"Butterworth band pass 13",
-                    {BUTTERWORTH, BAND_PASS, 13, 0.0, 1.0, 0.3, 0.2, 0.0},
+        RefusedCase{"Butterworth band pass 13", {BUTTERWORTH, BAND_PASS, 13, 0.0, 1.0, 0.3, 0.2, 0.0},
                     IIR_TOO_MANY_ROOTS},
         RefusedCase{"Chebyshev band stop 13", {CHEBYSHEV, BAND_STOP, 13, 0.5, 1.0, 0.3, 0.2, 0.0}, IIR_TOO_MANY_ROOTS},
         RefusedCase{"elliptic band stop 13", {ELLIPTIC, BAND_STOP, 13, 0.5, 1.0, 0.4, 0.1, 0.3}, IIR_TOO_MANY_ROOTS},
@@ -510,24 +542,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"fs infinite", {BUTTERWORTH, LOW_PASS, 4, 0.0, inf, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
         RefusedCase{"pass edge 0", {BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, 0.0, 0.0, 0.0}, IIR_BAD_ARGUMENT},
         RefusedCase{"pass edge fs/2", {CHEBYSHEV, HIGH_PASS, 4, 0.5, 1.0, 0.5, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"pass edge above fs/2",
-                    {BUTTERWORTH, LOW_PASS, 4, 0.0, 10000.0, 6000.0, 0.0, 0.0},
+        RefusedCase{"pass edge above fs/2", {BUTTERWORTH, LOW_PASS, 4, 0.0, 10000.0, 6000.0, 0.0, 0.0},
                     IIR_BAD_ARGUMENT},
         RefusedCase{"pass edge NaN", {CHEBYSHEV, LOW_PASS, 4, 0.5, 1.0, nan, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"band pass, equal pass edges",
-                    {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.2, 0.2, 0.0},
+        RefusedCase{"band pass, equal pass edges", {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.2, 0.2, 0.0},
                     IIR_BAD_ARGUMENT},
         RefusedCase{"band stop, other edge 0", {CHEBYSHEV, BAND_STOP, 4, 0.5, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
-        RefusedCase{"band pass, other edge above fs/2",
-                    {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.2, 0.7, 0.0},
+        RefusedCase{"band pass, other edge above fs/2", {BUTTERWORTH, BAND_PASS, 4, 0.0, 1.0, 0.2, 0.7, 0.0},
                     IIR_BAD_ARGUMENT},
         // Ripple.
         RefusedCase{"Chebyshev ripple 0", {CHEBYSHEV, LOW_PASS, 4, 0.0, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
         RefusedCase{"Chebyshev ripple negative", {CHEBYSHEV, LOW_PASS, 4, -1.0, 1.0, 0.2, 0.0, 0.0}, IIR_BAD_ARGUMENT},
         RefusedCase{"elliptic ripple NaN", {ELLIPTIC, LOW_PASS, 4, nan, 1.0, 0.2, 0.0, 0.3}, IIR_BAD_ARGUMENT},
         // Stop edge on the wrong side of the passband or on its edge.
-        RefusedCase{"elliptic low pass, stop edge on the pass edge",
-                    {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.2},
+        RefusedCase{"elliptic low pass, stop edge on the pass edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.2},
                     IIR_BAD_ARGUMENT},
         RefusedCase{"elliptic low pass, stop edge inside the passband",
                     {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.1},
@@ -538,11 +566,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"elliptic band pass, stop edge inside the passband",
                     {ELLIPTIC, BAND_PASS, 4, 0.5, 1.0, 0.3, 0.2, 0.25},
                     IIR_BAD_ARGUMENT},
-        RefusedCase{"elliptic band pass, stop edge on a pass edge",
-                    {ELLIPTIC, BAND_PASS, 4, 0.5, 1.0, 0.3, 0.2, 0.2},
+        RefusedCase{"elliptic band pass, stop edge on a pass edge", {ELLIPTIC, BAND_PASS, 4, 0.5, 1.0, 0.3, 0.2, 0.2},
                     IIR_BAD_ARGUMENT},
-        RefusedCase{"elliptic band stop, stop edge in a passband",
-                    {ELLIPTIC, BAND_STOP, 4, 0.5, 1.0, 0.3, 0.2, 0.1},
+        RefusedCase{"elliptic band stop, stop edge in a passband", {ELLIPTIC, BAND_STOP, 4, 0.5, 1.0, 0.3, 0.2, 0.1},
                     IIR_BAD_ARGUMENT},
         RefusedCase{"elliptic stop edge fs/2", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, 0.5}, IIR_BAD_ARGUMENT},
         RefusedCase{"elliptic stop edge NaN", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, 0.2, 0.0, nan}, IIR_BAD_ARGUMENT},
@@ -550,8 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
         // amplitude is an infinite ripple in dB) or that round to 0.
         RefusedCase{"Chebyshev infinite ripple", {CHEBYSHEV, LOW_PASS, 4, inf, 1.0, 0.2, 0.0, 0.0}, IIR_MATH_ERROR},
         RefusedCase{"elliptic infinite ripple", {ELLIPTIC, LOW_PASS, 4, inf, 1.0, 0.2, 0.0, 0.3}, IIR_MATH_ERROR},
-        RefusedCase{"elliptic band stop infinite ripple",
-                    {ELLIPTIC, BAND_STOP, 3, inf, 1.0, 0.375, 0.125, 0.175},
+        RefusedCase{"elliptic band stop infinite ripple", {ELLIPTIC, BAND_STOP, 3, inf, 1.0, 0.375, 0.125, 0.175},
                     IIR_MATH_ERROR},
         RefusedCase{"Chebyshev ripple 1e5 dB", {CHEBYSHEV, BAND_PASS, 3, 1e5, 1.0, 0.3, 0.2, 0.0}, IIR_MATH_ERROR},
         RefusedCase{"elliptic ripple 1e4 dB", {ELLIPTIC, HIGH_PASS, 3, 1e4, 1.0, 0.3, 0.0, 0.2}, IIR_MATH_ERROR},
@@ -560,25 +585,24 @@ INSTANTIATE_TEST_SUITE_P(
         // Edges so close to 0 that the warped width is subnormal: the poles round onto
         // z = 1 (Butterworth, Chebyshev), and for the elliptic prototype the modulus
         // rounds to 0, where K' is infinite (a singularity report).
-        RefusedCase{"Butterworth low pass, subnormal edge",
-                    {BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, tinyEdge, 0.0, 0.0},
+        RefusedCase{"Butterworth low pass, subnormal edge", {BUTTERWORTH, LOW_PASS, 4, 0.0, 1.0, tinyEdge, 0.0, 0.0},
                     IIR_MATH_ERROR},
         RefusedCase{"Chebyshev band pass, edges four ulps apart",
                     {CHEBYSHEV, BAND_PASS, 2, 0.5, 1.0, 0.2, 0.2 + 1e-16, 0.0},
                     IIR_MATH_ERROR},
-        RefusedCase{"elliptic low pass, subnormal edge",
-                    {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, tinyEdge, 0.0, 0.3},
+        RefusedCase{"elliptic low pass, subnormal edge", {ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, tinyEdge, 0.0, 0.3},
                     IIR_MATH_ERROR},
         // Finite coefficients whose poles round onto the unit circle: a Chebyshev ripple
         // so large that the ellipse's minor axis sinh(asinh(1/eps)/n) rounds to 0, and
         // pass edges one ulp apart.
         RefusedCase{"Chebyshev ripple 400 dB", {CHEBYSHEV, LOW_PASS, 4, 400.0, 1.0, 0.2, 0.0, 0.0}, IIR_MATH_ERROR},
-        RefusedCase{"Chebyshev band pass ripple 400 dB",
-                    {CHEBYSHEV, BAND_PASS, 3, 400.0, 1.0, 0.3, 0.2, 0.0},
+        RefusedCase{"Chebyshev band pass ripple 400 dB", {CHEBYSHEV, BAND_PASS, 3, 400.0, 1.0, 0.3, 0.2, 0.0},
                     IIR_MATH_ERROR},
         RefusedCase{"Butterworth band pass, pass edges one ulp apart",
                     {BUTTERWORTH, BAND_PASS, 2, 0.0, 1.0, 0.2, 0.20000000000000004, 0.0},
-                    IIR_MATH_ERROR}));
+                    IIR_MATH_ERROR}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return identifierOf(info.param.what); });
+// clang-format on
 
 TEST(IirDesign, NullOutputsAreRefused)
 {

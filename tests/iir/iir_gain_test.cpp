@@ -10,6 +10,7 @@
 
 #include "iir/iir_case_names.h"
 #include "iir/iir_design.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct GainCase {
     double passEdge, otherPassEdge, stopEdge;
     double target;  // |H| at the reference frequency
 };
+void PrintTo(const GainCase& c, std::ostream* os) { *os << c.what; }
 
 // |B(z)/A(z)| at z = 1 or z = -1 in quadruple precision, and the condition number
 // sum |b| / |B(z)| of the numerator there.
@@ -62,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                     GainCase{"Butterworth low pass n 16 at 0.04", BUTTERWORTH, LOW_PASS, 16, 0.04, 0, 0, 1.0},
                     GainCase{"elliptic low pass n 12 at 0.05", ELLIPTIC, LOW_PASS, 12, 0.05, 0, 0.06, EVEN_RIPPLE},
                     GainCase{"Chebyshev high pass n 12 at 0.45", CHEBYSHEV, HIGH_PASS, 12, 0.45, 0, 0, EVEN_RIPPLE},
-                    GainCase{"Butterworth band stop n 12", BUTTERWORTH, BAND_STOP, 12, 0.3, 0.02, 0.1, 1.0}));
+                    GainCase{"Butterworth band stop n 12", BUTTERWORTH, BAND_STOP, 12, 0.3, 0.02, 0.1, 1.0}),
+    [](const testing::TestParamInfo<GainCase>& info) { return identifierOf(info.param.what); });
 
 // Where the poles crowd the unit circle so closely that the stored denominator no longer
 // has them inside, the design is refused rather than delivered unstable.

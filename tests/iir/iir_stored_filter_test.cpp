@@ -6,9 +6,10 @@
 // The refusals are checked against independent evidence drawn from the stored values
 // (exact sums, signs, quadruple-precision responses); each call runs under a time limit.
 
-#include "iir/iir_case_names.h"
 #include "document/stability.h"
+#include "iir/iir_case_names.h"
 #include "iir/iir_design.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,7 @@ struct PeakCase {
     double frequency;  // where the stored filter's gain stands far above 1
     double gainAbove;  // and how far at least
 };
+void PrintTo(const PeakCase& c, std::ostream* os) { *os << c.design.what; }
 
 class StoredFilterPeak : public testing::TestWithParam<PeakCase> {};
 
@@ -146,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         PeakCase{{"Butterworth high pass n 16 at 0.47", BUTTERWORTH, HIGH_PASS, 16, 0.5, 0.47}, 0.4749, 8.6},
         PeakCase{{"Chebyshev 0.5 dB low pass n 19 at 0.46", CHEBYSHEV, LOW_PASS, 19, 0.5, 0.46}, 0.4576, 7.7},
         PeakCase{{"Butterworth low pass n 23 at 0.44", BUTTERWORTH, LOW_PASS, 23, 0.5, 0.44}, 0.4457, 6.4},
-        PeakCase{{"Chebyshev 0.5 dB low pass n 14 at 0.04", CHEBYSHEV, LOW_PASS, 14, 0.5, 0.04}, 0.0382, 6.0}));
+        PeakCase{{"Chebyshev 0.5 dB low pass n 14 at 0.04", CHEBYSHEV, LOW_PASS, 14, 0.5, 0.04}, 0.0382, 6.0}),
+    [](const testing::TestParamInfo<PeakCase>& info) { return identifierOf(info.param.design.what); });
 
 // The other side of the same fault, found by the fuzz target: a narrow Butterworth band
 // pass whose stored coefficients no longer reach the passband's level of 1 anywhere (about

@@ -171,6 +171,7 @@ struct FailedSave {
     std::string path;  // empty: the test's own file, failing part-way through the values
     const char* title;
 };
+void PrintTo(const FailedSave& c, std::ostream* os) { *os << c.name; }
 
 class SaveFaults : public FileCommands, public testing::WithParamInterface<FailedSave> {};
 

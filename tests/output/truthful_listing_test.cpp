@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 #include "document/band_editing.h"
 #include "document/plot_geometry.h"
@@ -18,6 +19,7 @@
 #include "fir/fir_driver.h"
 #include "iir/iir_driver.h"
 #include "output/file_commands.h"
+#include "support/case_names.h"
 #include "support/program_session.h"
 
 namespace {
@@ -155,6 +157,21 @@ struct FixedCase {
     NumberFormat format;
 };
 
+void PrintTo(const FixedCase& c, std::ostream* os)
+{
+    *os << nameOf(c.program) << ' ' << nameOf(c.precision) << " (other bits " << c.otherBits << ") "
+        << nameOf(c.scaling) << ' ' << nameOf(c.format);
+}
+
+// Tapsmith_Fixed16_FullScale_Double; the other fixed precision with its bits: FixedOther17.
+std::string fixedCaseName(const testing::TestParamInfo<FixedCase>& info)
+{
+    const FixedCase& c = info.param;
+    std::string precision = nameOf(c.precision);
+    if (c.precision == Precision::FixedOther) precision += std::to_string(c.otherBits);
+    return std::string(nameOf(c.program)) + "_" + precision + "_" + nameOf(c.scaling) + "_" + nameOf(c.format);
+}
+
 class FixedPointDesigns : public testing::TestWithParam<FixedCase> {};
 
 // Every value of a designed listing, read back as a C compiler reads it, is k 2^(1-n):
@@ -220,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{Program::Tapsmith, Precision::Fixed8, 8, FixedScaling::UnityGain, NumberFormat::Double},
         FixedCase{Program::Polesmith, Precision::Fixed16, 8, FixedScaling::FullScale, NumberFormat::Double},
         FixedCase{Program::Polesmith, Precision::FixedOther, 13, FixedScaling::FullScale, NumberFormat::Single},
-        FixedCase{Program::Polesmith, Precision::Fixed32, 8, FixedScaling::FullScale, NumberFormat::Double}));
+        FixedCase{Program::Polesmith, Precision::Fixed32, 8, FixedScaling::FullScale, NumberFormat::Double}),
+    fixedCaseName);
 
 }  // namespace
 
