@@ -132,7 +132,8 @@ private:
             r.limbs_.assign(size + 1, 0u);
             uint64_t carry = 0;
             for (size_t i = 0; i < size; ++i) {
-                const uint64_t t = carry + (i < x.limbs_.size() ? x.limbs_[i] : 0u) + (i < y.limbs_.size() ? y.limbs_[i] : 0u);
+                const uint64_t t = carry + (i < x.limbs_.size() ? x.limbs_[i] : 0u) +
+                                   (i < y.limbs_.size() ? y.limbs_[i] : 0u);
                 r.limbs_[i] = static_cast<uint32_t>(t);
                 carry = t >> 32;
             }
@@ -224,10 +225,7 @@ DoubleDouble add(DoubleDouble x, DoubleDouble y)
     return r;
 }
 
-DoubleDouble negated(DoubleDouble x)
-{
-    return {-x.hi, -x.lo};
-}
+DoubleDouble negated(DoubleDouble x) { return {-x.hi, -x.lo}; }
 
 DoubleDouble times(DoubleDouble x, double y)
 {
@@ -254,10 +252,7 @@ DoubleDouble quotient(DoubleDouble x, DoubleDouble y)
     return add(twoSum(q1, q2), DoubleDouble{q3, 0.0});
 }
 
-DoubleDouble scaled(DoubleDouble x, int exponent)
-{
-    return {std::ldexp(x.hi, exponent), std::ldexp(x.lo, exponent)};
-}
+DoubleDouble scaled(DoubleDouble x, int exponent) { return {std::ldexp(x.hi, exponent), std::ldexp(x.lo, exponent)}; }
 
 struct ComplexDD {
     DoubleDouble re;
@@ -281,10 +276,7 @@ ComplexDD hornerStep(const ComplexDD& s, std::complex<double> z, const ComplexDD
     return r;
 }
 
-std::complex<double> rounded(const ComplexDD& x)
-{
-    return {x.re.hi + x.re.lo, x.im.hi + x.im.lo};
-}
+std::complex<double> rounded(const ComplexDD& x) { return {x.re.hi + x.re.lo, x.im.hi + x.im.lo}; }
 
 // ---------------------------------------------------------------------------------------
 // The step-down (Schur-Cohn) recursion. A polynomial p[0] + p[1] z^-1 + ... + p[m] z^-m has
@@ -417,8 +409,8 @@ bool exactStepDown(const double* a, int n)
 // of its rounding error, then a few steps with p and p' in double-double, which carry each
 // root to the accuracy its own condition allows at 106 bits.
 
-constexpr int ABERTH_STEPS = 400;   // steps in doubles; clusters of up to 48 roots need far fewer
-constexpr int POLISH_STEPS = 20;    // steps in double-double
+constexpr int ABERTH_STEPS = 400;  // steps in doubles; clusters of up to 48 roots need far fewer
+constexpr int POLISH_STEPS = 20;   // steps in double-double
 
 void startingPoints(const double* c, int d, std::complex<double>* z)
 {
@@ -546,8 +538,10 @@ Verdict rootDisks(const double* c, int d)
             const double after = std::fabs(s.re.hi) + std::fabs(s.im.hi);
             error = error * az + 16.0 * DD_ROUNDOFF * (2.0 * before * az + after);
         }
-        const double pz = (std::abs(rounded(s)) + UNIT_ROUNDOFF * 2.0 * (std::fabs(s.re.hi) + std::fabs(s.im.hi)) +
-                           error) * (1.0 + 0x1p-40) + 0x1p-1060;
+        const double pz =
+            (std::abs(rounded(s)) + UNIT_ROUNDOFF * 2.0 * (std::fabs(s.re.hi) + std::fabs(s.im.hi)) + error) *
+                (1.0 + 0x1p-40) +
+            0x1p-1060;
         // prod |z_i - z_j| from below: each factor within 3u of its value, carried as a
         // mantissa and a power of two so that no product overflows or underflows.
         double mantissa = std::fabs(c[0]);
@@ -566,7 +560,8 @@ Verdict rootDisks(const double* c, int d)
         const double pm = std::frexp(pz, &pe);
         const long total = pe - exponent;
         if (total > 900) return Verdict::Undecided;
-        radius[i] = total < -1000 ? 0x1p-1000 : std::ldexp(d * pm / mantissa, static_cast<int>(total)) * (1.0 + 0x1p-40);
+        radius[i] = total < -1000 ? 0x1p-1000
+                                  : std::ldexp(d * pm / mantissa, static_cast<int>(total)) * (1.0 + 0x1p-40);
         if (!std::isfinite(radius[i])) return Verdict::Undecided;
     }
     bool inside = true;
@@ -577,7 +572,8 @@ Verdict rootDisks(const double* c, int d)
         if (!(std::abs(z[i]) * (1.0 - 4.0 * UNIT_ROUNDOFF) - radius[i] > 1.0)) continue;
         bool alone = true;
         for (int j = 0; j < d && alone; ++j)
-            if (j != i && !(std::abs(z[i] - z[j]) * (1.0 - 4.0 * UNIT_ROUNDOFF) > (radius[i] + radius[j]) * (1.0 + 0x1p-50)))
+            if (j != i &&
+                !(std::abs(z[i] - z[j]) * (1.0 - 4.0 * UNIT_ROUNDOFF) > (radius[i] + radius[j]) * (1.0 + 0x1p-50)))
                 alone = false;
         if (alone) return Verdict::Unstable;
     }
@@ -639,14 +635,14 @@ Evaluation evaluateOnCircle(const double* c, int n, std::complex<double> x, bool
         const double r = er * xr - ei * xi + pr;
         ei = er * xi + ei * xr + pi;
         er = r;
-        sizes += std::fabs(er) + std::fabs(ei) + std::fabs(e1) + std::fabs(e2) + std::fabs(re1.lo) +
-                 std::fabs(re.lo) + std::fabs(e3) + std::fabs(e4) + std::fabs(im.lo);
+        sizes += std::fabs(er) + std::fabs(ei) + std::fabs(e1) + std::fabs(e2) + std::fabs(re1.lo) + std::fabs(re.lo) +
+                 std::fabs(e3) + std::fabs(e4) + std::fabs(im.lo);
     }
     const double vr = sr + er;
     const double vi = si + ei;
-    return {{vr, vi}, (UNIT_ROUNDOFF * (std::fabs(vr) + std::fabs(vi)) + 6.0 * UNIT_ROUNDOFF * sizes) *
-                          (1.0 + 0x1p-40) +
-                      0x1p-1060 * (n + 1)};
+    return {{vr, vi},
+            (UNIT_ROUNDOFF * (std::fabs(vr) + std::fabs(vi)) + 6.0 * UNIT_ROUNDOFF * sizes) * (1.0 + 0x1p-40) +
+                0x1p-1060 * (n + 1)};
 }
 
 // |H| at w and a bound on its distance from the true |H| there: from doubles, and
@@ -678,11 +674,11 @@ Gain gainAt(const double* b, const double* a, int n, double w, double enough)
     return g;
 }
 
-constexpr int PEAK_GRID = 512;     // uniform steps over 0 ... pi
-constexpr int POLE_POINTS = 33;    // around each pole near the circle: -8 d ... 8 d in steps of d / 2
-constexpr int END_POINTS = 30;     // towards 0 and towards pi: pi 2^-10 ... pi 2^-39 from each end
+constexpr int PEAK_GRID = 512;   // uniform steps over 0 ... pi
+constexpr int POLE_POINTS = 33;  // around each pole near the circle: -8 d ... 8 d in steps of d / 2
+constexpr int END_POINTS = 30;   // towards 0 and towards pi: pi 2^-10 ... pi 2^-39 from each end
 constexpr int PEAK_POINTS = PEAK_GRID + 1 + POLE_POINTS * MAX_DEGREE + 2 * END_POINTS;
-constexpr int REFINE_STEPS = 30;   // evaluations of the search around one local maximum
+constexpr int REFINE_STEPS = 30;  // evaluations of the search around one local maximum
 
 }  // namespace
 
@@ -803,7 +799,8 @@ double peakGain(const double* b, const double* a, int n)
                 last = goldenPart * before;
                 x = x1 + last;
             }
-            if (std::fabs(x - x1) < 0.01 * tolerance) x = x1 + std::copysign(0.01 * tolerance, x2 - x1 > x1 - x0 ? 1.0 : -1.0);
+            if (std::fabs(x - x1) < 0.01 * tolerance)
+                x = x1 + std::copysign(0.01 * tolerance, x2 - x1 > x1 - x0 ? 1.0 : -1.0);
             if (!(x > x0 && x < x2)) break;
             const double f = at(x);
             if (uncertain) return HUGE_VAL;
