@@ -165,15 +165,3 @@ void refuseEntry(QWidget* owner, const QString& message, QLineEdit* field)
     box.exec();
     if (field) field->setFocus(Qt::OtherFocusReason);
 }
-
-std::string leadingCharacters(const QString& text, int characters)
-{
-    QString kept;
-    int count = 0;
-    for (int i = 0; i < text.size() && count < characters; ++count) {
-        const int width = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        kept += text.mid(i, width);
-        i += width;
-    }
-    return kept.toStdString();
-}

@@ -58,6 +58,3 @@ void limitCharacters(QLineEdit* field, int characters);
 // and the exclamation icon, owned by `owner`; then the focus goes back to `field`, whose
 // text stays as typed.
 void refuseEntry(QWidget* owner, const QString& message, QLineEdit* field);
-
-// The first `characters` characters of `text` (whole code points) in UTF-8.
-std::string leadingCharacters(const QString& text, int characters);

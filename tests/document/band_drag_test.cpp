@@ -680,10 +680,11 @@ TEST_F(DragGuards, EdgesNeverCrossWhereWidenedRectanglesOverlap)
             releaseOnPlot(*s.cycle);
             for (int j = 0; j < 3; ++j) {
                 EXPECT_LT(s.band(j).lowEdge, s.band(j).highEdge) << "band " << j << ", case " << c.band << dx;
-                if (j < 2)
+                if (j < 2) {
                     EXPECT_LT(s.band(j).highEdge, s.band(j + 1).lowEdge)
                         << "bands " << j << " and " << j + 1 << ", dragging band " << c.band << " by " << dx
                         << (c.shift ? " with Shift" : "");
+                }
             }
         }
     }

@@ -29,8 +29,8 @@
 #include "document/settings.h"
 #include "document/text_parse.h"
 #include "document/view_commands.h"
-#include "fuzz_session.h"
 #include "output/file_commands.h"
+#include "fuzz_session.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ void fileCommand(FuzzInput& in, FuzzSession& s, std::string& log)
     const uint8_t which = in.byte() % 4;
     // Mostly the answers that go on (Yes to the save prompt, OK to the exit question).
     static const MessageAnswer replies[] = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::Yes,
-                                            MessageAnswer::Ok, MessageAnswer::No, MessageAnswer::Cancel};
+                                            MessageAnswer::Ok,  MessageAnswer::No, MessageAnswer::Cancel};
     for (int i = 0; i < 3; ++i) ui.answers.push_back(replies[in.byte() % 6]);
     const uint8_t choice = in.byte() % 3;
     if (choice == 2) ui.dialogChoice.reset();
@@ -276,7 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 4:
             log += " | y axis";
             changeMagnitudeUnits(cycle, doc.spec.magnitudeUnits == MagnitudeUnits::Decibel ? MagnitudeUnits::Linear
-                                                                                         : MagnitudeUnits::Decibel);
+                                                                                           : MagnitudeUnits::Decibel);
             break;
         case 5: {
             static const double rates[] = {1.0, 2.0, 3.0, 8000.0, 44100.0, 1e6, 3.4028234663852886e38, 0.5, 10000.0};
@@ -343,7 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (what == 0) {
                 log += " | resolution";
                 cycle.changePlotResolution(doc.plotResolution == PlotResolution::Fast ? PlotResolution::High
-                                                                                    : PlotResolution::Fast);
+                                                                                      : PlotResolution::Fast);
             } else if (what == 1 && s.tapsmith()) {
                 chooseNgrid(cycle, 16 << in.inRange(0, 2));
                 log += " | ngrid " + std::to_string(doc.ngrid);

@@ -40,9 +40,10 @@ std::string fieldText(FuzzInput& in, double near)
     char text[64];
     if (how < 136) {
         // The bounds of the checks Apply and the unit changes make.
-        static const char* bounds[] = {"0", "1", "-1", "6", "-6", "6.0000001", "1e-10", "-1e-10", "9e-11", "-10000",
-                                       "-10000.001", "0.5", "0.49999997", "0.50000006", "5000", "1.0000001",
-                                       "0.99999994", "-0", "1e-45", "3.4e38", "-3.4e38", "1e-38", "100", "-100"};
+        static const char* bounds[] = {"0",          "1",          "-1",      "6",         "-6",         "6.0000001",
+                                       "1e-10",      "-1e-10",     "9e-11",   "-10000",    "-10000.001", "0.5",
+                                       "0.49999997", "0.50000006", "5000",    "1.0000001", "0.99999994", "-0",
+                                       "1e-45",      "3.4e38",     "-3.4e38", "1e-38",     "100",        "-100"};
         return bounds[how % (sizeof bounds / sizeof bounds[0])];
     }
     double v = near;

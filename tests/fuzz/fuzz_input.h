@@ -22,9 +22,9 @@
     std::abort();
 }
 
-#define FUZZ_CHECK(condition, what)                                                                 \
-    do {                                                                                           \
-        if (!(condition)) oracleFailed(std::string(#condition) + ": " + (what));                  \
+#define FUZZ_CHECK(condition, what)                                              \
+    do {                                                                         \
+        if (!(condition)) oracleFailed(std::string(#condition) + ": " + (what)); \
     } while (0)
 
 class FuzzInput {

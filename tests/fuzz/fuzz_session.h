@@ -12,10 +12,10 @@
 #include "document/plot_geometry.h"
 #include "fir/fir_driver.h"
 #include "fir/remez.h"
-#include "fuzz_input.h"
 #include "iir/iir_driver.h"
 #include "output/listing.h"
 #include "support/fake_platform.h"
+#include "fuzz_input.h"
 
 // The fake platform with one decision of the user scripted: the question before a long
 // design ("Are you sure? ... coefficients may take awhile!") is answered OK only up to
@@ -96,8 +96,8 @@ inline std::string bandText(const DesignDocument& doc)
 {
     std::string s;
     char line[200];
-    std::snprintf(line, sizeof line, " [fs %.17g, limits %.17g ... %.17g]", doc.spec.samplingRate, doc.spec.frequencyMin,
-                  doc.spec.frequencyMax);
+    std::snprintf(line, sizeof line, " [fs %.17g, limits %.17g ... %.17g]", doc.spec.samplingRate,
+                  doc.spec.frequencyMin, doc.spec.frequencyMax);
     s += line;
     for (int i = 0; i < doc.spec.bandCount; ++i) {
         const BandSpec& b = doc.spec.bands[static_cast<size_t>(i)];

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "document/stability.h"
-#include "fuzz_input.h"
 #include "iir/iir_design.h"
+#include "fuzz_input.h"
 
 namespace {
 
@@ -187,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const double seconds = threadSeconds() - start;
     FUZZ_CHECK(seconds <= CALL_BOUND_SECONDS, "took " + std::to_string(seconds) + " s, " + what);
 
-    FUZZ_CHECK(result == IIR_OK || result == IIR_TOO_MANY_ROOTS || result == IIR_BAD_ARGUMENT || result == IIR_MATH_ERROR,
+    FUZZ_CHECK(result == IIR_OK || result == IIR_TOO_MANY_ROOTS || result == IIR_BAD_ARGUMENT ||
+                   result == IIR_MATH_ERROR,
                "result " + std::to_string(result) + ", " + what);
     for (int g = 0; g < GUARD; ++g) {
         FUZZ_CHECK(isUntouched(out.den[g]) && isUntouched(out.num[g]), "written before the outputs, " + what);
@@ -226,8 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The entry point with the caller's workspace runs the same design.
     IirWorkspace workspace;
     Outputs again;
-    const int result2 =
-        iirDesign(workspace, kind, shape, order, ripple, fs, pass, otherPass, stop, &again.zOrder, again.a(), again.b());
+    const int result2 = iirDesign(workspace, kind, shape, order, ripple, fs, pass, otherPass, stop, &again.zOrder,
+                                  again.a(), again.b());
     // However the design ended, the workspace holds the polynomials it reached; where they
     // form a stable filter, peakGain (which the engine's last check reads) must not fall below
     // a value their response takes: a peak it misses refuses a sound design.
@@ -240,8 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const double peak = peakGain(workspace.numerator, workspace.denominator, wn);
             const double taken = static_cast<double>(largestGainTaken(workspace.numerator, workspace.denominator, wn));
             char peakText[160];
-            std::snprintf(peakText, sizeof peakText, "peakGain %.17g, a value the response takes %.17g (result %d)", peak,
-                          taken, result2);
+            std::snprintf(peakText, sizeof peakText, "peakGain %.17g, a value the response takes %.17g (result %d)",
+                          peak, taken, result2);
             FUZZ_CHECK(peak >= taken * (1.0 - 1e-6),
                        std::string("peakGain below the response of the workspace's filter, ") + peakText + ", " + what);
         }

@@ -143,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     double* h = buffer.data() + GUARD;
     double* hArg = missing == 4 ? nullptr : h;
 
-    const int result = (fixed ? remezDesignFixed : remezDesignLarge)(bandCount, length, eArg, dArg, vArg, hArg, density);
+    const int result =
+        (fixed ? remezDesignFixed : remezDesignLarge)(bandCount, length, eArg, dArg, vArg, hArg, density);
 
     const std::string what = describe(fixed, bandCount, length, density, edges, desired, deviations, missing);
     FUZZ_CHECK(result == REMEZ_OK || result == REMEZ_NO_MEMORY || result == REMEZ_NO_CONVERGENCE, what);
@@ -177,17 +178,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < length; ++i) {
             FUZZ_CHECK(std::isfinite(h[i]), "coefficient " + std::to_string(i) + " not finite, " + what);
             FUZZ_CHECK(h[i] == h[length - 1 - i], "coefficient " + std::to_string(i) + " not symmetric, " + what);
-            FUZZ_CHECK(std::fabs(h[i]) <= bound, "coefficient " + std::to_string(i) + " = " + std::to_string(h[i]) +
-                                                      " above 10 (max desired + max deviation) = " +
-                                                      std::to_string(bound) + ", " + what);
+            FUZZ_CHECK(std::fabs(h[i]) <= bound,
+                       "coefficient " + std::to_string(i) + " = " + std::to_string(h[i]) +
+                           " above 10 (max desired + max deviation) = " + std::to_string(bound) + ", " + what);
         }
     }
 
     // The two variants run one algorithm: for lengths the fixed storage holds they agree.
     if (length >= 0 && length <= 49 && hArg) {
         std::vector<double> other(static_cast<size_t>(length + 2 * GUARD), untouched());
-        const int again =
-            (fixed ? remezDesignLarge : remezDesignFixed)(bandCount, length, eArg, dArg, vArg, other.data() + GUARD, density);
+        const int again = (fixed ? remezDesignLarge : remezDesignFixed)(bandCount, length, eArg, dArg, vArg,
+                                                                        other.data() + GUARD, density);
         FUZZ_CHECK(again == result, "the variants disagree on the result (" + std::to_string(result) + " and " +
                                         std::to_string(again) + "), " + what);
         FUZZ_CHECK(std::memcmp(other.data() + GUARD, h, static_cast<size_t>(length) * sizeof(double)) == 0,
