@@ -680,19 +680,14 @@ constexpr int END_POINTS = 30;   // towards 0 and towards pi: pi 2^-10 ... pi 2^
 constexpr int PEAK_POINTS = PEAK_GRID + 1 + POLE_POINTS * MAX_DEGREE + 2 * END_POINTS;
 constexpr int REFINE_STEPS = 30;  // evaluations of the search around one local maximum
 
-}  // namespace
-
-double peakGain(const double* b, const double* a, int n)
+// The frequencies 0 ... pi at which peakGain samples the gain of a polynomial with
+// denominator a of degree n, ascending, into w (PEAK_POINTS of room); returns how many.
+size_t peakSamplePoints(const double* a, int n, double* w)
 {
-    if (n < 0 || n > MAX_DEGREE) return HUGE_VAL;
-    for (int i = 0; i <= n; ++i)
-        if (!std::isfinite(a[i]) || !std::isfinite(b[i])) return HUGE_VAL;
     const double pi = std::numbers::pi;
-
     // The frequencies: a uniform grid, and around every pole closer to the unit circle than
     // a few grid steps, points every half of its distance d from the circle up to 8 d on
     // either side of its angle, where its resonance (of width about 2d) lies.
-    double w[PEAK_POINTS];
     int count = 0;
     for (int i = 0; i <= PEAK_GRID; ++i) w[count++] = pi * i / PEAK_GRID;
     // A zero at z = 1 or z = -1 beside a passband that reaches the end (a band pass whose
@@ -729,8 +724,20 @@ double peakGain(const double* b, const double* a, int n)
     // A pole and its conjugate give the same points up to rounding: points closer than
     // 1e-14 of their size are one, so that no bracket below has two ends at one point.
     // Half the rate itself is always kept: it is evaluated at z = -1 exactly.
-    const size_t points = static_cast<size_t>(
+    return static_cast<size_t>(
         std::unique(w, w + count, [pi](double x, double y) { return y != pi && y - x <= 1e-14 * y; }) - w);
+}
+
+}  // namespace
+
+double peakGain(const double* b, const double* a, int n)
+{
+    if (n < 0 || n > MAX_DEGREE) return HUGE_VAL;
+    for (int i = 0; i <= n; ++i)
+        if (!std::isfinite(a[i]) || !std::isfinite(b[i])) return HUGE_VAL;
+
+    double w[PEAK_POINTS];
+    const size_t points = peakSamplePoints(a, n, w);
 
     // Every value is wanted to 1e-9 of the peak, and must be had to 1e-6 of it; the peak
     // is at least the largest value less its doubt, which the values in doubles give first.
