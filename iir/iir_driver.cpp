@@ -24,7 +24,7 @@ IirPrototype engineKind(AnalogPrototype p)
 // The order formulas give a real number; it becomes an order by truncation. An unbounded
 // value (a transition of no width, a stopband of no level at all) gives more than the
 // largest order. No value (NaN) or a negative one gives -1: the formula was handed a
-// specification it is not made for, and the estimate makes that the smallest order.
+// set of bands it is not made for, and the estimate makes that the smallest order.
 int truncateOrder(double x)
 {
     if (std::isnan(x) || x <= -1.0) return -1;
@@ -85,7 +85,7 @@ int estimateIirOrder(const DesignDocument& doc)
 
     // The formulas are made for a stopband that asks for attenuation, 0 < s < 1. At or above
     // 0 dB they have nothing to say: Butterworth's logarithm is -inf or no number, Chebyshev's
-    // A no number, and the elliptic value a number that means nothing. Such a specification,
+    // A no number, and the elliptic value a number that means nothing. Such a band layout,
     // like a formula that gives no number or less than one pole, gets the smallest order of
     // the class from every prototype: 1, doubled to 2 for band pass and band stop. So the
     // estimate never writes 0, which COMPUTE would take for no design at all.

@@ -183,7 +183,7 @@ TEST_F(Polesmith, DeviationsBeyondTheFormulasGiveDefinedResults)
 
 // An estimate of 0 made COMPUTE end silently. For a stopband at 0 dB (reachable by Apply)
 // Butterworth estimated 0, for one above it (reachable by a drag) 2, elliptic 2. A stopband
-// that asks for no attenuation is a specification the formulas are not made for: every
+// that asks for no attenuation is a band layout the formulas are not made for: every
 // prototype gives the smallest order of the class, 1 for low and high pass, 2 for the band
 // classes, and that is what the size box shows.
 TEST_F(Polesmith, EstimateForAStopbandAtOrAbove0DbIsTheSmallestOrderNeverZero)
