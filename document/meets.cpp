@@ -1,0 +1,62 @@
+#include "document/meets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/number_text.h"
+
+namespace {
+
+bool isButterworthPassband(const DesignDocument& doc, const BandSpec& band)
+{
+    return doc.traits().choosesPrototype && doc.prototype == AnalogPrototype::Butterworth &&
+           band.kind == BandKind::Pass;
+}
+
+bool decibel(const DesignDocument& doc) { return doc.spec.magnitudeUnits == MagnitudeUnits::Decibel; }
+
+}  // namespace
+
+double allowedDeviation(const DesignDocument& doc, const BandSpec& band)
+{
+    if (!isButterworthPassband(doc, band)) return band.deviation;
+    const double edge = decibel(doc) ? BUTTERWORTH_EDGE_DB
+                                     : band.amplitude - std::pow(10.0, -BUTTERWORTH_EDGE_DB / 20.0);
+    return std::max(band.deviation, edge);
+}
+
+MeetsReport checkMeets(const DesignDocument& doc)
+{
+    MeetsReport report;
+    const double tolerance = decibel(doc) ? MEETS_TOLERANCE_DB : MEETS_TOLERANCE_LINEAR;
+    const int count = std::clamp(doc.spec.bandCount, 0, MAX_BANDS);
+    report.meets = true;
+    for (int i = 0; i < count; ++i) {
+        const BandSpec& band = doc.spec.bands[i];
+        BandMeets b;
+        b.worst = band.worstDeviation;
+        b.allowed = allowedDeviation(doc, band);
+        b.excess = b.worst - b.allowed;
+        b.meets = b.excess <= tolerance;  // a deviation that is no number misses
+        report.meets = report.meets && b.meets;
+        report.bands.push_back(b);
+    }
+    report.roundingWarnings = !doc.designed.warnings.empty();
+    report.meets = report.meets && !report.roundingWarnings;
+    return report;
+}
+
+int MeetsReport::worstBand() const
+{
+    int worst = 0;
+    for (int i = 1; i < static_cast<int>(bands.size()); ++i)
+        if (!(bands[i].excess <= bands[worst].excess)) worst = i;
+    return worst;
+}
+
+std::string bandMissText(const DesignDocument& doc, const MeetsReport& report, int band)
+{
+    const double excess = report.bands.at(band).excess;
+    if (decibel(doc)) return formatText("Band %i misses its deviation by %.3G dB", {band + 1, excess});
+    return formatText("Band %i misses its deviation by %.3G", {band + 1, excess});
+}
