@@ -646,13 +646,15 @@ Evaluation evaluateOnCircle(const double* c, int n, std::complex<double> x, bool
 }
 
 // |H| at w and a bound on its distance from the true |H| there: from doubles, and
-// compensated when the doubles leave more doubt than `enough`.
+// compensated when the doubles leave more doubt than `enough`. For a cascade |H| is the
+// product of the stages' gains g_i, each known within d_i, so it lies within
+// prod (g_i + d_i) - prod g_i of their product.
 struct Gain {
     double value;
     double doubt;
 };
 
-Gain gainAt(const double* b, const double* a, int n, double w, double enough)
+Gain gainAt(const PolynomialRatio* stages, int count, double w, double enough)
 {
     // The top of the grid, pi as a double, stands for half the rate itself: z = -1 exactly,
     // where a pole a few ulps inside the circle puts its whole resonance, and where
@@ -661,13 +663,24 @@ Gain gainAt(const double* b, const double* a, int n, double w, double enough)
                                                          : std::complex<double>(std::cos(w), -std::sin(w));
     Gain g{HUGE_VAL, HUGE_VAL};
     for (bool compensated : {false, true}) {
-        const Evaluation num = evaluateOnCircle(b, n, x, compensated);
-        const Evaluation den = evaluateOnCircle(a, n, x, compensated);
-        const double absDen = std::abs(den.value);
-        if (absDen > den.error) {
+        double value = 1.0;
+        double upper = 1.0;
+        bool known = true;
+        for (int s = 0; s < count && known; ++s) {
+            const Evaluation num = evaluateOnCircle(stages[s].b, stages[s].n, x, compensated);
+            const Evaluation den = evaluateOnCircle(stages[s].a, stages[s].n, x, compensated);
+            const double absDen = std::abs(den.value);
+            known = absDen > den.error;
+            if (!known) break;
             // |H| lies within (|B| +- eB) / (|A| -+ eA).
-            g.value = std::abs(num.value) / absDen;
-            g.doubt = (num.error + g.value * den.error) / (absDen - den.error) * (1.0 + 0x1p-40);
+            const double v = std::abs(num.value) / absDen;
+            const double doubt = (num.error + v * den.error) / (absDen - den.error) * (1.0 + 0x1p-40);
+            value *= v;
+            upper *= v + doubt;
+        }
+        if (known) {
+            g.value = value;
+            g.doubt = (upper - value) * (1.0 + 0x1p-40) + 0x1p-1060;
             if (g.doubt <= enough) return g;
         }
     }
@@ -680,9 +693,10 @@ constexpr int END_POINTS = 30;   // towards 0 and towards pi: pi 2^-10 ... pi 2^
 constexpr int PEAK_POINTS = PEAK_GRID + 1 + POLE_POINTS * MAX_DEGREE + 2 * END_POINTS;
 constexpr int REFINE_STEPS = 30;  // evaluations of the search around one local maximum
 
-// The frequencies 0 ... pi at which peakGain samples the gain of a polynomial with
-// denominator a of degree n, ascending, into w (PEAK_POINTS of room); returns how many.
-size_t peakSamplePoints(const double* a, int n, double* w)
+// The frequencies 0 ... pi at which peakGain samples the gain of a cascade whose
+// denominators' degrees add up to at most MAX_DEGREE, ascending, into w (PEAK_POINTS of
+// room); returns how many.
+size_t peakSamplePoints(const PolynomialRatio* stages, int stageCount, double* w)
 {
     const double pi = std::numbers::pi;
     // The frequencies: a uniform grid, and around every pole closer to the unit circle than
@@ -698,26 +712,31 @@ size_t peakSamplePoints(const double* a, int n, double* w)
         w[count++] = v;
         w[count++] = pi - v;
     }
-    int d = n;
-    while (d > 0 && a[d] == 0.0) --d;
-    if (d > 0 && a[0] != 0.0) {
-        std::complex<double> poles[MAX_DEGREE];
-        findRoots(a, d, poles, false);
-        for (int i = 0; i < d; ++i) {
-            const double distance = std::fabs(1.0 - std::abs(poles[i]));
-            if (!(distance < 8.0 * pi / PEAK_GRID)) continue;
-            const double angle = std::fabs(std::arg(poles[i]));
-            // A conjugate (found to a few digits less than the pole itself where poles
-            // crowd) gives no points of its own: they would lie a hair beside these.
-            bool seen = false;
-            for (int j = 0; j < i && !seen; ++j)
-                seen = std::fabs(std::fabs(std::arg(poles[j])) - angle) <= 1e-6 * distance &&
-                       std::fabs(std::fabs(1.0 - std::abs(poles[j])) - distance) <= 1e-6 * distance;
-            if (seen) continue;
-            for (int k = 0; k < POLE_POINTS; ++k) {
-                const double v = angle + 0.5 * (k - POLE_POINTS / 2) * distance;
-                if (v >= 0.0 && v <= pi) w[count++] = v;
-            }
+    std::complex<double> poles[MAX_DEGREE];
+    int poleCount = 0;
+    for (int s = 0; s < stageCount; ++s) {
+        const double* a = stages[s].a;
+        int d = stages[s].n;
+        while (d > 0 && a[d] == 0.0) --d;
+        if (d > 0 && a[0] != 0.0) {
+            findRoots(a, d, poles + poleCount, false);
+            poleCount += d;
+        }
+    }
+    for (int i = 0; i < poleCount; ++i) {
+        const double distance = std::fabs(1.0 - std::abs(poles[i]));
+        if (!(distance < 8.0 * pi / PEAK_GRID)) continue;
+        const double angle = std::fabs(std::arg(poles[i]));
+        // A conjugate (found to a few digits less than the pole itself where poles
+        // crowd) gives no points of its own: they would lie a hair beside these.
+        bool seen = false;
+        for (int j = 0; j < i && !seen; ++j)
+            seen = std::fabs(std::fabs(std::arg(poles[j])) - angle) <= 1e-6 * distance &&
+                   std::fabs(std::fabs(1.0 - std::abs(poles[j])) - distance) <= 1e-6 * distance;
+        if (seen) continue;
+        for (int k = 0; k < POLE_POINTS; ++k) {
+            const double v = angle + 0.5 * (k - POLE_POINTS / 2) * distance;
+            if (v >= 0.0 && v <= pi) w[count++] = v;
         }
     }
     std::sort(w, w + count);
@@ -732,23 +751,34 @@ size_t peakSamplePoints(const double* a, int n, double* w)
 
 double peakGain(const double* b, const double* a, int n)
 {
-    if (n < 0 || n > MAX_DEGREE) return HUGE_VAL;
-    for (int i = 0; i <= n; ++i)
-        if (!std::isfinite(a[i]) || !std::isfinite(b[i])) return HUGE_VAL;
+    const PolynomialRatio filter{b, a, n};
+    return cascadePeakGain(&filter, 1);
+}
+
+double cascadePeakGain(const PolynomialRatio* stages, int count)
+{
+    int degrees = 0;
+    for (int s = 0; s < count; ++s) {
+        const int n = stages[s].n;
+        if (n < 0 || n > MAX_DEGREE - degrees) return HUGE_VAL;
+        degrees += n;
+        for (int i = 0; i <= n; ++i)
+            if (!std::isfinite(stages[s].a[i]) || !std::isfinite(stages[s].b[i])) return HUGE_VAL;
+    }
 
     double w[PEAK_POINTS];
-    const size_t points = peakSamplePoints(a, n, w);
+    const size_t points = peakSamplePoints(stages, count, w);
 
     // Every value is wanted to 1e-9 of the peak, and must be had to 1e-6 of it; the peak
     // is at least the largest value less its doubt, which the values in doubles give first.
     Gain g[PEAK_POINTS];
     double floor = 0.0;
     for (size_t i = 0; i < points; ++i) {
-        g[i] = gainAt(b, a, n, w[i], HUGE_VAL);
+        g[i] = gainAt(stages, count, w[i], HUGE_VAL);
         floor = std::max(floor, g[i].value - g[i].doubt);
     }
     for (size_t i = 0; i < points; ++i) {
-        if (g[i].doubt > 1e-9 * floor) g[i] = gainAt(b, a, n, w[i], 1e-9 * floor);
+        if (g[i].doubt > 1e-9 * floor) g[i] = gainAt(stages, count, w[i], 1e-9 * floor);
         floor = std::max(floor, g[i].value - g[i].doubt);
     }
     // A value counts when its doubt is below 1e-6 of the peak; one with more doubt must
@@ -767,7 +797,7 @@ double peakGain(const double* b, const double* a, int n)
     // response, so refinement only raises the peak towards the true one.
     bool uncertain = false;
     const auto at = [&](double x) {
-        const Gain v = gainAt(b, a, n, x, 1e-9 * floor);
+        const Gain v = gainAt(stages, count, x, 1e-9 * floor);
         if (v.doubt <= 1e-6 * floor) best = std::max(best, v.value);
         else if (!(v.value + v.doubt <= best)) uncertain = true;
         return v.value;

@@ -28,3 +28,18 @@ double largestPoleRadius(const double* a, int n);
 // be had to 1e-6 even so (sums that cancel by more than about 1e26), or for non-finite
 // coefficients.
 double peakGain(const double* b, const double* a, int n);
+
+// One stage of a cascade: (b[0] + ... + b[n] z^-n) / (a[0] + ... + a[n] z^-n) as stored.
+struct PolynomialRatio {
+    const double* b;
+    const double* a;
+    int n;
+};
+
+// Largest gain over 0 <= w <= pi of the cascade of `count` stages, the product of their
+// responses, found and bounded as peakGain finds it for one filter (peakGain is the cascade
+// of one stage): the degrees of the stages add up to at most 48, every stage's value and
+// its rounding bound are those of its own coefficients, so that a cascade of sections is
+// measured as the product it is, not as the polynomials it would multiply out to. HUGE_VAL
+// as peakGain, and for degrees beyond 48.
+double cascadePeakGain(const PolynomialRatio* stages, int count);

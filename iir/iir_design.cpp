@@ -486,8 +486,35 @@ int verifyDesign(const IirWorkspace& w, unsigned long faultsBefore)
         if (!(cabs(&w.zRoots[i]) < 1.0)) return IIR_MATH_ERROR;
     if (mathFaultCount != faultsBefore) return IIR_MATH_ERROR;
     if (!strictlyStable(d, zOrder)) return IIR_MATH_ERROR;
-    const double peak = peakGain(p, d, zOrder);
-    if (!(peak <= PEAK_GAIN_LIMIT && peak * PEAK_GAIN_LIMIT >= 1.0)) return IIR_MATH_ERROR;
+    if (!iirPeakGainAcceptable(peakGain(p, d, zOrder))) return IIR_MATH_ERROR;
+    return IIR_OK;
+}
+
+// The gain of the product form: the factor that makes
+//     gain prod (1 - zero_k / z) / prod (1 - pole_k / z)
+// 1 / gainScale at the reference frequency z (1, -1 or the band centre e^(j gamma), see
+// responseAtReference, where the ratio is real: numerator and denominator share the phase
+// e^(-j N gamma / 2) there), a gain of 1 when the numerator vanishes there (Butterworth and
+// Chebyshev), as normalizeGain gives it for the expanded polynomials. IIR_MATH_ERROR when
+// the gain is not finite or zero.
+int productFormGain(IirWorkspace& w)
+{
+    ComplexPair reference = COMPLEX_ONE;
+    if (w.shape == IirShape::HighPass) reference = ComplexPair{-1.0, 0.0};
+    if (w.shape == IirShape::BandPass) {
+        const double gamma = MATH_PI_OVER_2 - std::asin(w.centerCos);
+        reference = ComplexPair{std::cos(gamma), std::sin(gamma)};
+    }
+    ComplexPair num = COMPLEX_ONE;
+    ComplexPair den = COMPLEX_ONE;
+    for (int i = 0; i < w.zOrder; ++i) {
+        den = den * (COMPLEX_ONE - w.zRoots[i] / reference);
+        num = num * (COMPLEX_ONE - w.zRoots[w.zOrder + i] / reference);
+    }
+    const double ratio = (num / den).real;
+    w.gain = 1.0 / (ratio * w.gainScale);
+    if (w.kind != IirPrototype::Elliptic && cabs(&num) == 0.0) w.gain = 1.0;
+    if (!std::isfinite(w.gain) || w.gain == 0.0) return IIR_MATH_ERROR;
     return IIR_OK;
 }
 
@@ -513,6 +540,26 @@ int iirDesign(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t order,
         outDen[j] = w.denominator[j];
         outNum[j] = w.numerator[j];
     }
+    return IIR_OK;
+}
+
+bool iirPeakGainAcceptable(double peak) { return peak <= PEAK_GAIN_LIMIT && peak * PEAK_GAIN_LIMIT >= 1.0; }
+
+int iirDesignRoots(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t order, double rippleDb, double fs,
+                   double passEdge, double otherPassEdge, double stopEdge)
+{
+    const unsigned long faultsBefore = mathFaultCount;
+    int code = takeArguments(w, kind, shape, order, rippleDb, fs, passEdge, otherPassEdge, stopEdge);
+    if (code == IIR_OK) code = analogPrototype(w, rippleDb);
+    if (code == IIR_OK) code = mapToZPlane(w);
+    if (code == IIR_OK) code = completeZeros(w);
+    if (code == IIR_OK) code = productFormGain(w);
+    if (code != IIR_OK) return code;
+    for (int i = 0; i < 2 * w.zOrder; ++i)
+        if (!std::isfinite(w.zRoots[i].real) || !std::isfinite(w.zRoots[i].imag)) return IIR_MATH_ERROR;
+    for (int i = 0; i < w.zOrder; ++i)
+        if (!(cabs(&w.zRoots[i]) < 1.0)) return IIR_MATH_ERROR;
+    if (mathFaultCount != faultsBefore) return IIR_MATH_ERROR;
     return IIR_OK;
 }
 

@@ -145,3 +145,18 @@ int iirDesign(IirPrototype kind, IirShape shape, int16_t order, double rippleDb,
 int iirDesign(IirWorkspace& workspace, IirPrototype kind, IirShape shape, int16_t order, double rippleDb, double fs,
               double passEdge, double otherPassEdge, double stopEdge, int16_t* outZOrder, double* outDen,
               double* outNum);
+
+// The stages of iirDesign up to the z-plane roots, without the expansion: the workspace
+// then holds the poles zRoots[0 ... zOrder-1] and the zeros zRoots[zOrder ... 2 zOrder-1],
+// each complex root followed by its conjugate, and in `gain` the factor that makes
+//     H(z) = gain prod (1 - zero_k z^-1) / prod (1 - pole_k z^-1)
+// meet the reference level of iirDesign (1 / gainScale at the reference frequency),
+// formed from the product itself. Arguments and results as iirDesign's; IIR_MATH_ERROR
+// also for a root that is not finite, a pole not strictly inside the unit circle, a gain
+// that is not finite or zero, and a fault of the elliptic or complex routines.
+int iirDesignRoots(IirWorkspace& workspace, IirPrototype kind, IirShape shape, int16_t order, double rippleDb,
+                   double fs, double passEdge, double otherPassEdge, double stopEdge);
+
+// The check iirDesign makes of the peak gain of what it hands out: within 0.01 dB of the
+// passband's peak of 1, either way.
+bool iirPeakGainAcceptable(double peak);
