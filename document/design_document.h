@@ -178,6 +178,9 @@ struct DesignedFilter {
     double gain = 1.0;
     std::vector<RoundingWarning> warnings;  // problems of the rounded filter; empty when it works
     ListedValueFormat listed;
+    // The design that made these values stopped at the exchange's iteration limit: its
+    // deviations are those of the last iteration, not of an equiripple filter.
+    bool stoppedAtIterationLimit = false;
 
     bool isIir() const { return !denominator.empty(); }
     // The value the listing writes for entry i of an array and its steps: the target's

@@ -42,5 +42,11 @@ MeetsReport checkMeets(const DesignDocument& doc);
 // deviation a - 10^(-3.0103/20) that is as far down).
 double allowedDeviation(const DesignDocument& doc, const BandSpec& band);
 
+// The listing header's line and the title area's words for a design that stopped at the
+// exchange's iteration limit (DesignedFilter::stoppedAtIterationLimit).
+inline constexpr const char* ITERATION_LIMIT_HEADER_LINE =
+    "NOTE: the design stopped at the 25-iteration limit, short of equal ripple";
+inline constexpr const char* ITERATION_LIMIT_TITLE = "stopped at the iteration limit";
+
 // "Band 2 misses its deviation by 3.35 dB" (linear units: "by 0.0123"), band counted from 0.
 std::string bandMissText(const DesignDocument& doc, const MeetsReport& report, int band);

@@ -90,6 +90,7 @@ std::optional<std::string> TapsmithEngine::design(DesignDocument& doc, int size)
                                                                      doc.ngrid);
     if (result == REMEZ_OK) {
         doc.designed.count = size;
+        doc.designed.stoppedAtIterationLimit = remezLastDesignInfo().stoppedAtLimit;
         return std::nullopt;
     }
     if (result == REMEZ_NO_MEMORY) return std::string("Insufficient memory");

@@ -71,7 +71,7 @@ constexpr int BLOCKS_PER_CHUNK = 32;
 
 std::atomic<int> requestedThreads{0};
 std::atomic<bool> failNextAllocation{false};
-RemezDesignInfo lastInfo;
+thread_local RemezDesignInfo lastInfo;
 
 // Sizes of one design's working arrays. All arrays are indexed from 1 (slot 0 unused), which
 // keeps the index arithmetic of the algorithm as it is usually written.
@@ -186,6 +186,7 @@ struct Design {
     int G = 0;
     int m = 0;  // stride of the interleaved Lagrange products
     int iteration = 0;
+    bool stoppedAtLimit = false;
     int floorCount = 0;
     RemezWorkerPool* pool = nullptr;
 };
@@ -574,7 +575,10 @@ int remezExchange(Design& d)
         // The iteration count, with the stop index G + 1 above the set.
         e[n + 1] = G + 1;
         ++iterationCount;
-        if (iterationCount > ITERATION_LIMIT) return REMEZ_OK;
+        if (iterationCount > ITERATION_LIMIT) {
+            d.stoppedAtLimit = true;
+            return REMEZ_OK;
+        }
         d.iteration = iterationCount;
 
         // The interpolation through the set: abscissas, barycentric weights, deviation, ordinates.
@@ -932,6 +936,7 @@ int design(Storage storage, int bandCount, int length, const double* edges, cons
         lastInfo.threads = d.pool ? pool.threadCount() : 1;
         result = remezExchange(d);
         lastInfo.iterations = std::min(d.iteration, ITERATION_LIMIT);
+        lastInfo.stoppedAtLimit = d.stoppedAtLimit;
         if (result == REMEZ_OK) {
             computeCoefficients(d);
             if (computeHalfResponse(d, coefficientBound(bandCount, desired, deviations))) {

@@ -48,9 +48,12 @@ int remezDesignLarge(int bandCount, int length, const double* edges, const doubl
 // on the calling thread whatever the setting. The coefficients do not depend on this setting.
 void remezSetThreadCount(int count);
 
-// Facts about the most recent design of the process, for tests and benchmarks.
+// Facts about the most recent design of the calling thread: the design driver reads whether
+// the exchange stopped at its limit right after its call; tests and benchmarks the rest.
 struct RemezDesignInfo {
     int iterations = 0;            // exchange iterations begun (at most 25)
+    bool stoppedAtLimit = false;   // the set still changed in the 25th iteration: REMEZ_OK with
+                                   // the deviations of that iteration, not an equiripple result
     int gridPoints = 0;            // G, dense-grid points after the even-length adjustment
     int extremalPoints = 0;        // n = r + 1
     int floorCount = 0;            // Lagrange products raised to the floor 1.0E-5, over all iterations

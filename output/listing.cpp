@@ -1,5 +1,6 @@
 #include "output/listing.h"
 
+#include "document/meets.h"
 #include "document/number_text.h"
 #include "document/quantize.h"
 #include "output/output_file.h"
@@ -57,6 +58,17 @@ void appendPrecisionLines(std::string& out, const DesignDocument& doc, const std
         appendText(out, "%sWARNING: %s\r\n", {p, roundingWarningText(doc, w)});
 }
 
+// After the worst deviations: a line for each band outside its specification, and one when
+// the design stopped at the exchange's iteration limit. None when every band meets and the
+// design settled.
+void appendVerdictLines(std::string& out, const DesignDocument& doc, const std::string& p)
+{
+    const MeetsReport report = checkMeets(doc);
+    for (int i = 0; i < static_cast<int>(report.bands.size()); ++i)
+        if (!report.bands[i].meets) appendText(out, "%s%s\r\n", {p, bandMissText(doc, report, i)});
+    if (doc.designed.stoppedAtIterationLimit) appendText(out, "%s%s\r\n", {p, ITERATION_LIMIT_HEADER_LINE});
+}
+
 void appendFirHeader(std::string& out, const DesignDocument& doc, const HeaderWords& w)
 {
     const std::string& p = w.prefix;
@@ -75,6 +87,7 @@ void appendFirHeader(std::string& out, const DesignDocument& doc, const HeaderWo
     for (int i = 0; i < spec.bandCount; ++i) appendText(out, "%s %.10G\r\n%s", {p, spec.bands[i].deviation, ""});
     appendText(out, "%s %s\r\n%sWorst deviations (%s): %s\r\n", {p, "", p, w.magnitude, ""});
     for (int i = 0; i < spec.bandCount; ++i) appendText(out, "%s %.10G\r\n%s", {p, spec.bands[i].worstDeviation, ""});
+    appendVerdictLines(out, doc, p);
     appendPrecisionLines(out, doc, p);
     appendText(out, "%s %s\r\n%s%i coefficients: %s\r\n", {p, "", p, doc.designed.count, ""});
 }
@@ -101,6 +114,7 @@ void appendIirHeader(std::string& out, const DesignDocument& doc, const HeaderWo
     out += p;
     for (int i = 0; i < spec.bandCount; ++i) appendText(out, "%.10G  ", {spec.bands[i].worstDeviation});
     out += " \r\n";
+    appendVerdictLines(out, doc, p);
     appendPrecisionLines(out, doc, p);
     appendText(out, "%s %s\r\n%s%i numerator, %i denominator coefficients: %s\r\n",
                {p, "", p, doc.designed.count, doc.designed.count, ""});

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fir/remez.h"
@@ -199,7 +200,13 @@ TEST(Design, StopsAfter25IterationsAndReportsSuccess)
     std::vector<double> h;
     ASSERT_EQ(designLarge(request, 149, 16, h), REMEZ_OK);
     EXPECT_EQ(remezLastDesignInfo().iterations, 25);
+    EXPECT_TRUE(remezLastDesignInfo().stoppedAtLimit);
     EXPECT_TRUE(finiteAndSymmetric(h));
+    // A design whose set settles says so too, and so does every thread for itself.
+    ASSERT_EQ(designLarge(LOW_PASS, 51, 16, h), REMEZ_OK);
+    EXPECT_LT(remezLastDesignInfo().iterations, 25);
+    EXPECT_FALSE(remezLastDesignInfo().stoppedAtLimit);
+    std::thread([] { EXPECT_EQ(remezLastDesignInfo().iterations, 0); }).join();
 }
 
 TEST(Design, FallingDeviationReportsNoConvergenceAndLeavesTheArray)

@@ -1,5 +1,5 @@
 // Listings of designs that the engines compute, byte for byte: the start of a design's
-// life in the coefficient window. The coefficients agree with scipy.signal (remez, ellip);
+// life in the coefficient window. The seven-tap low passes miss both bands, and say so. The coefficients agree with scipy.signal (remez, ellip);
 // the engines' own tests check that against reference data.
 
 #include <gtest/gtest.h>
@@ -44,6 +44,8 @@ TEST_F(TapsmithListing, SevenTapLowPassWithCPresets)
               "Worst deviations (dB): \r\n"
               " 0.4539194452\r\n"
               " -25.39083515\r\n"
+              "Band 1 misses its deviation by 0.0301 dB\r\n"
+              "Band 2 misses its deviation by 0.63 dB\r\n"
               " \r\n"
               "Target precision: IEEE 754 64 bits \r\n"
               " \r\n"
@@ -85,6 +87,8 @@ TEST_F(TapsmithListing, SevenTapLowPassInFullScaleFixedPointWithMatlabPresets)
               "% Worst deviations (dB): \r\n"
               "%  0.4539976184\r\n"
               "%  -25.39242404\r\n"
+              "% Band 1 misses its deviation by 0.0302 dB\r\n"
+              "% Band 2 misses its deviation by 0.628 dB\r\n"
               "%  \r\n"
               "% Target precision: fixed point 16 bits, gain = 2.434616 \r\n"
               "%  \r\n"
