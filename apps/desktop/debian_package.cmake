@@ -7,9 +7,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tapsmith and Polesmith developers")
 set(CPACK_PACKAGE_CONTACT "The Tapsmith and Polesmith developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "digital-filter design: equiripple FIR (Tapsmith) and IIR (Polesmith)")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Tapsmith designs equiripple linear-phase FIR filters by the Remez exchange; Polesmith designs IIR filters from Butterworth, Chebyshev or elliptic prototypes through the bilinear transform. Both round the coefficients to the target's precision, show the response of the rounded filter and save the coefficients as a listing for C/C++, MATLAB or a free form."
-)
+# The extended description: lines of at most 80 characters, as dpkg shows them.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Tapsmith designs equiripple linear-phase FIR filters by the Remez exchange;\n"
+  "Polesmith designs IIR filters from Butterworth, Chebyshev or elliptic\n"
+  "prototypes through the bilinear transform. Both round the coefficients to the\n"
+  "target's precision, show the response of the rounded filter and save the\n"
+  "coefficients as a listing for C/C++, MATLAB or a free form.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
