@@ -69,4 +69,6 @@ enum CommandId : int {
     CmdElliptic = 115,
     CmdButterworth = 116,
     CmdChebyshev = 117,
+    CmdOpenDesign = 220,    // File > Open design...
+    CmdSaveDesignAs = 221,  // File > Save design as...
 };

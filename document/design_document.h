@@ -249,6 +249,7 @@ struct DesignDocument {
     std::string listingBuffer;  // the listing is assembled here; capacity LISTING_BUFFER_SIZE
 
     std::string filePath, fileTitle;  // the current listing file; empty while untitled
+    std::string designPath;           // the design file last opened or saved; empty before any
     DragState drag;
 
     const ProgramTraits& traits() const { return programTraits(program); }

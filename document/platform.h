@@ -66,4 +66,11 @@ public:
     // all files; default extension txt; asks before overwriting. On OK stores the full
     // path and the bare file name and returns true; Cancel returns false.
     virtual bool saveFileDialog(std::string& path, std::string& title) = 0;
+
+    // The open and save dialogs of design files, opening on `path` (the last design file,
+    // possibly empty): the program's design files (*.<name in lower case>), all files; the
+    // save dialog adds that extension to a name without one and asks before overwriting.
+    // On OK store the chosen full path and return true; Cancel returns false.
+    virtual bool openDesignFileDialog(std::string& path) = 0;
+    virtual bool saveDesignFileDialog(std::string& path) = 0;
 };

@@ -13,6 +13,8 @@ enum class CommandRole {
     FileNew,
     FileSave,
     FileSaveAs,
+    FileOpenDesign,
+    FileSaveDesignAs,
     FileExit,
     Compute,
     ViewCommand,  // X View and Y View zoom and move items

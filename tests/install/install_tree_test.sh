@@ -46,6 +46,8 @@ for program in tapsmith polesmith; do
   [ "$exec_line" = "$program" ] || fail "$id.desktop: Exec=$exec_line, not $program"
   icon=$(sed -n 's/^Icon=//p' "$desktop")
   [ "$icon" = "$id" ] || fail "$id.desktop: Icon=$icon, not $id"
+  # The window's class, as Qt names it after the program, ties the window to its entry.
+  grep -qx "StartupWMClass=${program^}" "$desktop" || fail "$id.desktop: StartupWMClass is not ${program^}"
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "$id: no launchable $id.desktop"
   grep -q "<binary>$program</binary>" "$metainfo" || fail "$id: does not provide the binary $program"
   grep -q "<metadata_license>CC0-1.0</metadata_license>" "$metainfo" || fail "$id: metadata licence"
