@@ -42,6 +42,8 @@ public:
     void setMainWindowTitle(std::string_view) override {}
     void setCoefficientWindowTitle(std::string_view) override {}
     bool saveFileDialog(std::string&, std::string&) override { return false; }
+    bool openDesignFileDialog(std::string&) override { return false; }
+    bool saveDesignFileDialog(std::string&) override { return false; }
 };
 
 template <class Engine>

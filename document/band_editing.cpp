@@ -25,9 +25,42 @@ void writeBandFields(DesignCycle& cycle, const BandSpec& band)
     writeField(ui, BandField::High, band.highEdge);
 }
 
-// Kind of a Tapsmith Other band from its typed amplitude (and, in dB, deviation sign).
-BandKind kindFromAmplitude(bool decibel, double a, double d)
+bool deviationInRange(const ProgramTraits& traits, MagnitudeUnits units, BandKind kind, double a, double d)
 {
+    const bool decibel = units == MagnitudeUnits::Decibel;
+    bool ok = false;
+    if (!decibel) ok = d >= 1e-10 && d <= 1.0;
+    else if (kind == BandKind::Pass) ok = d >= 1e-10 && d <= 6.0;
+    else if (kind == BandKind::Intermediate) ok = d >= a + 1e-10 && d <= -1e-10;
+    else ok = d >= -10000.0 && d <= -1e-10;
+    // Where every dB deviation is an upper level (passbands not one-sided), it lies at
+    // most 6 dB above the band's amplitude.
+    if (decibel && !traits.onesidedPassband && !(d <= a + 6.0)) ok = false;
+    return ok;
+}
+
+bool amplitudeInRange(MagnitudeUnits units, double a)
+{
+    return units == MagnitudeUnits::Decibel ? (a >= -10000.0 && a <= 0.0) : (a >= 0.0 && a <= 1.0);
+}
+
+// Band b's edges lo and hi against the limits and the neighbouring bands of `spec`: the
+// first band starts on the lower limit, the last ends on the upper one, and the bands
+// neither touch nor overlap.
+bool edgesInRange(const FilterSpec& spec, int b, double lo, double hi)
+{
+    const bool first = b == 0;
+    const bool last = b == spec.bandCount - 1;
+    return lo < hi && lo >= spec.frequencyMin && hi <= spec.frequencyMax && (!first || lo == spec.frequencyMin) &&
+           (!last || hi == spec.frequencyMax) && (last || hi < spec.bands[b + 1].lowEdge) &&
+           (first || lo > spec.bands[b - 1].highEdge);
+}
+
+}  // namespace
+
+BandKind otherBandKind(MagnitudeUnits units, double a, double d)
+{
+    const bool decibel = units == MagnitudeUnits::Decibel;
     if (decibel) {
         if (a < 0.0) return BandKind::Intermediate;
         return d < 0.0 ? BandKind::Stop : BandKind::Pass;
@@ -36,21 +69,20 @@ BandKind kindFromAmplitude(bool decibel, double a, double d)
     return a == 1.0 ? BandKind::Pass : BandKind::Intermediate;
 }
 
-bool deviationInRange(const DesignDocument& doc, BandKind kind, double a, double d)
+BandRule brokenBandRule(const ProgramTraits& traits, const FilterSpec& spec, int b)
 {
-    const bool decibel = doc.spec.magnitudeUnits == MagnitudeUnits::Decibel;
-    bool ok = false;
-    if (!decibel) ok = d >= 1e-10 && d <= 1.0;
-    else if (kind == BandKind::Pass) ok = d >= 1e-10 && d <= 6.0;
-    else if (kind == BandKind::Intermediate) ok = d >= a + 1e-10 && d <= -1e-10;
-    else ok = d >= -10000.0 && d <= -1e-10;
-    // Where every dB deviation is an upper level (passbands not one-sided), it lies at
-    // most 6 dB above the band's amplitude.
-    if (decibel && !doc.traits().onesidedPassband && !(d <= a + 6.0)) ok = false;
-    return ok;
+    const BandSpec& band = spec.bands[b];
+    if (traits.hasOtherClass && spec.filterClass == FilterClass::Other) {
+        if (!amplitudeInRange(spec.magnitudeUnits, band.amplitude)) return BandRule::Amplitude;
+        if (band.kind != otherBandKind(spec.magnitudeUnits, band.amplitude, band.deviation)) return BandRule::Kind;
+    }
+    if (!deviationInRange(traits, spec.magnitudeUnits, band.kind, band.amplitude, band.deviation))
+        return BandRule::Deviation;
+    if (!edgesInRange(spec, b, band.lowEdge, band.highEdge)) return BandRule::Frequencies;
+    for (int j = 0; j < b; ++j)
+        if (movesWith(spec, j, b) && spec.bands[j].deviation != band.deviation) return BandRule::LockStep;
+    return BandRule::Kept;
 }
-
-}  // namespace
 
 void equalizeTransitions(DesignCycle& cycle)
 {
@@ -90,7 +122,6 @@ void applyBandFields(DesignCycle& cycle)
     const int b = static_cast<int>(*number) - 1;
     const BandSpec& band = spec.bands[b];
     const bool other = isOtherClass(doc);
-    const bool decibel = spec.magnitudeUnits == MagnitudeUnits::Decibel;
 
     // A blank field keeps the band's value; any other text must be a number of single
     // precision as a whole ("0.3x", "1,5" and "1e39" are none), or its check refuses it.
@@ -105,27 +136,22 @@ void applyBandFields(DesignCycle& cycle)
 
     BandKind kind = band.kind;
     if (other) {
-        const bool amplitudeOk = a && (decibel ? (*a >= -10000.0 && *a <= 0.0) : (*a >= 0.0 && *a <= 1.0));
-        if (!amplitudeOk) {
+        if (!a || !amplitudeInRange(spec.magnitudeUnits, *a)) {
             cycle.errorBox("Invalid Amplitude");
             return;
         }
-        if (d) kind = kindFromAmplitude(decibel, *a, *d);
+        if (d) kind = otherBandKind(spec.magnitudeUnits, *a, *d);
     }
-    if (!d || !deviationInRange(doc, kind, *a, *d)) {
+    if (!d || !deviationInRange(doc.traits(), spec.magnitudeUnits, kind, *a, *d)) {
         cycle.errorBox("Invalid Deviation");
         return;
     }
 
-    const bool first = b == 0;
-    const bool last = b == spec.bandCount - 1;
     // The typed upper limit went through single precision; where the limit itself has
     // no exact single-precision value it must still be reachable.
+    const bool last = b == spec.bandCount - 1;
     if (last && hi && static_cast<float>(*hi) == static_cast<float>(spec.frequencyMax)) hi = spec.frequencyMax;
-    const bool edgesOk = lo && hi && *lo < *hi && *lo >= spec.frequencyMin && *hi <= spec.frequencyMax &&
-                         (!first || *lo == spec.frequencyMin) && (!last || *hi == spec.frequencyMax) &&
-                         (last || *hi < spec.bands[b + 1].lowEdge) && (first || *lo > spec.bands[b - 1].highEdge);
-    if (!edgesOk) {
+    if (!lo || !hi || !edgesInRange(spec, b, *lo, *hi)) {
         cycle.errorBox("Invalid Frequencies");
         return;
     }

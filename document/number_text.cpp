@@ -1,5 +1,6 @@
 #include "document/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -173,4 +174,14 @@ std::string formatText(std::string_view format, std::initializer_list<TextArg> a
     std::string out;
     appendText(out, format, args);
     return out;
+}
+
+std::string exactNumberText(double value)
+{
+    // to_chars writes the shortest form that reads back exactly, in no locale's manner.
+    char text[64];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    std::string s(text, r.ptr);
+    widenExponent(s);
+    return s;
 }

@@ -38,3 +38,8 @@ std::string formatText(std::string_view format, std::initializer_list<TextArg> a
 // Appends formatText(format, args) to `out` (no temporary for the common case of
 // building a long text in a reserved buffer).
 void appendText(std::string& out, std::string_view format, std::initializer_list<TextArg> args);
+
+// The shortest text that reads back as exactly `value` (the fewest digits that identify the
+// double), the point its decimal sign and its exponent, if any, widened by the rule above:
+// 0.225, 10000, 1e-010. What design files hold.
+std::string exactNumberText(double value);

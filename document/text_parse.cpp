@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -115,3 +116,13 @@ CountEntry readOtherBandCount(std::string_view text)
 }
 
 std::optional<double> readSamplingRate(std::string_view text) { return parseSingle(text); }
+
+std::optional<double> parseExactNumber(std::string_view text)
+{
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    // from_chars reads in no locale's manner; it takes "inf" and "nan", which are no values.
+    const std::from_chars_result r = std::from_chars(text.data(), end, value);
+    if (text.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}

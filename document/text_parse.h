@@ -61,3 +61,8 @@ std::optional<double> readSamplingRate(std::string_view text);
 inline constexpr int SYMBOL_CHARACTERS = 38;
 inline constexpr int MARK_CHARACTERS = 3;
 std::string leadingCharacters(std::string_view text, int characters);
+
+// A number of a design file: the whole text, a finite decimal real number read into double
+// precision exactly as written ("0.225", "-3", "1e-010"); no blanks, no sign '+', no
+// "inf" or "nan".
+std::optional<double> parseExactNumber(std::string_view text);

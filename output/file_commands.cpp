@@ -1,6 +1,7 @@
 #include "output/file_commands.h"
 
 #include "document/design_cycle.h"
+#include "document/design_file.h"
 #include "document/number_text.h"
 #include "output/listing.h"
 #include "output/output_file.h"
@@ -81,16 +82,17 @@ MessageAnswer confirmSaveChanges(DesignCycle& cycle)
     return answer;
 }
 
-void newListing(DesignCycle& cycle)
+bool newListing(DesignCycle& cycle)
 {
     DesignDocument& doc = cycle.document();
-    if (doc.listingDirty && confirmSaveChanges(cycle) == MessageAnswer::Cancel) return;
+    if (doc.listingDirty && confirmSaveChanges(cycle) == MessageAnswer::Cancel) return false;
     cycle.platform().clearCoefficientWindow();
     doc.filePath.clear();
     doc.fileTitle.clear();
     setMainWindowTitle(cycle);
     setCoefficientWindowTitle(cycle);
     doc.listingDirty = false;
+    return true;
 }
 
 bool confirmClose(DesignCycle& cycle)
@@ -99,4 +101,36 @@ bool confirmClose(DesignCycle& cycle)
                                                            "", MessageIcon::Question, MessageButtons::OkCancel);
     if (sure != MessageAnswer::Ok) return false;
     return !cycle.document().listingDirty || confirmSaveChanges(cycle) != MessageAnswer::Cancel;
+}
+
+bool openDesign(DesignCycle& cycle)
+{
+    std::string path = cycle.document().designPath;
+    return cycle.platform().openDesignFileDialog(path) && openDesignFile(cycle, path);
+}
+
+bool openDesignFile(DesignCycle& cycle, const std::string& path)
+{
+    DesignDocument& doc = cycle.document();
+    const DesignFileRead read = readDesignFile(path, doc.program);
+    if (!read.settings) {
+        cycle.errorBox(read.problem);
+        return false;
+    }
+    if (!newListing(cycle)) return false;
+    doc.designPath = path;
+    applyDesignSettings(cycle, *read.settings);
+    return true;
+}
+
+bool saveDesignAs(DesignCycle& cycle)
+{
+    DesignDocument& doc = cycle.document();
+    std::string path = doc.designPath;
+    if (!cycle.platform().saveDesignFileDialog(path)) return false;
+    doc.designPath = path;
+    if (writeWindowText(path, designFileText(designSettingsOf(doc, cycle.platform().sizeBoxText())))) return true;
+    cycle.platform().messageBox(MessageOwner::MainWindow, formatText("Could not write file %s", {path}),
+                                doc.traits().name, MessageIcon::Exclamation, MessageButtons::Ok);
+    return false;
 }

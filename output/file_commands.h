@@ -1,6 +1,7 @@
 #pragma once
-// The File menu on the coefficient window's text: New, Save, Save As, and the questions
-// before a changed listing is discarded. The program never reads such a file back.
+// The File menu: New, Save and Save As on the coefficient window's text, and the questions
+// before a changed listing is discarded (the program never reads a listing back); Open
+// design and Save design as on design files (document/design_file.h).
 
 #include <string>
 #include <string_view>
@@ -22,8 +23,8 @@ void setCoefficientWindowTitle(DesignCycle& cycle);
 bool writeWindowText(const std::string& path, std::string_view text);
 
 // New: after the save prompt (when the listing changed), empties the coefficient window
-// and forgets the file name. Cancel changes nothing.
-void newListing(DesignCycle& cycle);
+// and forgets the file name. Cancel changes nothing and returns false.
+bool newListing(DesignCycle& cycle);
 
 // Save: writes the coefficient window's text (and, for a design too large to show, its
 // values) to the current file, or runs Save As while untitled. "Could not write file %s"
@@ -41,3 +42,17 @@ MessageAnswer confirmSaveChanges(DesignCycle& cycle);
 // The close request: "Are you sure you want to exit?", then the save prompt when the
 // listing changed. Returns true when the program may end.
 bool confirmClose(DesignCycle& cycle);
+
+// Open design: the open dialog on the last design file, then openDesignFile. Returns
+// whether a design was taken.
+bool openDesign(DesignCycle& cycle);
+
+// The design file at `path`: read (a refused file is named in an error box and changes
+// nothing), then New (its save prompt's Cancel changes nothing), then the file's settings
+// taken and designed (applyDesignSettings). Returns whether the design was taken.
+bool openDesignFile(DesignCycle& cycle, const std::string& path);
+
+// Save design as: the save dialog on the last design file, then the document's settings,
+// with the size the size box holds, written to the chosen file ("Could not write file %s"
+// when that fails). Returns whether the file was written.
+bool saveDesignAs(DesignCycle& cycle);

@@ -249,6 +249,8 @@ void MainWindow::dispatch(int id)
     case CommandRole::FileNew: newListing(cycle); break;
     case CommandRole::FileSave: saveListing(cycle); break;
     case CommandRole::FileSaveAs: saveListingAs(cycle); break;
+    case CommandRole::FileOpenDesign: openDesign(cycle); break;
+    case CommandRole::FileSaveDesignAs: saveDesignAs(cycle); break;
     case CommandRole::FileExit: close(); return;
     case CommandRole::Compute: cycle.compute(); break;
     case CommandRole::ViewCommand: viewCommand(cycle, id); break;
@@ -511,3 +513,13 @@ void MainWindow::setMainWindowTitle(std::string_view title) { setWindowTitle(dis
 void MainWindow::setCoefficientWindowTitle(std::string_view title) { coeffs_->setWindowTitle(displayText(title)); }
 
 bool MainWindow::saveFileDialog(std::string& path, std::string& title) { return runSaveFileDialog(this, path, title); }
+
+bool MainWindow::openDesignFileDialog(std::string& path)
+{
+    return runDesignFileDialog(this, doc_->traits(), false, path);
+}
+
+bool MainWindow::saveDesignFileDialog(std::string& path)
+{
+    return runDesignFileDialog(this, doc_->traits(), true, path);
+}

@@ -62,6 +62,8 @@ public:
     void setMainWindowTitle(std::string_view title) override;
     void setCoefficientWindowTitle(std::string_view title) override;
     bool saveFileDialog(std::string& path, std::string& title) override;
+    bool openDesignFileDialog(std::string& path) override;
+    bool saveDesignFileDialog(std::string& path) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <clocale>
 
+#include "ui/command_line.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -27,6 +28,8 @@ std::unique_ptr<QApplication> createApplication(int& argc, char** argv, Program 
 
 int runProgram(int& argc, char** argv, Program program, DesignEngine& engine)
 {
+    // Arguments make it a command, which needs no window system: no GUI application is made.
+    if (startedAsCommand(argc)) return runCommandLine(argc, argv, program, engine);
     const std::unique_ptr<QApplication> app = createApplication(argc, argv, program);
     MainWindow window(program, engine, resourcePrefix(program) + "manualtext");
     if (!window.isReady()) return 0;

@@ -14,7 +14,8 @@
 // The other categories (the character set among them) stay the environment's.
 std::unique_ptr<QApplication> createApplication(int& argc, char** argv, Program program);
 
-// Runs the program until its main window closes; returns the exit code. The program's
+// Runs the program until its main window closes, or, started with arguments, as the
+// command of ui/command_line.h; returns the exit code. The program's
 // resources are found under ":/<name>/" with the name in lower case: "<name>icon" and
 // "manualtext".
 int runProgram(int& argc, char** argv, Program program, DesignEngine& engine);

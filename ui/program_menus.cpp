@@ -12,6 +12,8 @@ CommandRole commandRole(Program program, int id)
     case CmdFileNew: return CommandRole::FileNew;
     case CmdFileSave: return CommandRole::FileSave;
     case CmdFileSaveAs: return CommandRole::FileSaveAs;
+    case CmdOpenDesign: return CommandRole::FileOpenDesign;
+    case CmdSaveDesignAs: return CommandRole::FileSaveDesignAs;
     case CmdFileExit: return CommandRole::FileExit;
     case CmdCompute: return CommandRole::Compute;
     case CmdYZoomIn:
@@ -69,6 +71,8 @@ const MenuPopup FILE_MENU{"&File",
                           {{"&New", CmdFileNew},
                            {"&Save", CmdFileSave},
                            {"Save &As...", CmdFileSaveAs},
+                           {"Open &design...", CmdOpenDesign},
+                           {"Save desi&gn as...", CmdSaveDesignAs},
                            {nullptr, 0},
                            {"E&xit", CmdFileExit}}};
 

@@ -8,6 +8,8 @@
 #include <QMimeDatabase>
 #include <QStorageInfo>
 
+#include "document/program.h"
+
 namespace {
 
 // Icons and type names from a file's kind and name alone. Qt's own provider reads a file
@@ -112,5 +114,26 @@ bool runSaveFileDialog(QWidget* parent, std::string& path, std::string& title)
     const QString chosen = dialog.selectedFiles().first();
     path = QFile::encodeName(chosen).toStdString();
     title = QFileInfo(chosen).fileName().toStdString();
+    return true;
+}
+
+bool runDesignFileDialog(QWidget* parent, const ProgramTraits& traits, bool save, std::string& path)
+{
+    const QString remembered = QFile::decodeName(QByteArray::fromStdString(path));
+    const QString name = traits.name;
+    const QString suffix = name.toLower();
+    NameOnlyIconProvider iconProvider;
+    QFileDialog dialog(parent, save ? "Save design as" : "Open design", saveDialogFolder(remembered));
+    dialog.setIconProvider(&iconProvider);
+    dialog.setObjectName("designFileDialog");
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters{name + " designs (*." + suffix + ")", "All Files (*)"};
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.first());
+    if (save) dialog.setDefaultSuffix(suffix);
+    if (!remembered.isEmpty()) dialog.selectFile(QFileInfo(remembered).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
     return true;
 }

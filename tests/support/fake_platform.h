@@ -34,6 +34,7 @@ public:
     std::string listing;  // the coefficient window's text
     std::string mainTitle, coefficientTitle;
     std::optional<std::pair<std::string, std::string>> dialogChoice;  // the save dialog's answer; none = Cancel
+    std::optional<std::string> designChoice;                          // the design file dialogs' answer; none = Cancel
     std::vector<PixelRect> rects;
     int busyDepth = 0;
     int sizeBoxNotifications = 0;
@@ -98,6 +99,16 @@ public:
         if (!dialogChoice) return false;
         path = dialogChoice->first;
         title = dialogChoice->second;
+        return true;
+    }
+
+    bool openDesignFileDialog(std::string& path) override { return designDialog("open-design:", path); }
+    bool saveDesignFileDialog(std::string& path) override { return designDialog("save-design:", path); }
+    bool designDialog(const char* name, std::string& path)
+    {
+        log.push_back(name + path);
+        if (!designChoice) return false;
+        path = *designChoice;
         return true;
     }
 

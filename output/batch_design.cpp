@@ -1,0 +1,132 @@
+#include "output/batch_design.h"
+
+#include "document/design_file.h"
+#include "document/meets.h"
+#include "document/number_text.h"
+#include "output/file_commands.h"
+#include "output/listing.h"
+
+namespace {
+
+// The window system of a run without windows: message boxes are written as text, and a
+// box with only OK, the form every error takes, fails the run. A question (a long design
+// to confirm) is answered OK: the build asked for the design. The coefficient window is
+// the text the cycle hands it; the size box notifies the cycle as the real one does.
+class HeadlessPlatform : public Platform {
+public:
+    DesignCycle* cycle = nullptr;
+    std::string messages;
+    bool failed = false;
+
+    MessageAnswer messageBox(MessageOwner, std::string_view text, std::string_view, MessageIcon,
+                             MessageButtons buttons) override
+    {
+        std::string line(text);
+        for (std::size_t at = line.find("\r\n"); at != std::string::npos; at = line.find("\r\n", at))
+            line.replace(at, 2, " ");
+        messages += line + "\n";
+        if (buttons == MessageButtons::Ok) failed = true;
+        return buttons == MessageButtons::YesNoCancel ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+    void beep() override {}
+    void setBusyCursor(bool) override {}
+    std::string sizeBoxText() override { return sizeBox_; }
+    void setSizeBoxText(std::string_view text) override
+    {
+        sizeBox_ = std::string(text);
+        if (cycle) cycle->send(CmdSizeBoxNotify);
+    }
+    bool bandDialogOpen() override { return false; }
+    std::string bandFieldText(BandField) override { return {}; }
+    void setBandFieldText(BandField, std::string_view) override {}
+    void bandDialogLayoutChanged() override {}
+    void invalidate(WindowArea) override {}
+    void invalidateRect(PixelRect) override {}
+    void repaintNow() override {}
+    void showListing(std::string_view text) override { listing_ = std::string(text); }
+    void clearCoefficientWindow() override { listing_.clear(); }
+    std::string coefficientWindowText() override { return listing_; }
+    void setMainWindowTitle(std::string_view) override {}
+    void setCoefficientWindowTitle(std::string_view) override {}
+    bool saveFileDialog(std::string&, std::string&) override { return false; }
+    bool openDesignFileDialog(std::string&) override { return false; }
+    bool saveDesignFileDialog(std::string&) override { return false; }
+
+private:
+    std::string sizeBox_;
+    std::string listing_;
+};
+
+const char* kindWord(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::Pass: return "pass";
+    case BandKind::Intermediate: return "intermediate";
+    case BandKind::Stop: break;
+    }
+    return "stop";
+}
+
+std::string fileName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+BatchResult runBatchDesign(Program program, DesignEngine& engine, const BatchRequest& request)
+{
+    BatchResult result;
+    result.exitCode = 1;
+    const DesignFileRead read = readDesignFile(request.designPath, program);
+    if (!read.settings) {
+        result.err = read.problem + "\n";
+        return result;
+    }
+    const std::unique_ptr<DesignDocument> doc = createDocument(program);
+    if (!doc) {
+        result.err = "Insufficient memory\n";
+        return result;
+    }
+    HeadlessPlatform ui;
+    DesignCycle cycle(*doc, ui, engine, buildCoefficientListing);
+    ui.cycle = &cycle;
+    cycle.send(CmdStartupReset);
+    applyDesignSettings(cycle, *read.settings);
+    if (ui.failed || !doc->designValid) {
+        result.err = ui.messages + formatText("%s: the design failed\n", {request.designPath});
+        return result;
+    }
+
+    // The band reports in the document's units, as the listing's header writes them.
+    const char* units = doc->spec.magnitudeUnits == MagnitudeUnits::Decibel ? " dB" : "";
+    for (int i = 0; i < doc->spec.bandCount; ++i) {
+        const BandSpec& b = doc->spec.bands[i];
+        appendText(result.out, "band %i %s: specified %.10G%s, worst %.10G%s\n",
+                   {i + 1, kindWord(b.kind), b.deviation, units, b.worstDeviation, units});
+    }
+    const MeetsReport meets = checkMeets(*doc);
+    std::string misses;
+    for (int i = 0; i < static_cast<int>(meets.bands.size()); ++i)
+        if (!meets.bands[static_cast<std::size_t>(i)].meets) misses += bandMissText(*doc, meets, i) + "\n";
+    if (meets.roundingWarnings) misses += "The rounded filter does not work: see the WARNING lines of the listing\n";
+    result.err = ui.messages + misses;
+    if (!meets.meets && !request.allowMiss) {
+        result.err +=
+            formatText("%s: the design misses its specification (--allow-miss accepts it)\n", {request.designPath});
+        return result;
+    }
+
+    if (!request.listingPath.empty()) {
+        // Save's own writing step, on the text the coefficient window was given.
+        doc->filePath = request.listingPath;
+        doc->fileTitle = fileName(request.listingPath);
+        if (!saveListing(cycle)) {
+            result.err = ui.messages;
+            return result;
+        }
+    }
+    result.exitCode = 0;
+    return result;
+}

@@ -1,0 +1,66 @@
+#include "ui/command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <clocale>
+#include <cstdio>
+
+#include "document/number_text.h"
+#include "output/batch_design.h"
+
+namespace {
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+void print(std::FILE* stream, const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+int runCommandLine(int& argc, char** argv, Program program, DesignEngine& engine)
+{
+    const ProgramTraits& traits = programTraits(program);
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // as the windows keep it: numbers with the point
+    const QString name = traits.name;
+    const QString suffix = name.toLower();
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setApplicationVersion(traits.version);  // --version prints "Tapsmith v2.5", as About shows
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QString("Designs the filter of a %1 design file (*.%2) without a window and writes its coefficient "
+                "listing as File > Save writes it. Prints one line per band: its number, kind, specified and "
+                "worst deviation. Exits with 0 when every band meets its specification, 1 when the file is "
+                "refused, the design fails or misses, or the listing cannot be written. Started without "
+                "arguments, %1 opens its window.")
+            .arg(name, suffix));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument("design",
+                                 QString("The design file (*.%1), as File > Save design as writes it.").arg(suffix));
+    const QCommandLineOption output(QStringList{"o", "output"}, "Write the coefficient listing to <file>.", "file");
+    const QCommandLineOption allowMiss("allow-miss",
+                                       "Write the listing and exit with 0 also when a band misses its specification.");
+    parser.addOption(output);
+    parser.addOption(allowMiss);
+    parser.process(app);  // --help, --version and unknown options end the program here
+
+    const QStringList designs = parser.positionalArguments();
+    if (designs.size() != 1) {
+        print(stderr, formatText("%s: expected one design file; see %s --help\n", {traits.name, suffix.toStdString()}));
+        return 2;
+    }
+    BatchRequest request;
+    request.designPath = localPath(designs.first());
+    if (parser.isSet(output)) request.listingPath = localPath(parser.value(output));
+    request.allowMiss = parser.isSet(allowMiss);
+    const BatchResult result = runBatchDesign(program, engine, request);
+    print(stdout, result.out);
+    print(stderr, result.err);
+    return result.exitCode;
+}
