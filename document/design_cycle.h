@@ -79,6 +79,7 @@ public:
     void response();        // CmdResponse
     void worstDeviation();  // CmdWorstDeviation
     void buildListing();    // CmdBuildListing: build and hand to the coefficient window
+    DesignEngine& engine() { return engine_; }
     void sizeBoxNotify();   // CmdSizeBoxNotify: any notification from the size box
     void startupReset();    // the low-pass preset at start, with its estimate
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/number_text.h"
+#include "document/quantize.h"
 
 namespace {
 
@@ -59,4 +60,12 @@ std::string bandMissText(const DesignDocument& doc, const MeetsReport& report, i
     const double excess = report.bands.at(band).excess;
     if (decibel(doc)) return formatText("Band %i misses its deviation by %.3G dB", {band + 1, excess});
     return formatText("Band %i misses its deviation by %.3G", {band + 1, excess});
+}
+
+std::string titleNoteLine(const DesignDocument& doc)
+{
+    if (!doc.progressText.empty()) return doc.progressText;
+    std::string line = roundingWarningLine(doc.designed);
+    if (doc.designed.stoppedAtIterationLimit) line += (line.empty() ? "NOTE: " : "; ") + std::string(ITERATION_LIMIT_TITLE);
+    return line;
 }

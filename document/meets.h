@@ -48,5 +48,10 @@ inline constexpr const char* ITERATION_LIMIT_HEADER_LINE =
     "NOTE: the design stopped at the 25-iteration limit, short of equal ripple";
 inline constexpr const char* ITERATION_LIMIT_TITLE = "stopped at the iteration limit";
 
+// The line below the design title: a running search's progress while there is one,
+// otherwise the rounding warnings of the design (roundingWarningLine) and the iteration-limit
+// words, joined by "; "; empty when there is nothing to say.
+std::string titleNoteLine(const DesignDocument& doc);
+
 // "Band 2 misses its deviation by 3.35 dB" (linear units: "by 0.0123"), band counted from 0.
 std::string bandMissText(const DesignDocument& doc, const MeetsReport& report, int band);

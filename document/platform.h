@@ -67,6 +67,12 @@ public:
     // path and the bare file name and returns true; Cancel returns false.
     virtual bool saveFileDialog(std::string& path, std::string& title) = 0;
 
+    // Between the designs of a long search: lets the window show what changed (the title
+    // area's progress) and returns true when the user asked to cancel (Esc) since the search
+    // began. Nothing the user does meanwhile reaches the document. A platform without a
+    // user never cancels.
+    virtual bool cancelRequested() { return false; }
+
     // The open and save dialogs of design files, opening on `path` (the last design file,
     // possibly empty): the program's design files (*.<name in lower case>), all files; the
     // save dialog adds that extension to a name without one and asks before overwriting.

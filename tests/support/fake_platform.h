@@ -38,6 +38,9 @@ public:
     std::vector<PixelRect> rects;
     int busyDepth = 0;
     int sizeBoxNotifications = 0;
+    int cancelAt = 0;                   // cancelRequested answers yes from its cancelAt-th call on; 0: never
+    int cancelChecks = 0;               // calls of cancelRequested so far
+    std::vector<std::string> progress;  // the title area's progress texts, one per cancel check
 
     MessageAnswer messageBox(MessageOwner owner, std::string_view text, std::string_view caption, MessageIcon icon,
                              MessageButtons buttons) override
@@ -110,6 +113,13 @@ public:
         if (!designChoice) return false;
         path = *designChoice;
         return true;
+    }
+
+    bool cancelRequested() override
+    {
+        ++cancelChecks;
+        if (cycle) progress.push_back(cycle->document().progressText);
+        return cancelAt > 0 && cancelChecks >= cancelAt;
     }
 
     // The user types into the size box (or it gains or loses the focus): a notification.
