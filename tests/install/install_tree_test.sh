@@ -2,8 +2,8 @@
 # cmake --install of the build BUILD_DIR into a fresh prefix with a space in its path: the
 # tree holds exactly the files of installed_files.txt, the copies are the committed files,
 # each icon PNG has the size of its folder, the .desktop entries and the AppStream metainfo
-# pass their validators, each entry starts an installed binary with an installed icon, and
-# each release is the version the program's manual names.
+# pass their validators, each entry names an installed binary, its icon and its window class,
+# and each release is the version the program's manual names.
 # Usage: install_tree_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
