@@ -47,6 +47,10 @@ enum class NumberFormat : int16_t { Double = CmdDoubleFloat, Single = CmdSingleF
 
 enum class PlotResolution : int16_t { Fast = 0, High = 1 };
 
+// How Polesmith's design is built and listed: one numerator and one denominator, or a
+// cascade of second-order sections.
+enum class FilterStructure : int16_t { DirectForm = CmdDirectForm, Sections = CmdSecondOrderSections };
+
 // The kind of the Other class's first band; the kinds alternate from it.
 enum class FirstBand : int16_t { Pass = CmdFirstBandPass, Stop = CmdFirstBandStop };
 
@@ -150,6 +154,22 @@ struct RoundingWarning {
     int index = 0;            // WordOverflow: the first such coefficient, counted from 0
     double step = 0.0;        // WordOverflow: its integer k
     int bits = 0;             // WordOverflow: the word length n
+    int section = -1;         // with sections: the section it is found in, counted from 0
+};
+
+// One second-order section of a designed cascade, rounded: (b0 + b1 z^-1 + b2 z^-2) /
+// (1 + a1 z^-1 + a2 z^-2), a first-order section with order 1 and b2 = a2 = 0. In fixed
+// point the section's six values (a0 = 1 among them) are divided by 2^shift and rounded
+// to k 2^(1-n): each value is k 2^(1-n) 2^shift, with the integers k (as exact doubles)
+// kept for the listing, a0 = 2^(n-1-shift).
+struct DesignedSection {
+    std::array<double, 3> b{};
+    std::array<double, 3> a{1.0, 0.0, 0.0};
+    std::array<double, 3> bSteps{};
+    std::array<double, 3> aSteps{};
+    int shift = 0;
+    int order = 2;
+    bool operator==(const DesignedSection&) const = default;
 };
 
 // How the listing wrote the values when it was built; Save appends the values a long
@@ -178,11 +198,16 @@ struct DesignedFilter {
     double gain = 1.0;
     std::vector<RoundingWarning> warnings;  // problems of the rounded filter; empty when it works
     ListedValueFormat listed;
+    // With sections the design is this cascade, applied from the first; numerator and
+    // denominator then hold nothing of it (zeros), and count stays the order + 1. Empty
+    // for a direct form.
+    std::vector<DesignedSection> sections;
     // The design that made these values stopped at the exchange's iteration limit: its
     // deviations are those of the last iteration, not of an equiripple filter.
     bool stoppedAtIterationLimit = false;
 
     bool isIir() const { return !denominator.empty(); }
+    bool hasSections() const { return !sections.empty(); }
     // The value the listing writes for entry i of an array and its steps: the target's
     // fraction k 2^(1-n) in fixed point, the rounded value itself otherwise.
     double listedValue(const std::vector<double>& values, const std::vector<double>& steps, int i) const;
@@ -228,6 +253,7 @@ struct DesignDocument {
 
     Precision precision = Precision::Ieee64;
     int otherFixedBits = 8;
+    FilterStructure structure = FilterStructure::DirectForm;  // Polesmith: how the next design is built
     FixedScaling scaling = FixedScaling::UnityGain;
     double fullScaleGain = 0.0;
 

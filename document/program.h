@@ -58,6 +58,8 @@ struct ProgramTraits {
     bool twoCoefficientArrays;  // numerator and denominator, each with its pre string
     bool fineMeasurementGrid;   // worst deviations are read on a stored fine grid of |H|
     bool choosesPrototype;      // the analog prototype is chosen from a menu
+    bool choosesStructure;      // the design is a direct form or a cascade of second-order
+                                // sections, as Preferences chooses
     bool choosesGridDensity;    // the design runs on a dense grid whose density Ngrid chooses
 
     // Settings.

@@ -1,7 +1,9 @@
 #include "document/quantize.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "document/number_text.h"
 #include "document/stability.h"
@@ -29,6 +31,84 @@ void roundToBits(double* a, int count, int n, double g, double* steps)
         const double k = std::floor(std::ldexp(a[i] * g, n - 1) + 0.5);
         if (steps) steps[i] = k;
         a[i] = std::ldexp(k, 1 - n) / g;
+    }
+}
+
+// The smallest shift s >= 0 that brings every value x of a section into the n-bit word as
+// k = floor(x 2^(n-1-s) + 0.5), -2^(n-1) <= k <= 2^(n-1) - 1; -1 when none does (a value
+// that is not finite). Each larger shift halves every k, so the search ends by the
+// exponent range of a double.
+int sectionShift(const std::array<const double*, 2>& values, int n)
+{
+    constexpr int LARGEST_SHIFT = 2100;  // beyond it every finite double rounds to k = 0
+    const double smallest = -std::ldexp(1.0, n - 1);
+    const double largest = -smallest - 1.0;
+    for (int shift = 0; shift <= LARGEST_SHIFT; ++shift) {
+        bool fits = true;
+        for (const double* v : values)
+            for (int i = 0; i < 3 && fits; ++i) {
+                const double k = std::floor(std::ldexp(v[i], n - 1 - shift) + 0.5);
+                fits = k >= smallest && k <= largest;
+            }
+        if (fits) return shift;
+    }
+    return -1;
+}
+
+// Rounds every section to n bits with its own shift (see DesignedSection); a section no
+// shift fits keeps the shift 0 and its too large integers, which checkRoundedFilter reports.
+void quantizeSections(std::vector<DesignedSection>& sections, int n)
+{
+    for (DesignedSection& section : sections) {
+        const int shift = sectionShift({section.b.data(), section.a.data()}, n);
+        section.shift = std::max(shift, 0);
+        for (auto [values, steps] : {std::pair{&section.b, &section.bSteps}, std::pair{&section.a, &section.aSteps}})
+            for (int i = 0; i < 3; ++i) {
+                const double k = std::floor(std::ldexp((*values)[i], n - 1 - section.shift) + 0.5);
+                (*steps)[i] = k;
+                (*values)[i] = std::ldexp(k, 1 - n + section.shift);
+            }
+    }
+}
+
+void roundSectionsToSingle(std::vector<DesignedSection>& sections)
+{
+    for (DesignedSection& section : sections)
+        for (std::array<double, 3>* values : {&section.b, &section.a})
+            for (double& v : *values) v = static_cast<double>(static_cast<float>(v));
+}
+
+// checkRoundedFilter for a cascade: every section's denominator and numerator, and every
+// integer against the word.
+void checkRoundedSections(DesignedFilter& d)
+{
+    const double smallest = -std::ldexp(1.0, d.fixedBits - 1);
+    const double largest = -smallest - 1.0;
+    for (int k = 0; k < static_cast<int>(d.sections.size()); ++k) {
+        const DesignedSection& section = d.sections[static_cast<std::size_t>(k)];
+        RoundingWarning w;
+        w.section = k;
+        if (!strictlyStable(section.a.data(), section.order)) {
+            w.fault = RoundingFault::Unstable;
+            w.poleRadius = largestPoleRadius(section.a.data(), section.order);
+            d.warnings.push_back(w);
+        }
+        if (std::all_of(section.b.begin(), section.b.end(), [](double v) { return v == 0.0; })) {
+            w.fault = RoundingFault::ZeroNumerator;
+            d.warnings.push_back(w);
+        }
+        if (d.fixedBits == 0) continue;
+        for (int i = 0; i < 6; ++i) {
+            const double step = i < 3 ? section.bSteps[static_cast<std::size_t>(i)]
+                                      : section.aSteps[static_cast<std::size_t>(i - 3)];
+            if (step >= smallest && step <= largest) continue;
+            w.fault = RoundingFault::WordOverflow;
+            w.index = i;
+            w.step = step;
+            w.bits = d.fixedBits;
+            d.warnings.push_back(w);
+            break;
+        }
     }
 }
 
@@ -73,7 +153,18 @@ void quantizeCoefficients(DesignDocument& doc)
     d.fixedBits = 0;
     d.gain = 1.0;
 
-    if (doc.precision == Precision::Ieee64) {
+    if (d.hasSections()) {
+        const int n = fixedPointBits(doc);
+        d.fixedBits = n;
+        if (doc.precision == Precision::Ieee32) roundSectionsToSingle(d.sections);
+        if (n > 0) {
+            quantizeSections(d.sections, n);
+            doc.fullScaleGain = 1.0;
+        }
+        doc.targetPrecisionText = n > 0                                ? formatText("fixed point %i bits", {n})
+                                  : doc.precision == Precision::Ieee32 ? "IEEE 754 32 bits"
+                                                                       : "IEEE 754 64 bits";
+    } else if (doc.precision == Precision::Ieee64) {
         doc.targetPrecisionText = "IEEE 754 64 bits";
     } else if (doc.precision == Precision::Ieee32) {
         for (double* a : {first, second})
@@ -104,6 +195,10 @@ void checkRoundedFilter(DesignDocument& doc)
     d.warnings.clear();
     const int count = d.count;
     if (count <= 0) return;
+    if (d.hasSections()) {
+        checkRoundedSections(d);
+        return;
+    }
     if (d.isIir() && !strictlyStable(d.denominator.data(), count - 1)) {
         RoundingWarning w;
         w.fault = RoundingFault::Unstable;
@@ -139,6 +234,18 @@ void checkRoundedFilter(DesignDocument& doc)
 
 std::string roundingWarningText(const DesignDocument& doc, const RoundingWarning& w)
 {
+    if (w.section >= 0) {
+        switch (w.fault) {
+        case RoundingFault::Unstable:
+            return formatText("section %i of the rounded filter is unstable (pole radius %.4f)",
+                              {w.section + 1, w.poleRadius});
+        case RoundingFault::ZeroNumerator:
+            return formatText("the rounded numerator of section %i is all zero", {w.section + 1});
+        case RoundingFault::WordOverflow:
+            return formatText("value %i of section %i does not fit %i bits at any shift (k = %.0f)",
+                              {w.index + 1, w.section + 1, w.bits, w.step});
+        }
+    }
     switch (w.fault) {
     case RoundingFault::Unstable:
         return formatText("the rounded filter is unstable (largest pole radius %.4f)", {w.poleRadius});
@@ -157,6 +264,7 @@ std::string roundingWarningLine(const DesignedFilter& designed)
     std::string line;
     for (const RoundingWarning& w : designed.warnings) {
         line += line.empty() ? "WARNING: " : "; ";
+        if (w.section >= 0) line += formatText("section %i ", {w.section + 1});
         switch (w.fault) {
         case RoundingFault::Unstable: line += formatText("unstable, pole radius %.4f", {w.poleRadius}); break;
         case RoundingFault::ZeroNumerator: line += "numerator all zero"; break;

@@ -99,6 +99,32 @@ void divideResponse(double br, double bi, double ar, double ai, double& hr, doub
     }
 }
 
+// The response of a cascade at x = e^(-j w) = (xr, xi): the product of every section's
+// (b0 + b1 x + b2 x^2) / (1 + a1 x + a2 x^2), each quotient formed as divideResponse forms
+// it, the product held at the pole level as a single quotient is.
+void cascadeResponse(const std::vector<DesignedSection>& sections, double xr, double xi, double& hr, double& hi)
+{
+    const double x2r = xr * xr - xi * xi;
+    const double x2i = 2.0 * xr * xi;
+    hr = 1.0;
+    hi = 0.0;
+    for (const DesignedSection& s : sections) {
+        double qr = 0.0;
+        double qi = 0.0;
+        divideResponse(s.b[0] + s.b[1] * xr + s.b[2] * x2r, s.b[1] * xi + s.b[2] * x2i,
+                       s.a[0] + s.a[1] * xr + s.a[2] * x2r, s.a[1] * xi + s.a[2] * x2i, qr, qi);
+        const double pr = hr * qr - hi * qi;
+        hi = hr * qi + hi * qr;
+        hr = pr;
+    }
+    const double m = std::hypot(hr, hi);
+    if (!(m <= POLE_LEVEL)) {
+        const double scale = std::isfinite(m) ? POLE_LEVEL / m : 0.0;
+        hr = std::isfinite(m) ? hr * scale : POLE_LEVEL;
+        hi = std::isfinite(m) ? hi * scale : 0.0;
+    }
+}
+
 }  // namespace
 
 int buildFftTables(int16_t* bitReverse, double* cosTable, double* negSinTable)
@@ -154,7 +180,7 @@ void computeResponse(DesignDocument& doc)
     std::fill(r.inputNum.begin() + q, r.inputNum.begin() + n, 0.0);
     fftRadix2(n, r.inputNum.data(), r.spectrumNumRe.data(), r.spectrumNumIm.data(), r.fftBitReverse.data(),
               r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
-    if (iir) {
+    if (iir && !designed.hasSections()) {
         std::copy(designed.denominator.begin(), designed.denominator.begin() + q, r.inputDen.begin());
         std::fill(r.inputDen.begin() + q, r.inputDen.begin() + n, 0.0);
         fftRadix2(n, r.inputDen.data(), r.spectrumDenRe.data(), r.spectrumDenIm.data(), r.fftBitReverse.data(),
@@ -166,7 +192,12 @@ void computeResponse(DesignDocument& doc)
     for (int k = 0; k < n / 2; ++k) {
         double re = r.spectrumNumRe[k];
         double im = r.spectrumNumIm[k];
-        if (iir) divideResponse(re, im, r.spectrumDenRe[k], r.spectrumDenIm[k], re, im);
+        if (designed.hasSections()) {
+            const int t = k * (RESPONSE_TABLE_SIZE / n);  // e^(-j 2 pi k / n) from the tables
+            cascadeResponse(designed.sections, r.fftCos[t], r.fftNegSin[t], re, im);
+        } else if (iir) {
+            divideResponse(re, im, r.spectrumDenRe[k], r.spectrumDenIm[k], re, im);
+        }
         double m = std::sqrt(re * re + im * im);
         if (decibel) m = 20.0 * std::log10(std::max(m, LEVEL_FLOOR));
         r.responseMagnitude[k] = m;
@@ -199,7 +230,8 @@ struct MeasuredFilter {
     const double* b = nullptr;  // FIR taps, or the IIR numerator
     const double* a = nullptr;  // IIR denominator; nullptr for FIR
     int count = 0;
-    bool symmetric = false;  // FIR with h[m] == h[count-1-m] for every m
+    bool symmetric = false;                                  // FIR with h[m] == h[count-1-m] for every m
+    const std::vector<DesignedSection>* sections = nullptr;  // IIR cascade; b and a are then unused
 };
 
 // e^{j 2 pi x f} with x f reduced modulo 1 before the angle is formed, so that the angle
@@ -409,9 +441,20 @@ double iirMagnitude(const double* b, const double* a, int count, double f)
     return quotientMagnitude(br, bi, ar, ai);
 }
 
+// |H(f)| of a cascade: the product of its sections' magnitudes by `magnitude`, held at the
+// pole level.
+template <typename Magnitude>
+double cascadeMagnitude(const std::vector<DesignedSection>& sections, double f, Magnitude magnitude)
+{
+    double m = 1.0;
+    for (const DesignedSection& s : sections) m *= magnitude(s.b.data(), s.a.data(), s.order + 1, f);
+    return std::min(m, POLE_LEVEL);
+}
+
 // |H(f)| as the measurement reports it.
 double magnitudeAt(const MeasuredFilter& filter, double f)
 {
+    if (filter.sections) return cascadeMagnitude(*filter.sections, f, iirMagnitude);
     if (filter.count <= 0) return 0.0;
     if (filter.a) return iirMagnitude(filter.b, filter.a, filter.count, f);
     return firMagnitude(filter.b, filter.count, filter.symmetric, f);
@@ -420,6 +463,7 @@ double magnitudeAt(const MeasuredFilter& filter, double f)
 // |H(f)| for the grid that only brackets the extrema.
 double gridMagnitudeAt(const MeasuredFilter& filter, double f)
 {
+    if (filter.sections) return cascadeMagnitude(*filter.sections, f, quickIirMagnitude);
     if (filter.count <= 0) return 0.0;
     if (filter.a) return quickIirMagnitude(filter.b, filter.a, filter.count, f);
     return firMagnitude(filter.b, filter.count, filter.symmetric, f);
@@ -434,6 +478,7 @@ MeasuredFilter measuredFilter(const DesignDocument& doc)
     if (d.isIir()) {
         filter.count = std::min(filter.count, static_cast<int>(d.denominator.size()));
         filter.a = d.denominator.data();
+        if (d.hasSections()) filter.sections = &d.sections;
         return filter;
     }
     filter.symmetric = true;
@@ -545,7 +590,12 @@ MeasurementGrid measurementGrid(DesignDocument& doc, const MeasuredFilter& filte
     }
     grid.exact = false;
     double step = 1.0 / RESPONSE_TABLE_SIZE;
-    if (filter.count > 1 && filter.a[0] != 0.0) {
+    if (filter.sections) {
+        for (const DesignedSection& s : *filter.sections) {
+            const double gap = std::fabs(1.0 - largestPoleRadius(s.a.data(), s.order));
+            step = std::min(step, gap / (2.0 * TWO_PI));
+        }
+    } else if (filter.count > 1 && filter.a[0] != 0.0) {
         const double gap = std::fabs(1.0 - largestPoleRadius(filter.a, filter.count - 1));
         step = std::min(step, gap / (2.0 * TWO_PI));  // a quarter of 2 (1 - r) radians
     }

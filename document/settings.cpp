@@ -23,3 +23,9 @@ void toggleShowPhase(DesignCycle& cycle)
 }
 
 void chooseOutputSymbols(DesignCycle& cycle, const OutputSymbols& symbols) { cycle.document().symbols = symbols; }
+
+void chooseStructure(DesignCycle& cycle, FilterStructure structure)
+{
+    DesignDocument& doc = cycle.document();
+    if (doc.traits().choosesStructure) doc.structure = structure;
+}

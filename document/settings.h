@@ -1,9 +1,9 @@
 #pragma once
 // The settings the menus and dialogs choose: the target precision, the fixed-point scaling,
-// the design grid's density, the phase curve and the listing's symbols. Each stores the
-// choice and recomputes nothing: the precision and the scaling take effect when the next
-// design is rounded, Ngrid at the next design, the symbols at the next listing. Only the
-// phase curve shows at once.
+// the design grid's density, the phase curve, the listing's symbols and the structure of
+// the design. Each stores the choice and recomputes nothing: the precision and the scaling
+// take effect when the next design is rounded, Ngrid and the structure at the next design,
+// the symbols at the next listing. Only the phase curve shows at once.
 
 #include "document/design_document.h"
 
@@ -25,3 +25,7 @@ void toggleShowPhase(DesignCycle& cycle);
 
 // The Output preferences confirmed: target, number format and symbols as one record.
 void chooseOutputSymbols(DesignCycle& cycle, const OutputSymbols& symbols);
+
+// Polesmith's structure: the next design is a direct form or a cascade of second-order
+// sections. Ignored by a program whose traits choose no structure.
+void chooseStructure(DesignCycle& cycle, FilterStructure structure);

@@ -6,6 +6,7 @@
 #include "document/number_text.h"
 #include "document/text_parse.h"
 #include "iir/iir_design.h"
+#include "iir/iir_sections.h"
 
 namespace {
 
@@ -30,6 +31,35 @@ int truncateOrder(double x)
     if (std::isnan(x) || x <= -1.0) return -1;
     if (x >= IIR_MAX_ORDER + 1.0) return IIR_MAX_ORDER + 1;
     return static_cast<int>(x);
+}
+
+const char* const DESIGN_FAILURE =
+    "Sorry, a floating point error occured.\r\nTry another filter, perhaps less demanding.";
+
+// The design as a cascade into doc.designed.sections; numerator and denominator are
+// cleared, count is the order + 1.
+std::optional<std::string> designSections(DesignDocument& doc, int order)
+{
+    const IirDesignInputs in = iirDesignInputs(doc, order);
+    IirSection sections[IIR_MAX_SECTIONS];
+    int count = 0;
+    if (iirDesignSections(in.kind, in.shape, in.order, in.rippleDb, in.fs, in.passEdge, in.otherPassEdge, in.stopEdge,
+                          &count, sections) != IIR_OK)
+        return std::string(DESIGN_FAILURE);
+    DesignedFilter& d = doc.designed;
+    d.sections.assign(static_cast<std::size_t>(count), DesignedSection{});
+    int zOrder = 0;
+    for (int k = 0; k < count; ++k) {
+        DesignedSection& s = d.sections[static_cast<std::size_t>(k)];
+        std::copy(sections[k].b, sections[k].b + 3, s.b.begin());
+        std::copy(sections[k].a, sections[k].a + 3, s.a.begin());
+        s.order = sections[k].order;
+        zOrder += s.order;
+    }
+    std::fill(d.numerator.begin(), d.numerator.end(), 0.0);
+    std::fill(d.denominator.begin(), d.denominator.end(), 0.0);
+    d.count = zOrder + 1;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -137,13 +167,14 @@ SizeCheck PolesmithEngine::checkRequest(const DesignDocument& doc, std::string_v
 
 std::optional<std::string> PolesmithEngine::design(DesignDocument& doc, int size)
 {
+    if (doc.structure == FilterStructure::Sections) return designSections(doc, size);
     const IirDesignInputs in = iirDesignInputs(doc, size);
     int16_t zOrder = 0;
     const int result = iirDesign(in.kind, in.shape, in.order, in.rippleDb, in.fs, in.passEdge, in.otherPassEdge,
                                  in.stopEdge, &zOrder, doc.designed.denominator.data(), doc.designed.numerator.data());
-    if (result != IIR_OK)
-        return std::string("Sorry, a floating point error occured.\r\nTry another filter, perhaps less demanding.");
+    if (result != IIR_OK) return std::string(DESIGN_FAILURE);
     doc.designed.count = zOrder + 1;
+    doc.designed.sections.clear();
     return std::nullopt;
 }
 

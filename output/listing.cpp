@@ -1,5 +1,7 @@
 #include "output/listing.h"
 
+#include <cmath>
+
 #include "document/meets.h"
 #include "document/number_text.h"
 #include "document/quantize.h"
@@ -92,6 +94,40 @@ void appendFirHeader(std::string& out, const DesignDocument& doc, const HeaderWo
     appendText(out, "%s %s\r\n%s%i coefficients: %s\r\n", {p, "", p, doc.designed.count, ""});
 }
 
+// The last lines of a cascade's header: the section count and how the target reads the
+// rows.
+void appendSectionsHeader(std::string& out, const DesignDocument& doc, const std::string& p)
+{
+    const DesignedFilter& d = doc.designed;
+    appendText(out, "%s %s\r\n%s%i second-order sections, applied first to last: %s\r\n",
+               {p, "", p, static_cast<int>(d.sections.size()), ""});
+    switch (doc.symbols.outputFormat) {
+    case OutputFormat::CCompiler:
+        appendText(out, "%s each row {b0, b1, b2, -a1, -a2} is the section %s\r\n", {p, ""});
+        appendText(out, "%s y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] - a1 y[n-1] - a2 y[n-2], %s\r\n", {p, ""});
+        appendText(out, "%s a1 and a2 negated as arm_biquad_cascade_df1 (CMSIS-DSP) takes them %s\r\n", {p, ""});
+        if (d.fixedBits > 0) {
+            appendText(out, "%s fixed point: row i holds the section divided by 2^shift[i] (a0 = 1 %s\r\n", {p, ""});
+            appendText(out, "%s stored as 2^-shift[i]); shift the sum left by shift[i] bits %s\r\n", {p, ""});
+        }
+        break;
+    case OutputFormat::Matlab:
+        appendText(out, "%s each row [b0 b1 b2 1 a1 a2] is the section %s\r\n", {p, ""});
+        appendText(out, "%s (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2): %s\r\n", {p, ""});
+        appendText(out, "%s y = sosfilt(sos, x) * g; [b, a] = sos2tf(sos, g) %s\r\n", {p, ""});
+        break;
+    case OutputFormat::OtherFormat:
+        appendText(out, "%s each line b0 b1 b2 a0 a1 a2 is the section %s\r\n", {p, ""});
+        appendText(out, "%s (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2), a0 = 1 %s\r\n", {p, ""});
+        break;
+    }
+    if (d.fixedBits > 0 && doc.symbols.outputFormat != OutputFormat::CCompiler) {
+        appendText(out, "%s fixed point: each value k 2^(1-%i) 2^shift, shifts: %s", {p, d.fixedBits, ""});
+        for (const DesignedSection& s : d.sections) appendText(out, "%i ", {s.shift});
+        out += "\r\n";
+    }
+}
+
 void appendIirHeader(std::string& out, const DesignDocument& doc, const HeaderWords& w)
 {
     const std::string& p = w.prefix;
@@ -116,6 +152,10 @@ void appendIirHeader(std::string& out, const DesignDocument& doc, const HeaderWo
     out += " \r\n";
     appendVerdictLines(out, doc, p);
     appendPrecisionLines(out, doc, p);
+    if (doc.designed.hasSections()) {
+        appendSectionsHeader(out, doc, p);
+        return;
+    }
     appendText(out, "%s %s\r\n%s%i numerator, %i denominator coefficients: %s\r\n",
                {p, "", p, doc.designed.count, doc.designed.count, ""});
     appendText(out, "%s (low order coefficients first) %s\r\n", {p, ""});
@@ -142,6 +182,61 @@ void appendLine(std::string& out, const std::string& text)
     out += "\r\n";
 }
 
+// The rows of a cascade after its header: for C/C++ the count, the array of rows
+// {b0, b1, b2, -a1, -a2} (in fixed point the stored fractions k 2^(1-n) and the shifts);
+// for MATLAB the matrix sos of rows [b0 b1 b2 1 a1 a2] and the gain g; for the free form
+// one line b0 b1 b2 a0 a1 a2 per section between the Pre and the Post string, the values
+// followed by the Delimiter as in a direct-form listing. Outside C fixed point the values
+// are the rounded section's own (exactly k 2^(1-n) 2^shift in fixed point).
+void appendSections(std::string& out, const DesignDocument& doc)
+{
+    const DesignedFilter& d = doc.designed;
+    const char* number = d.listed.numberFormat == NumberFormat::Single ? "%.8E" : "%.15E";
+    const auto value = [&](double v) { return formatText(number, {v}); };
+    const int count = static_cast<int>(d.sections.size());
+    const OutputFormat target = doc.symbols.outputFormat;
+    if (target == OutputFormat::CCompiler) {
+        appendText(out, "ncoeff_t nsections = %i;\r\n", {count});
+        appendLine(out, "coeff_t sos[ ][5] = {");
+        for (int k = 0; k < count; ++k) {
+            const DesignedSection& s = d.sections[static_cast<std::size_t>(k)];
+            // The stored fraction of a value: k 2^(1-n) in fixed point.
+            const auto stored = [&](double v, double step) {
+                return d.fixedBits > 0 ? std::ldexp(step, 1 - d.fixedBits) : v;
+            };
+            out += "{" + value(stored(s.b[0], s.bSteps[0])) + ", " + value(stored(s.b[1], s.bSteps[1])) + ", " +
+                   value(stored(s.b[2], s.bSteps[2])) + ", " + value(-stored(s.a[1], s.aSteps[1])) + ", " +
+                   value(-stored(s.a[2], s.aSteps[2])) + (k + 1 < count ? "},\r\n" : "}\r\n");
+        }
+        appendLine(out, "};");
+        if (d.fixedBits > 0) {
+            out += "ncoeff_t shift[ ] = {";
+            for (int k = 0; k < count; ++k)
+                appendText(out, k + 1 < count ? "%i, " : "%i", {d.sections[static_cast<std::size_t>(k)].shift});
+            appendLine(out, "};");
+        }
+        return;
+    }
+    const bool matlab = target == OutputFormat::Matlab;
+    const std::string between = matlab ? std::string(" ") : d.listed.delimiter + " ";
+    appendLine(out, matlab ? std::string("sos = [") : doc.symbols.preString);
+    for (int k = 0; k < count; ++k) {
+        const DesignedSection& s = d.sections[static_cast<std::size_t>(k)];
+        std::string row;
+        for (double v : {s.b[0], s.b[1], s.b[2], s.a[0], s.a[1], s.a[2]})
+            row += (row.empty() ? "" : between) + value(v);
+        if (matlab) row += ";";
+        else if (k + 1 < count) row += d.listed.delimiter;
+        appendLine(out, row);
+    }
+    if (!matlab) {
+        appendLine(out, d.listed.postString);
+        return;
+    }
+    appendLine(out, "];");
+    appendLine(out, "g = 1;");
+}
+
 }  // namespace
 
 void buildCoefficientListing(DesignDocument& doc)
@@ -158,6 +253,11 @@ void buildCoefficientListing(DesignDocument& doc)
     if (d.isIir()) appendIirHeader(out, doc, w);
     else appendFirHeader(out, doc, w);
     if (block) appendLine(out, doc.symbols.endComment);
+    if (d.hasSections()) {
+        doc.tooManyToShow = false;
+        appendSections(out, doc);
+        return;
+    }
     if (doc.symbols.outputFormat == OutputFormat::CCompiler) appendText(out, "ncoeff_t ncoeff = %i;\r\n", {count});
 
     appendLine(out, doc.symbols.preString);
