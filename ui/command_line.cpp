@@ -33,14 +33,15 @@ int runCommandLine(int& argc, char** argv, Program program, DesignEngine& engine
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QString("Designs the filter of a %1 design file (*.%2) without a window and writes its coefficient "
-                "listing as File > Save writes it. Prints one line per band: its number, kind, specified and "
-                "worst deviation. Exits with 0 when every band meets its specification, 1 when the file is "
-                "refused, the design fails or misses, or the listing cannot be written. Started without "
+        QString("Designs the filter of a %1 design file (*.%2) without a window and writes its\n"
+                "coefficient listing as File > Save writes it. Prints one line per band: its number,\n"
+                "kind, specified and worst deviation. Exits with 0 when every band meets its\n"
+                "specification, 1 when the file is refused, the design fails or misses, or the\n"
+                "listing cannot be written, 2 when the arguments are wrong. Started without\n"
                 "arguments, %1 opens its window.")
             .arg(name, suffix));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument("design",
                                  QString("The design file (*.%1), as File > Save design as writes it.").arg(suffix));
     const QCommandLineOption output(QStringList{"o", "output"}, "Write the coefficient listing to <file>.", "file");
@@ -48,7 +49,13 @@ int runCommandLine(int& argc, char** argv, Program program, DesignEngine& engine
                                        "Write the listing and exit with 0 also when a band misses its specification.");
     parser.addOption(output);
     parser.addOption(allowMiss);
-    parser.process(app);  // --help, --version and unknown options end the program here
+    if (!parser.parse(QCoreApplication::arguments())) {
+        print(stderr, formatText("%s: %s; see %s --help\n",
+                                 {traits.name, parser.errorText().toStdString(), suffix.toStdString()}));
+        return 2;
+    }
+    if (parser.isSet(help)) parser.showHelp(0);  // they end the program
+    if (parser.isSet(version)) parser.showVersion();
 
     const QStringList designs = parser.positionalArguments();
     if (designs.size() != 1) {
