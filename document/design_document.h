@@ -246,6 +246,7 @@ struct DesignDocument {
     AnalogPrototype prototype = AnalogPrototype::Elliptic;
 
     bool autoCompute = false;
+    bool liveDesign = false;  // drag steps design while a design pass stays within its time budget
     bool autoEstimate = true;
     bool showPhase = false;
     PlotResolution plotResolution = PlotResolution::Fast;

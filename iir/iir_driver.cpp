@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/number_text.h"
+#include "document/size_hint.h"
 #include "document/text_parse.h"
 #include "iir/iir_design.h"
 #include "iir/iir_sections.h"
@@ -177,6 +178,8 @@ std::optional<std::string> PolesmithEngine::design(DesignDocument& doc, int size
     doc.designed.sections.clear();
     return std::nullopt;
 }
+
+std::string PolesmithEngine::failureHint(DesignDocument& doc, int size) { return nearestSizesHint(*this, doc, size); }
 
 int PolesmithEngine::estimate(const DesignDocument& doc) const { return estimateIirOrder(doc); }
 

@@ -30,6 +30,7 @@ CommandRole commandRole(Program program, int id)
     case CmdYScale: return CommandRole::YScale;
     case CmdAutoCompute: return CommandRole::AutoCompute;
     case CmdAutoEstimate: return CommandRole::AutoEstimate;
+    case CmdLiveDesign: return CommandRole::LiveDesign;
     case CmdUsersManual: return CommandRole::UsersManual;
     case CmdAbout: return CommandRole::About;
     case CmdLowPass:
@@ -124,7 +125,9 @@ std::vector<MenuPopup> tapsmithMenus()
               {"&Plot resolution...", CmdPlotResolution},
               {"&Ngrid...", CmdNgrid},
               {"&Show phase", CmdShowPhase, true},
-              {"&Output format...", CmdOutputFormat}}},
+              {"&Output format...", CmdOutputFormat},
+              {nullptr, 0},
+              {"&Live design", CmdLiveDesign, true}}},
             {"&Help",
              {{"&Users manual...", CmdUsersManual},
               {"&FIR filter tutorial...", CmdTutorial},
@@ -148,7 +151,9 @@ std::vector<MenuPopup> polesmithMenus()
               {"A&uto-order", CmdAutoEstimate, true},
               {"&Plot resolution...", CmdPlotResolution},
               {"&Show phase", CmdNgrid, true},
-              {"&Output Format...", CmdOutputFormat}}},
+              {"&Output Format...", CmdOutputFormat},
+              {nullptr, 0},
+              {"&Live design", CmdLiveDesign, true}}},
             {"&Help",
              {{"&Users manual...", CmdUsersManual},
               {"&IIR filter tutorial...", CmdTutorial},

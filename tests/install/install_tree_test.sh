@@ -3,7 +3,7 @@
 # tree holds exactly the files of installed_files.txt, the copies are the committed files,
 # each icon PNG has the size of its folder, the .desktop entries and the AppStream metainfo
 # pass their validators, each entry names an installed binary, its icon and its window class,
-# and each release is the version the program's manual names.
+# and each release is the version the installed program tells.
 # Usage: install_tree_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -53,9 +53,12 @@ for program in tapsmith polesmith; do
   grep -q "<metadata_license>CC0-1.0</metadata_license>" "$metainfo" || fail "$id: metadata licence"
   grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "$id: project licence"
 
-  # The manual's title line: "TAPSMITH v2.5 - USERS MANUAL".
-  version=$(head -n1 "$prefix/share/doc/$program/manual.txt" | sed -n 's/^[A-Z]* v\([0-9.]*\) - .*/\1/p')
-  grep -q "<release version=\"$version\" " "$metainfo" || fail "$id: no release $version, the version of the manual"
+  # The installed program runs without a display and tells its version as the About box
+  # does ("Tapsmith v2.5"): the metainfo's release.
+  about=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/$program" --version) || fail "$program --version"
+  version=${about#"${program^} v"}
+  [ "$about" = "${program^} v$version" ] || fail "$program --version printed: $about"
+  grep -q "<release version=\"$version\" " "$metainfo" || fail "$id: no release $version, the version of $about"
 done
 
 # The desktop entries, the metainfo and the icons together, as a software centre reads them.
