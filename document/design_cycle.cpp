@@ -6,6 +6,11 @@
 #include "document/quantize.h"
 #include "document/response.h"
 
+std::chrono::nanoseconds steadyClockNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
 DesignCycle::DesignCycle(DesignDocument& doc, Platform& platform, DesignEngine& engine, ListingBuilder buildListing)
     : doc_(doc), platform_(platform), engine_(engine), buildListing_(buildListing)
 {
@@ -42,23 +47,58 @@ void DesignCycle::compute()
     if (check.verdict != SizeCheck::Verdict::Design) return;
 
     platform_.setBusyCursor(true);
-    doc_.designValid = true;
-    if (const std::optional<std::string> failure = engine_.design(doc_, check.size)) {
-        errorBox(*failure);
+    if (const std::optional<std::string> failure = designPass(check.size)) {
+        const std::string hint = engine_.failureHint(doc_, check.size);
+        errorBox(hint.empty() ? *failure : *failure + "\r\n" + hint);
         doc_.designValid = false;
-    }
-    if (doc_.designValid) {
-        // The response is that of the quantized coefficients, the deviations are measured
-        // on that response, and the listing shows both.
-        quantize();
-        response();
-        worstDeviation();
+    } else {
+        // The listing shows the rounded coefficients and the deviations of their response.
+        doc_.designValid = true;
         buildListing();
         doc_.plotTitle = engine_.designTitle(doc_);
         doc_.resultsStale = false;
         invalidateResults();
     }
     platform_.setBusyCursor(false);
+}
+
+std::optional<std::string> DesignCycle::designPass(int size)
+{
+    const std::chrono::nanoseconds start = clock_();
+    std::optional<std::string> failure = engine_.design(doc_, size);
+    if (!failure) {
+        // The response is that of the quantized coefficients, the deviations are measured
+        // on that response.
+        quantize();
+        response();
+        worstDeviation();
+    }
+    lastPassTime_ = clock_() - start;
+    return failure;
+}
+
+void DesignCycle::designLive()
+{
+    // A step designs what the release would design (see dragEnded), asks nothing, and shows
+    // no failure: the release does, with its own pass.
+    if (lastPassTime_ && *lastPassTime_ <= LIVE_STEP_BUDGET && doc_.requestedSize > 2) {
+        const SizeCheck check = engine_.checkRequest(doc_, platform_.sizeBoxText());
+        if (check.verdict == SizeCheck::Verdict::Design) {
+            if (!liveShown_) {
+                listedDesign_ = doc_.designed;
+                listedTitle_ = doc_.plotTitle;
+                liveShown_ = true;
+            }
+            if (!designPass(check.size)) {
+                doc_.designValid = true;
+                doc_.plotTitle = engine_.designTitle(doc_);
+                doc_.resultsStale = false;
+                invalidateResults();
+                return;
+            }
+        }
+    }
+    markStale();
 }
 
 void DesignCycle::estimate()
@@ -76,6 +116,7 @@ void DesignCycle::worstDeviation() { measureWorstDeviations(doc_); }
 
 void DesignCycle::buildListing()
 {
+    ++listingsBuilt_;
     buildListing_(doc_);
     platform_.showListing(doc_.listingBuffer);
     // The coefficient window's text changed by receiving the listing.
@@ -92,14 +133,35 @@ void DesignCycle::dragStepped()
 {
     if (doc_.autoEstimate) estimate();
     if (platform_.bandDialogOpen()) refreshBandFields(*this);
+    if (doc_.liveDesign) designLive();
     platform_.invalidate(WindowArea::Info);
 }
 
-void DesignCycle::dragEnded() { designIfAutoComputeAndSized(); }
+void DesignCycle::dragEnded()
+{
+    // With Live design on a drag always ends in the whole design pass, listing included.
+    const int listings = listingsBuilt_;
+    if (doc_.liveDesign && doc_.requestedSize > 2) compute();
+    else designIfAutoComputeAndSized();
+    if (!liveShown_) return;
+    liveShown_ = false;
+    if (listingsBuilt_ != listings) return;
+    // The release listed nothing (its question was cancelled, or its design failed): the
+    // listing's own design comes back, and what the plot shows is stale.
+    doc_.designed = listedDesign_;
+    doc_.plotTitle = listedTitle_;
+    markStale();
+}
 
 void DesignCycle::setAutoCompute(bool on)
 {
     doc_.autoCompute = on;
+    if (on) compute();
+}
+
+void DesignCycle::setLiveDesign(bool on)
+{
+    doc_.liveDesign = on;
     if (on) compute();
 }
 

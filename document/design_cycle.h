@@ -5,6 +5,7 @@
 // and the automatic design follow one table of rules. All of it runs synchronously on the
 // caller's thread: a command runs to completion before the caller continues.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,7 +54,19 @@ public:
 
     // The title of a finished design, from the class and targetPrecisionText.
     virtual std::string designTitle(const DesignDocument& doc) const = 0;
+
+    // Called after design(doc, size) failed: a line that tells the user what to do, added
+    // below the failure's message, or nothing. Leaves the document as it was.
+    virtual std::string failureHint(DesignDocument&, int) { return {}; }
 };
+
+// The clock a design pass is timed with: steady_clock's time since its epoch. Tests put in
+// their own.
+using PassClock = std::chrono::nanoseconds (*)();
+std::chrono::nanoseconds steadyClockNow();
+
+// With Live design on, a drag step designs when the pass before it took no longer than this.
+inline constexpr std::chrono::nanoseconds LIVE_STEP_BUDGET = std::chrono::milliseconds(16);
 
 // Builds the coefficient listing of the document into doc.listingBuffer (and sets
 // doc.tooManyToShow). Supplied by the output library.
@@ -66,6 +79,7 @@ public:
     DesignDocument& document() { return doc_; }
     const DesignDocument& document() const { return doc_; }
     Platform& platform() { return platform_; }
+    DesignEngine& engine() { return engine_; }
 
     // Runs an internal command by its identifier (CmdCompute, CmdEstimate, CmdQuantize,
     // CmdResponse, CmdWorstDeviation, CmdBuildListing, CmdSizeBoxNotify,
@@ -79,7 +93,6 @@ public:
     void response();        // CmdResponse
     void worstDeviation();  // CmdWorstDeviation
     void buildListing();    // CmdBuildListing: build and hand to the coefficient window
-    DesignEngine& engine() { return engine_; }
     void sizeBoxNotify();   // CmdSizeBoxNotify: any notification from the size box
     void startupReset();    // the low-pass preset at start, with its estimate
 
@@ -89,6 +102,8 @@ public:
     void dragEnded();    // release after a drag
     void setAutoCompute(bool on);
     void setAutoEstimate(bool on);
+    // Preferences > Live design; turning it on designs, as Auto-compute does.
+    void setLiveDesign(bool on);
     // Plot resolution dialog confirmed with a changed resolution.
     void changePlotResolution(PlotResolution resolution);
     // Polesmith: analog prototype chosen.
@@ -110,9 +125,31 @@ public:
     void designIfAutoCompute();
     void designIfAutoComputeAndSized();
 
+    // How long the last design pass took, from the design to the deviations (the listing
+    // not included); nothing before the first.
+    std::optional<std::chrono::nanoseconds> lastPassTime() const { return lastPassTime_; }
+    void setPassClock(PassClock clock) { clock_ = clock; }
+
 private:
+    // The design of `size`, then its rounding, response and deviations, timed. Returns
+    // the engine's failure; on failure nothing of the results changed.
+    std::optional<std::string> designPass(int size);
+    // A drag step's design with Live design on: the pass the release would run, without the
+    // listing and without a word to the user, when the pass before took no longer than
+    // LIVE_STEP_BUDGET; otherwise, or when it cannot design, the results just turn stale.
+    void designLive();
+
     DesignDocument& doc_;
     Platform& platform_;
     DesignEngine& engine_;
     ListingBuilder buildListing_;
+    PassClock clock_ = steadyClockNow;
+    std::optional<std::chrono::nanoseconds> lastPassTime_;
+    int listingsBuilt_ = 0;
+    // The design the listing was built from and its title, kept while a drag's live steps
+    // replace them, and put back when the release lists no design of its own, so that the
+    // listing and the values Save writes always belong together.
+    bool liveShown_ = false;
+    DesignedFilter listedDesign_;
+    std::string listedTitle_;
 };

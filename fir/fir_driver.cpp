@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/number_text.h"
+#include "document/size_hint.h"
 #include "document/text_parse.h"
 #include "fir/fir_estimate.h"
 #include "fir/remez.h"
@@ -88,6 +89,7 @@ std::optional<std::string> TapsmithEngine::design(DesignDocument& doc, int size)
     const int result = (fixed ? remezDesignFixed : remezDesignLarge)(doc.spec.bandCount, size, in.edges, in.desired,
                                                                      in.deviations, doc.designed.numerator.data(),
                                                                      doc.ngrid);
+    lastResult_ = result;
     if (result == REMEZ_OK) {
         doc.designed.count = size;
         doc.designed.stoppedAtIterationLimit = remezLastDesignInfo().stoppedAtLimit;
@@ -96,6 +98,14 @@ std::optional<std::string> TapsmithEngine::design(DesignDocument& doc, int size)
     if (result == REMEZ_NO_MEMORY) return std::string("Insufficient memory");
     if (fixed) return std::string("Sorry, did not converge");
     return std::string("Sorry, algorithm did not converge\r\nTry changing NCOEFF or other parameters slightly");
+}
+
+std::string TapsmithEngine::failureHint(DesignDocument& doc, int size)
+{
+    // Where the exchange did not converge another length may; where memory ran out, no
+    // other length is the answer.
+    if (lastResult_ != REMEZ_NO_CONVERGENCE) return {};
+    return nearestSizesHint(*this, doc, size);
 }
 
 int TapsmithEngine::estimate(const DesignDocument& doc) const { return estimateFirSize(doc); }

@@ -5,6 +5,7 @@
 // from 50).
 
 #include "document/design_cycle.h"
+#include "fir/remez.h"
 
 inline constexpr int FIR_CONFIRM_ABOVE = 500;
 inline constexpr int FIR_FIXED_VARIANT_MAX = 49;
@@ -22,6 +23,11 @@ class TapsmithEngine : public DesignEngine {
 public:
     SizeCheck checkRequest(const DesignDocument& doc, std::string_view sizeText) const override;
     std::optional<std::string> design(DesignDocument& doc, int size) override;
+    // After an exchange that did not converge: the nearest lengths that do.
+    std::string failureHint(DesignDocument& doc, int size) override;
     int estimate(const DesignDocument& doc) const override;
     std::string designTitle(const DesignDocument& doc) const override;
+
+private:
+    int lastResult_ = REMEZ_OK;  // of the last design
 };

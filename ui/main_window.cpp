@@ -233,6 +233,7 @@ void MainWindow::syncMenuChecks()
         case CommandRole::Prototype: on = static_cast<int>(doc.prototype) == id; break;
         case CommandRole::AutoCompute: on = doc.autoCompute; break;
         case CommandRole::AutoEstimate: on = doc.autoEstimate; break;
+        case CommandRole::LiveDesign: on = doc.liveDesign; break;
         case CommandRole::ShowPhase: on = doc.showPhase; break;
         default: break;
         }
@@ -263,6 +264,7 @@ void MainWindow::dispatch(int id)
         break;
     case CommandRole::AutoCompute: cycle.setAutoCompute(!doc.autoCompute); break;
     case CommandRole::AutoEstimate: cycle.setAutoEstimate(!doc.autoEstimate); break;
+    case CommandRole::LiveDesign: cycle.setLiveDesign(!doc.liveDesign); break;
     case CommandRole::UsersManual: openUsersManual(); break;
     case CommandRole::About: runAboutDialog(this, doc.traits()); break;
     case CommandRole::StandardClass:

@@ -40,6 +40,7 @@ enum class CommandRole {
     OutputFormat,
     Uniform,
     Prototype,
+    LiveDesign,
 };
 
 CommandRole commandRole(Program program, int id);

@@ -31,6 +31,7 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Not;
+using testing::StartsWith;
 
 TEST_F(Tapsmith, StartUpDocumentEstimatesDesignsAndListsWhatTheResponseShows)
 {
@@ -233,8 +234,9 @@ TEST_F(Tapsmith, EngineFailuresHaveTheMessagesOfTheirVariant)
     EXPECT_FALSE(doc->designValid);
     EXPECT_TRUE(doc->resultsStale);
     EXPECT_EQ(ui.busyDepth, 0);
-    EXPECT_THAT(compute("61"),
-                ElementsAre("Sorry, algorithm did not converge\r\nTry changing NCOEFF or other parameters slightly"));
+    // The nearest lengths that design follow on a line of their own (failure_hint_test).
+    EXPECT_THAT(compute("61"), ElementsAre(StartsWith("Sorry, algorithm did not converge\r\nTry changing NCOEFF or "
+                                                      "other parameters slightly\r\n")));
 
     // Only the large variant obtains storage: 49 taps design whatever the memory.
     doc->spec.bands[0].highEdge = 0.225;
