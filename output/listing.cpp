@@ -200,13 +200,14 @@ void appendSections(std::string& out, const DesignDocument& doc)
         appendLine(out, "coeff_t sos[ ][5] = {");
         for (int k = 0; k < count; ++k) {
             const DesignedSection& s = d.sections[static_cast<std::size_t>(k)];
-            // The stored fraction of a value: k 2^(1-n) in fixed point.
+            // The stored fraction of a value: k 2^(1-n) in fixed point. A negated value is
+            // 0 - v, so that a zero stays +0.
             const auto stored = [&](double v, double step) {
                 return d.fixedBits > 0 ? std::ldexp(step, 1 - d.fixedBits) : v;
             };
             out += "{" + value(stored(s.b[0], s.bSteps[0])) + ", " + value(stored(s.b[1], s.bSteps[1])) + ", " +
-                   value(stored(s.b[2], s.bSteps[2])) + ", " + value(-stored(s.a[1], s.aSteps[1])) + ", " +
-                   value(-stored(s.a[2], s.aSteps[2])) + (k + 1 < count ? "},\r\n" : "}\r\n");
+                   value(stored(s.b[2], s.bSteps[2])) + ", " + value(0.0 - stored(s.a[1], s.aSteps[1])) + ", " +
+                   value(0.0 - stored(s.a[2], s.aSteps[2])) + (k + 1 < count ? "},\r\n" : "}\r\n");
         }
         appendLine(out, "};");
         if (d.fixedBits > 0) {
