@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -467,6 +468,47 @@ private slots:
         QVERIFY(s.doc().designValid);
         QVERIFY(s.doc().listingBuffer != first);
         QCOMPARE(s.window->coefficientWindow()->text(), s.doc().listingBuffer);
+    }
+
+    void liveDesignDesignsWhileDraggingAndListsAtTheRelease_data() { bothPrograms_data(); }
+    void liveDesignDesignsWhileDraggingAndListsAtTheRelease()
+    {
+        QFETCH(Program, program);
+        Session s(program);
+        // In Preferences after the Output format item and a separator, off at start.
+        QAction* live = s.window->menuAction(CmdLiveDesign);
+        QVERIFY(live);
+        QCOMPARE(live->text(), QString("&Live design"));
+        QVERIFY(live->isCheckable());
+        QVERIFY(!live->isChecked());
+        const QList<QAction*> items = live->parentWidget()->actions();
+        const qsizetype at = items.indexOf(live);
+        QVERIFY(at >= 2);
+        QVERIFY(items[at - 1]->isSeparator());
+        QCOMPARE(items[at - 2], s.window->menuAction(CmdOutputFormat));
+
+        s.window->cycle().setPassClock([] { return std::chrono::nanoseconds{}; });  // every pass in time
+        s.trigger(CmdLiveDesign);                                                   // designs at once
+        QVERIFY(live->isChecked());
+        QVERIFY(!s.doc().resultsStale);
+        const std::string first = s.doc().listingBuffer;
+        s.doc().listingDirty = false;
+        const PixelRect r = s.doc().spec.bands[1].screenRect;
+        const QPoint grab(r.left, (r.top + r.bottom) / 2);
+        QTest::mousePress(s.client(), Qt::LeftButton, {}, grab);
+        QTest::mouseMove(s.client(), grab + QPoint(40, 0));
+        QVERIFY(!s.doc().resultsStale);  // designed, drawn current
+        QVERIFY(s.doc().designValid);
+        QCOMPARE(s.doc().listingBuffer, first);  // no listing yet
+        QVERIFY(!s.doc().listingDirty);
+        QTest::mouseRelease(s.client(), Qt::LeftButton, {}, grab + QPoint(40, 0));
+        QVERIFY(s.doc().listingBuffer != first);
+        QCOMPARE(s.window->coefficientWindow()->text(), s.doc().listingBuffer);
+        QVERIFY(s.doc().listingDirty);
+
+        s.trigger(CmdLiveDesign);
+        QVERIFY(!live->isChecked());
+        QVERIFY(!s.doc().liveDesign);
     }
 
     void shiftDragsTheNeighbouringEdgeAlong()
