@@ -50,8 +50,10 @@ int runCommandLine(int& argc, char** argv, Program program, DesignEngine& engine
     parser.addOption(output);
     parser.addOption(allowMiss);
     if (!parser.parse(QCoreApplication::arguments())) {
-        print(stderr, formatText("%s: %s; see %s --help\n",
-                                 {traits.name, parser.errorText().toStdString(), suffix.toStdString()}));
+        QString problem = parser.errorText();
+        if (problem.endsWith('.')) problem.chop(1);
+        print(stderr,
+              formatText("%s: %s; see %s --help\n", {traits.name, problem.toStdString(), suffix.toStdString()}));
         return 2;
     }
     if (parser.isSet(help)) parser.showHelp(0);  // they end the program

@@ -1,0 +1,257 @@
+// The programs' command line, run as a build runs it: the real binaries, started with no
+// display at all (CTest removes QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY from this
+// program's environment). The listing they write is the one the window's Save writes for
+// the same design file, byte for byte: that one is made here by the core's file commands
+// on the fake platform, as the window runs them.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "document/design_file.h"
+#include "fir/fir_driver.h"
+#include "iir/iir_driver.h"
+#include "output/file_commands.h"
+#include "support/program_session.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string testFolder()
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string folder = std::string("command_line_") + test->test_suite_name() + "_" + test->name();
+    std::replace(folder.begin(), folder.end(), '/', '_');
+    const std::string dir = testing::TempDir() + folder + "/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// Runs `program` with `arguments` (a shell word list) in `dir`.
+Outcome run(const char* program, const std::string& arguments, const std::string& dir)
+{
+    const std::string command = "cd '" + dir + "' && '" + program + "' " + arguments + " >stdout.txt 2>stderr.txt";
+    const int status = std::system(command.c_str());
+    Outcome r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readFile(dir + "stdout.txt");
+    r.err = readFile(dir + "stderr.txt");
+    return r;
+}
+
+template <class Engine, Program P>
+struct Session : ProgramSession<Engine, P> {
+    Session() { this->SetUp(); }
+    void TestBody() override {}
+};
+
+// The start design of a program with `edit` applied to its settings, as a design file.
+template <class Engine, Program P>
+std::string designFile(void (*edit)(DesignSettings&))
+{
+    Session<Engine, P> s;
+    DesignSettings settings = designSettingsOf(*s.doc, s.ui.sizeBox);
+    edit(settings);
+    return designFileText(settings);
+}
+
+// The listing File > Save writes after File > Open design of `path`.
+template <class Engine, Program P>
+std::string windowSave(const std::string& path)
+{
+    Session<Engine, P> s;
+    if (!openDesignFile(s.cycle, path)) return "refused";
+    s.ui.dialogChoice = std::make_pair(path + ".window.h", "window.h");
+    if (!saveListingAs(s.cycle)) return "not saved";
+    return readFile(path + ".window.h");
+}
+
+std::string designFileOf(Program program, void (*edit)(DesignSettings&))
+{
+    return program == Program::Tapsmith ? designFile<TapsmithEngine, Program::Tapsmith>(edit)
+                                        : designFile<PolesmithEngine, Program::Polesmith>(edit);
+}
+
+std::string windowSaveOf(Program program, const std::string& path)
+{
+    return program == Program::Tapsmith ? windowSave<TapsmithEngine, Program::Tapsmith>(path)
+                                        : windowSave<PolesmithEngine, Program::Polesmith>(path);
+}
+
+struct Design {
+    const char* name;
+    Program program;
+    void (*edit)(DesignSettings&);
+    const char* options;  // besides the file and -o
+};
+
+void PrintTo(const Design& d, std::ostream* os) { *os << d.name; }
+
+void sized31(DesignSettings& s) { s.size = 31; }
+
+const Design DESIGNS[] = {
+    {"TapsmithLowPass", Program::Tapsmith, sized31, ""},
+    {"TapsmithFixedPointMatlab", Program::Tapsmith,
+     [](DesignSettings& s) {
+         sized31(s);
+         s.precision = Precision::Fixed16;
+         s.symbols = {OutputFormat::Matlab, NumberFormat::Single, "h = [", "", "];", "% ", "", ""};
+     },
+     "--allow-miss"},
+    // Too long for the coefficient window: Save appends the values the listing leaves out.
+    {"TapsmithTooLongToShow", Program::Tapsmith,
+     [](DesignSettings& s) {
+         s.size = 1001;
+         s.bands[0].highEdge = 0.249;
+         s.bands[1].lowEdge = 0.251;
+     },
+     "--allow-miss"},
+    {"PolesmithElliptic", Program::Polesmith, [](DesignSettings&) {}, ""},
+    {"PolesmithChebyshevBandPassFixed", Program::Polesmith,
+     [](DesignSettings& s) {
+         s.filterClass = FilterClass::BandPass;
+         s.bands = {{BandKind::Stop, 0.0, 0.15, 0.0, -40.0},
+                    {BandKind::Pass, 0.2, 0.3, 0.0, 0.5},
+                    {BandKind::Stop, 0.35, 0.5, 0.0, -40.0}};
+         s.prototype = AnalogPrototype::Chebyshev;
+         s.size = 8;
+         s.precision = Precision::Fixed32;
+     },
+     "--allow-miss"},
+};
+
+struct CommandLine : testing::TestWithParam<Design> {};
+
+TEST(CommandLineEnvironment, RunsWithNoDisplay)
+{
+    EXPECT_EQ(std::getenv("DISPLAY"), nullptr);
+    EXPECT_EQ(std::getenv("QT_QPA_PLATFORM"), nullptr);
+    EXPECT_EQ(std::getenv("WAYLAND_DISPLAY"), nullptr);
+}
+
+TEST_P(CommandLine, WritesTheListingTheWindowsSaveWritesAndOneLinePerBand)
+{
+    const Design& d = GetParam();
+    const bool tapsmith = d.program == Program::Tapsmith;
+    const std::string dir = testFolder();
+    const std::string file = tapsmith ? "design.tapsmith" : "design.polesmith";
+    const std::string text = designFileOf(d.program, d.edit);
+    writeFile(dir + file, text);
+
+    const Outcome r = run(tapsmith ? TAPSMITH_PROGRAM : POLESMITH_PROGRAM, file + " -o coeffs.h " + d.options, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string listing = readFile(dir + "coeffs.h");
+    EXPECT_THAT(listing, HasSubstr(" coefficients: \r\n"));
+    EXPECT_EQ(listing, windowSaveOf(d.program, dir + file));
+
+    auto count = [](const std::string& t, const std::string& word) {
+        std::size_t n = 0;
+        for (std::size_t at = t.find(word); at != std::string::npos; at = t.find(word, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(r.out, "\n"), count(text, ".kind = ")) << r.out;
+    EXPECT_THAT(r.out, testing::StartsWith("band 1 "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, CommandLine, testing::ValuesIn(DESIGNS),
+                         [](const testing::TestParamInfo<Design>& info) { return std::string(info.param.name); });
+
+TEST(CommandLineReport, EachBandsNumberKindAndDeviationsInTheDocumentsUnits)
+{
+    const std::string dir = testFolder();
+    writeFile(dir + "lp.tapsmith", designFileOf(Program::Tapsmith, sized31));
+    const Outcome r = run(TAPSMITH_PROGRAM, "lp.tapsmith -o lp.h", dir);
+    EXPECT_EQ(r.exitCode, 0);
+    // The header of the same design says the same.
+    const std::string listing = readFile(dir + "lp.h");
+    EXPECT_THAT(r.out, testing::MatchesRegex("band 1 pass: specified 0.4237859814 dB, worst [0-9.]+ dB\n"
+                                             "band 2 stop: specified -26.02059991 dB, worst -[0-9.]+ dB\n"));
+    const std::string worst1 = r.out.substr(r.out.find("worst ") + 6, r.out.find(" dB\n") - r.out.find("worst ") - 6);
+    EXPECT_THAT(listing, HasSubstr("Worst deviations (dB): \r\n " + worst1 + "\r\n"));
+}
+
+// Exit codes and messages: every failure names its cause on standard error and writes no
+// listing.
+struct Failure {
+    const char* name;
+    void (*edit)(DesignSettings&);
+    const char* arguments;
+    int exitCode;
+    const char* message;
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+const Failure FAILURES[] = {
+    {"BandMisses", [](DesignSettings& s) { s.size = 11; }, "lp.tapsmith -o lp.h", 1, "Band 2 misses its deviation by"},
+    {"DesignRefused", [](DesignSettings& s) { s.size = 2; }, "lp.tapsmith -o lp.h", 1,
+     "At least 3 coefficients are required\nlp.tapsmith: the design failed\n"},
+    {"BadFile", [](DesignSettings& s) { s.otherFixedBits = 40; }, "lp.tapsmith -o lp.h", 1,
+     "lp.tapsmith, line 21: fixed_bits: 40 is out of the range 4 to 32\n"},
+    {"NoFile", sized31, "none.tapsmith -o lp.h", 1, "Could not read file none.tapsmith\n"},
+    {"ListingNotWritable", sized31, "lp.tapsmith -o no/such/folder/lp.h", 1, "Could not write file lp.h\n"},
+    {"NoDesignFile", sized31, "-o lp.h", 2, "Tapsmith: expected one design file; see tapsmith --help\n"},
+    {"UnknownOption", sized31, "lp.tapsmith --fast", 2, "Tapsmith: Unknown option 'fast'; see tapsmith --help\n"},
+};
+
+struct CommandLineFailure : testing::TestWithParam<Failure> {};
+
+TEST_P(CommandLineFailure, ExitsNonZeroWithTheMessageAndWritesNothing)
+{
+    const Failure& f = GetParam();
+    const std::string dir = testFolder();
+    writeFile(dir + "lp.tapsmith", designFileOf(Program::Tapsmith, f.edit));
+    const Outcome r = run(TAPSMITH_PROGRAM, f.arguments, dir);
+    EXPECT_EQ(r.exitCode, f.exitCode);
+    EXPECT_THAT(r.err, HasSubstr(f.message));
+    EXPECT_FALSE(std::filesystem::exists(dir + "lp.h"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, CommandLineFailure, testing::ValuesIn(FAILURES),
+                         [](const testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+TEST(CommandLineMiss, AllowMissWritesTheListingAndExitsWithZero)
+{
+    const std::string dir = testFolder();
+    writeFile(dir + "lp.tapsmith", designFileOf(Program::Tapsmith, [](DesignSettings& s) { s.size = 11; }));
+    const Outcome r = run(TAPSMITH_PROGRAM, "lp.tapsmith -o lp.h --allow-miss", dir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_THAT(r.err, HasSubstr("Band 2 misses its deviation by"));
+    EXPECT_EQ(readFile(dir + "lp.h"), windowSaveOf(Program::Tapsmith, dir + "lp.tapsmith"));
+}
+
+TEST(CommandLineOptions, VersionAsTheAboutBoxShowsItAndHelp)
+{
+    const std::string dir = testFolder();
+    EXPECT_EQ(run(TAPSMITH_PROGRAM, "--version", dir).out, "Tapsmith v2.5\n");
+    EXPECT_EQ(run(POLESMITH_PROGRAM, "--version", dir).out, "Polesmith v1.5\n");
+    const Outcome help = run(POLESMITH_PROGRAM, "--help", dir);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("-o, --output <file>"));
+    EXPECT_THAT(help.out, HasSubstr("--allow-miss"));
+    EXPECT_THAT(help.out, HasSubstr("*.polesmith"));
+}
+
+}  // namespace
