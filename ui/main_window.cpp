@@ -121,8 +121,8 @@ void MainWindow::buildMenus()
 {
     for (const MenuPopup& popup : programMenus(program_)) {
         QMenu* menu = menuBar()->addMenu(popup.title);
-        // The class, precision and prototype items each carry one check mark among
-        // them, and the menu draws them as the choice of one.
+        // The class, precision, prototype and structure items each carry one check mark
+        // among them, and the menu draws them as the choice of one.
         QActionGroup* oneOf = nullptr;
         for (const MenuItem& item : popup.items) {
             if (item.id == 0) {
@@ -138,6 +138,7 @@ void MainWindow::buildMenus()
             case CommandRole::Precision:
             case CommandRole::OtherPrecision:
             case CommandRole::Prototype:
+            case CommandRole::Structure:
                 if (!item.checkable) break;
                 if (!oneOf) oneOf = new QActionGroup(menu);
                 oneOf->addAction(action);
@@ -231,6 +232,7 @@ void MainWindow::syncMenuChecks()
         case CommandRole::Precision:
         case CommandRole::OtherPrecision: on = static_cast<int>(doc.precision) == id; break;
         case CommandRole::Prototype: on = static_cast<int>(doc.prototype) == id; break;
+        case CommandRole::Structure: on = static_cast<int>(doc.structure) == id; break;
         case CommandRole::AutoCompute: on = doc.autoCompute; break;
         case CommandRole::AutoEstimate: on = doc.autoEstimate; break;
         case CommandRole::LiveDesign: on = doc.liveDesign; break;
@@ -297,6 +299,7 @@ void MainWindow::dispatch(int id)
         break;
     case CommandRole::Uniform: equalizeTransitions(cycle); break;
     case CommandRole::Prototype: cycle.choosePrototype(static_cast<AnalogPrototype>(id)); break;
+    case CommandRole::Structure: chooseStructure(cycle, static_cast<FilterStructure>(id)); break;
     case CommandRole::Unimplemented:
         cycle.errorBox(formatText("This feature not implemented in %s", {doc.traits().version}));
         break;

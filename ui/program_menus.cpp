@@ -62,6 +62,8 @@ CommandRole commandRole(Program program, int id)
     case CmdElliptic:
     case CmdButterworth:
     case CmdChebyshev: return traits.choosesPrototype ? CommandRole::Prototype : CommandRole::Unimplemented;
+    case CmdDirectForm:
+    case CmdSecondOrderSections: return traits.choosesStructure ? CommandRole::Structure : CommandRole::Unimplemented;
     default: return CommandRole::Unimplemented;
     }
 }
@@ -153,7 +155,10 @@ std::vector<MenuPopup> polesmithMenus()
               {"&Show phase", CmdNgrid, true},
               {"&Output Format...", CmdOutputFormat},
               {nullptr, 0},
-              {"&Live design", CmdLiveDesign, true}}},
+              {"&Live design", CmdLiveDesign, true},
+              {nullptr, 0},
+              {"&Direct form", CmdDirectForm, true},
+              {"Se&cond-order sections", CmdSecondOrderSections, true}}},
             {"&Help",
              {{"&Users manual...", CmdUsersManual},
               {"&IIR filter tutorial...", CmdTutorial},

@@ -40,6 +40,7 @@ enum class CommandRole {
     OutputFormat,
     Uniform,
     Prototype,
+    Structure,  // Polesmith's Direct form / Second-order sections
     LiveDesign,
 };
 

@@ -1095,6 +1095,44 @@ private slots:
         QVERIFY(!s.doc().designValid);
     }
 
+    // Polesmith's structure: last in Preferences after Live design and a separator, one
+    // check mark between its two items, Direct form at start; the next design follows it.
+    void theStructureChoiceMovesItsCheckMarkAndTheListingFollows()
+    {
+        Session s(Program::Polesmith);
+        QAction* direct = s.window->menuAction(CmdDirectForm);
+        QAction* sections = s.window->menuAction(CmdSecondOrderSections);
+        QVERIFY(direct && sections);
+        QCOMPARE(direct->text(), QString("&Direct form"));
+        QCOMPARE(sections->text(), QString("Se&cond-order sections"));
+        const QList<QAction*> items = direct->parentWidget()->actions();
+        const qsizetype at = items.indexOf(direct);
+        QVERIFY(at >= 2);
+        QCOMPARE(items.last(), sections);
+        QCOMPARE(items[at + 1], sections);
+        QVERIFY(items[at - 1]->isSeparator());
+        QCOMPARE(items[at - 2], s.window->menuAction(CmdLiveDesign));
+        QVERIFY(direct->isChecked());
+        QVERIFY(!sections->isChecked());
+
+        s.trigger(CmdSecondOrderSections);
+        QVERIFY(sections->isChecked());
+        QVERIFY(!direct->isChecked());
+        s.click(CmdCompute);
+        QVERIFY(s.listingShown().contains("2 second-order sections, applied first to last"));
+        QVERIFY(s.listingShown().contains("coeff_t sos[ ][5] = {"));
+
+        s.trigger(CmdDirectForm);
+        QVERIFY(direct->isChecked());
+        QVERIFY(!sections->isChecked());
+        s.click(CmdCompute);
+        QVERIFY(s.listingShown().contains("5 numerator, 5 denominator coefficients"));
+
+        Session t(Program::Tapsmith);
+        QVERIFY(!t.window->menuAction(CmdDirectForm));
+        QVERIFY(!t.window->menuAction(CmdSecondOrderSections));
+    }
+
     void showPhaseTogglesWithItsCheckMark()
     {
         Session s(Program::Tapsmith);
