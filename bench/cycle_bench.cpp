@@ -1,9 +1,12 @@
 // The interactive paths of the design cycle: what one drag step costs (the size
-// estimate and the band-field refresh), a whole design pass of each program's start-up
-// filter and of Tapsmith's longest filter, and Polesmith's largest design with its
-// response.
+// estimate and the band-field refresh, and with Live design the design pass it runs), a
+// whole design pass of each program's start-up filter and of Tapsmith's longest filter,
+// and Polesmith's largest design with its response.
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
 
 #include "document/band_editing.h"
 #include "document/commands.h"
@@ -159,5 +162,65 @@ BENCHMARK(BM_PolesmithBandStop24WithResponse)
     ->Arg(static_cast<int>(AnalogPrototype::Butterworth))
     ->Arg(static_cast<int>(AnalogPrototype::Chebyshev))
     ->Unit(benchmark::kMicrosecond);
+
+// One drag step with Live design on: the design, its rounding, response and deviations, as
+// every step within the 16 ms budget runs them (the pass clock stands still here, so that
+// every step designs). Tapsmith at 1001 taps (a low pass with a transition of 0.0009, the
+// start-up deviations), Polesmith at every order of the start-up elliptic low pass and band
+// stop.
+std::chrono::nanoseconds frozenClock() { return {}; }
+
+template <class Engine>
+void liveSteps(benchmark::State& state, Session<Engine>& s, int size)
+{
+    s.doc->autoEstimate = false;
+    s.ui.size = std::to_string(size);
+    s.cycle->setPassClock(frozenClock);
+    s.cycle->setLiveDesign(true);
+    for (auto _ : state) {
+        s.cycle->dragStepped();
+        benchmark::DoNotOptimize(s.doc->spec.bands[1].worstDeviation);
+    }
+    if (s.doc->resultsStale || s.doc->designed.count != (s.doc->designed.isIir() ? size + 1 : size))
+        state.SkipWithError("the live step did not design");
+}
+
+void BM_TapsmithLiveStep1001(benchmark::State& state)
+{
+    Session<TapsmithEngine> s(Program::Tapsmith);
+    s.doc->spec.bands[0].highEdge = 0.2;
+    s.doc->spec.bands[1].lowEdge = 0.2009;
+    liveSteps(state, s, 1001);
+}
+BENCHMARK(BM_TapsmithLiveStep1001)->Unit(benchmark::kMillisecond);
+
+void BM_PolesmithLiveStepLowPass(benchmark::State& state)
+{
+    Session<PolesmithEngine> s(Program::Polesmith);
+    liveSteps(state, s, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_PolesmithLiveStepLowPass)->DenseRange(1, 24)->Unit(benchmark::kMicrosecond);
+
+void BM_PolesmithLiveStepBandStop(benchmark::State& state)
+{
+    Session<PolesmithEngine> s(Program::Polesmith);
+    selectFilterClass(*s.cycle, FilterClass::BandStop, std::nullopt);
+    liveSteps(state, s, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_PolesmithLiveStepBandStop)->DenseRange(2, 24, 2)->Unit(benchmark::kMicrosecond);
+
+// The design pass of the Band Pass preset at its estimate of 17 taps, where the exchange
+// fails and the message names the nearest lengths that design (16 and 18).
+void BM_TapsmithFailureWithHint(benchmark::State& state)
+{
+    Session<TapsmithEngine> s(Program::Tapsmith);
+    selectFilterClass(*s.cycle, FilterClass::BandPass, std::nullopt);
+    for (auto _ : state) {
+        s.cycle->compute();
+        benchmark::DoNotOptimize(s.doc->designValid);
+    }
+    if (s.doc->designValid) state.SkipWithError("the band pass preset designed");
+}
+BENCHMARK(BM_TapsmithFailureWithHint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
