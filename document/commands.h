@@ -69,6 +69,8 @@ enum CommandId : int {
     CmdElliptic = 115,
     CmdButterworth = 116,
     CmdChebyshev = 117,
+    CmdFitSize = 200,              // Fit > Size: the smallest size that meets
+    CmdFitWordLength = 201,        // Fit > Word length: the smallest fixed-point word that meets
     CmdLiveDesign = 210,           // Preferences > Live design
     CmdOpenDesign = 220,           // File > Open design...
     CmdSaveDesignAs = 221,         // File > Save design as...

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -15,6 +17,7 @@
 
 #include "document/band_editing.h"
 #include "document/commands.h"
+#include "document/fit.h"
 #include "document/number_text.h"
 #include "document/settings.h"
 #include "document/text_parse.h"
@@ -132,6 +135,7 @@ void MainWindow::buildMenus()
             QAction* action = menu->addAction(item.text);
             action->setData(item.id);
             action->setCheckable(item.checkable);
+            if (item.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
             switch (commandRole(program_, item.id)) {
             case CommandRole::StandardClass:
             case CommandRole::OtherClass:
@@ -267,6 +271,8 @@ void MainWindow::dispatch(int id)
     case CommandRole::AutoCompute: cycle.setAutoCompute(!doc.autoCompute); break;
     case CommandRole::AutoEstimate: cycle.setAutoEstimate(!doc.autoEstimate); break;
     case CommandRole::LiveDesign: cycle.setLiveDesign(!doc.liveDesign); break;
+    case CommandRole::FitSize: fitSize(cycle); break;
+    case CommandRole::FitWordLength: fitWordLength(cycle); break;
     case CommandRole::UsersManual: openUsersManual(); break;
     case CommandRole::About: runAboutDialog(this, doc.traits()); break;
     case CommandRole::StandardClass:
@@ -432,6 +438,49 @@ MessageAnswer MainWindow::messageBox(MessageOwner owner, std::string_view text, 
 }
 
 void MainWindow::beep() { QApplication::beep(); }
+
+namespace {
+
+// Held over the events a long search lets through: paints and the window system's own
+// events pass, the user's input does not (it would reach the document mid-search), and Esc
+// is remembered as the request to cancel.
+class SearchInputHold : public QObject {
+public:
+    bool escape = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) escape = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+        case QEvent::InputMethod: return true;
+        default: return false;
+        }
+    }
+};
+
+}  // namespace
+
+bool MainWindow::cancelRequested()
+{
+    SearchInputHold hold;
+    qApp->installEventFilter(&hold);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    qApp->removeEventFilter(&hold);
+    return hold.escape;
+}
 
 void MainWindow::setBusyCursor(bool busy)
 {

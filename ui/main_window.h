@@ -64,6 +64,7 @@ public:
     bool saveFileDialog(std::string& path, std::string& title) override;
     bool openDesignFileDialog(std::string& path) override;
     bool saveDesignFileDialog(std::string& path) override;
+    bool cancelRequested() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

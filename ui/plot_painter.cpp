@@ -110,11 +110,26 @@ void paintBandReports(QPainter& p, const DesignDocument& doc)
     const BandReports placed = placeBandReports(doc, p.font());
     p.save();
     p.setFont(placed.font);
+    const QString longMark = QString::fromLatin1(BAND_MISS_MARK);
+    const QString shortMark = QString::fromLatin1(BAND_MISS_MARK_SHORT);
     for (const BandReport& report : placed.reports) {
         p.setPen(plot_colors::report);
         for (int k = 0; k < 3; ++k) textOut(p, report[k]);
+        // The mark of a band that misses keeps its own colour in either state.
+        PlacedText value = report[3];
+        PlacedText mark;
+        if (value.text.endsWith(longMark)) {
+            value.text.chop(longMark.size());
+            mark = {longMark, value.at + QPoint(p.fontMetrics().horizontalAdvance(value.text), 0), 0};
+        } else if (value.text.startsWith(shortMark)) {
+            mark = {shortMark, value.at, 0};
+            value.text.remove(0, shortMark.size());
+            value.at += QPoint(p.fontMetrics().horizontalAdvance(shortMark), 0);
+        }
         p.setPen(worst);
-        textOut(p, report[3]);
+        textOut(p, value);
+        p.setPen(plot_colors::miss);
+        textOut(p, mark);
     }
     p.restore();
 }

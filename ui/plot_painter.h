@@ -22,6 +22,8 @@ inline const QColor phaseCurrent{64, 255, 128};
 inline const QColor phaseStale{64, 64, 64};
 // The warnings of a broken rounded filter: apart from both the red and the grey state.
 inline const QColor warning{128, 0, 160};
+// The mark of a band that misses its specification, legible beside red and grey alike.
+inline const QColor miss{0, 0, 0};
 }  // namespace plot_colors
 
 // Paints the whole client area of the document's main window (the painter's clip decides

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "document/meets.h"
 #include "document/number_text.h"
-#include "document/quantize.h"
 
 namespace {
 
@@ -39,8 +39,10 @@ std::array<QString, 4> reportTexts(const DesignDocument& doc, int i, bool shortF
     const std::string edges = !shortForms ? formatText(" %-6g to %-6g", {b.lowEdge, b.highEdge})
                               : hzEdges   ? formatText("%-.1f-%-.1f", {b.lowEdge, b.highEdge})
                                           : formatText("%-.3f-%-.3f", {b.lowEdge, b.highEdge});
-    const std::string worst = shortForms ? formatText("w=%-.6f", {b.worstDeviation})
-                                         : formatText("worst dev =%-6g", {b.worstDeviation});
+    // A band that misses is marked: after the long form, in place of the short form's "w".
+    const bool misses = bandMisses(doc, i);
+    std::string worst = shortForms ? formatText("%s=%-.6f", {misses ? BAND_MISS_MARK_SHORT : "w", b.worstDeviation})
+                                   : formatText("worst dev =%-6g%s", {b.worstDeviation, misses ? BAND_MISS_MARK : ""});
     return {qtext(kind), qtext(deviation), qtext(edges), qtext(worst)};
 }
 
@@ -81,10 +83,16 @@ PlacedText placeTitle(const DesignDocument& doc, const QFontMetrics& metrics)
     return place(metrics, qtext(doc.plotTitle), r.left, r.top + doc.view.metrics.height / 2, roomRightOf(doc, r.left));
 }
 
+bool bandMisses(const DesignDocument& doc, int band)
+{
+    if (doc.designed.count == 0 || band < 0 || band >= doc.spec.bandCount) return false;
+    return !checkMeets(doc).bands[band].meets;
+}
+
 PlacedText placeWarning(const DesignDocument& doc, const QFontMetrics& bold)
 {
-    if (doc.plotTitle.empty()) return {};
-    const QString warning = qtext(roundingWarningLine(doc.designed));
+    if (doc.plotTitle.empty() && doc.progressText.empty()) return {};
+    const QString warning = qtext(titleNoteLine(doc));
     if (warning.isEmpty()) return {};
     const PixelRect& r = doc.view.titleRect;
     const int ch = doc.view.metrics.height;
@@ -93,8 +101,8 @@ PlacedText placeWarning(const DesignDocument& doc, const QFontMetrics& bold)
 
 int titleRowWidth(const DesignDocument& doc, const QFontMetrics& metrics, const QFontMetrics& bold)
 {
-    if (doc.plotTitle.empty()) return 0;
-    const QString warning = qtext(roundingWarningLine(doc.designed));
+    const QString warning = qtext(titleNoteLine(doc));
+    if (doc.plotTitle.empty()) return bold.horizontalAdvance(warning);
     return std::max(metrics.horizontalAdvance(qtext(doc.plotTitle)), bold.horizontalAdvance(warning));
 }
 

@@ -33,15 +33,23 @@ PlacedText placeCountLabel(const DesignDocument& doc, const QFontMetrics& metric
 // The design title at the top left of the view's title area, half a line down.
 PlacedText placeTitle(const DesignDocument& doc, const QFontMetrics& metrics);
 
-// The warning of a broken rounded filter, one line below the title, in `bold`; nothing
-// before the first design or while the rounded filter works.
+// The line below the title, in `bold`: a running search's progress, or the warnings of a
+// broken rounded filter and the note of a design stopped at the iteration limit (see
+// titleNoteLine); nothing when there is none of these.
 PlacedText placeWarning(const DesignDocument& doc, const QFontMetrics& bold);
 
 // The width that the title and its warning need side by side with nothing: the larger
 // of the two (0 when there is no title). The plot layout places the title area from it.
 int titleRowWidth(const DesignDocument& doc, const QFontMetrics& metrics, const QFontMetrics& bold);
 
-// The four lines of a band report: kind, deviation, edges and worst deviation.
+// The mark of a band whose worst deviation misses its specification (see document/meets.h):
+// after the long form's value, in place of the short form's "w" (as wide), and whether
+// band i carries it: once a design exists.
+inline constexpr const char* BAND_MISS_MARK = " MISS";
+inline constexpr const char* BAND_MISS_MARK_SHORT = "!";
+bool bandMisses(const DesignDocument& doc, int band);
+
+// The four lines of a band report: kind, deviation, edges and worst deviation (with the mark).
 using BandReport = std::array<PlacedText, 4>;
 
 struct BandReports {

@@ -31,6 +31,8 @@ CommandRole commandRole(Program program, int id)
     case CmdAutoCompute: return CommandRole::AutoCompute;
     case CmdAutoEstimate: return CommandRole::AutoEstimate;
     case CmdLiveDesign: return CommandRole::LiveDesign;
+    case CmdFitSize: return CommandRole::FitSize;
+    case CmdFitWordLength: return CommandRole::FitWordLength;
     case CmdUsersManual: return CommandRole::UsersManual;
     case CmdAbout: return CommandRole::About;
     case CmdLowPass:
@@ -96,6 +98,8 @@ std::vector<MenuItem> precisionItems()
             {"&8 bit fixed", CmdPrecisionFixed8, true},     {"&Other fixed...", CmdPrecisionOther, true}};
 }
 
+const MenuPopup FIT_MENU{"F&it", {{"&Size", CmdFitSize, false, "Ctrl+F"}, {"&Word length", CmdFitWordLength}}};
+
 const MenuPopup X_VIEW{"&X View",
                        {{"&Scale...", CmdXScale},
                         {"Zoom &In", CmdXZoomIn},
@@ -130,6 +134,7 @@ std::vector<MenuPopup> tapsmithMenus()
               {"&Output format...", CmdOutputFormat},
               {nullptr, 0},
               {"&Live design", CmdLiveDesign, true}}},
+            FIT_MENU,
             {"&Help",
              {{"&Users manual...", CmdUsersManual},
               {"&FIR filter tutorial...", CmdTutorial},
@@ -159,6 +164,7 @@ std::vector<MenuPopup> polesmithMenus()
               {nullptr, 0},
               {"&Direct form", CmdDirectForm, true},
               {"Se&cond-order sections", CmdSecondOrderSections, true}}},
+            FIT_MENU,
             {"&Help",
              {{"&Users manual...", CmdUsersManual},
               {"&IIR filter tutorial...", CmdTutorial},

@@ -42,6 +42,8 @@ enum class CommandRole {
     Prototype,
     Structure,  // Polesmith's Direct form / Second-order sections
     LiveDesign,
+    FitSize,
+    FitWordLength,
 };
 
 CommandRole commandRole(Program program, int id);
@@ -52,6 +54,7 @@ struct MenuItem {
     const char* text;
     int id;
     bool checkable = false;
+    const char* shortcut = nullptr;  // a key sequence in Qt's portable text form, as "Ctrl+F"
 };
 
 struct MenuPopup {

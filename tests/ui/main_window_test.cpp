@@ -1056,7 +1056,8 @@ private slots:
                 for (size_t i = before; i < script.boxes.size(); ++i) said |= script.boxes[i].text == unimplemented;
                 const bool expected = id == CmdTutorial || (program == Program::Polesmith && id == CmdOtherClass);
                 QVERIFY2(said == expected, qPrintable(action->text()));
-                if ((id >= 26 && id <= 29) || (id >= 85 && id <= 89) || (program == Program::Polesmith && id >= 115)) {
+                if ((id >= 26 && id <= 29) || (id >= 85 && id <= 89) ||
+                    (program == Program::Polesmith && id >= 115 && id <= 117)) {
                     QVERIFY2(action->isChecked(), qPrintable(action->text()));
                     for (const QList<int>& group : groups)
                         if (group.contains(id))
