@@ -42,6 +42,8 @@ constexpr std::array MAGNITUDE_WORDS{Word<MagnitudeUnits>{"db", MagnitudeUnits::
 constexpr std::array PROTOTYPE_WORDS{Word<AnalogPrototype>{"elliptic", AnalogPrototype::Elliptic},
     Word<AnalogPrototype>{"butterworth", AnalogPrototype::Butterworth},
     Word<AnalogPrototype>{"chebyshev", AnalogPrototype::Chebyshev}};
+constexpr std::array STRUCTURE_WORDS{Word<FilterStructure>{"direct_form", FilterStructure::DirectForm},
+    Word<FilterStructure>{"sections", FilterStructure::Sections}};
 constexpr std::array PRECISION_WORDS{Word<Precision>{"ieee64", Precision::Ieee64},
     Word<Precision>{"ieee32", Precision::Ieee32}, Word<Precision>{"fixed32", Precision::Fixed32},
     Word<Precision>{"fixed16", Precision::Fixed16}, Word<Precision>{"fixed8", Precision::Fixed8},
@@ -234,6 +236,7 @@ std::string readSize(std::string_view v, S& s, const ProgramTraits& traits)
 
 bool hasOtherClass(const ProgramTraits& t) { return t.hasOtherClass; }
 bool choosesPrototype(const ProgramTraits& t) { return t.choosesPrototype; }
+bool choosesStructure(const ProgramTraits& t) { return t.choosesStructure; }
 bool scalingChangeable(const ProgramTraits& t) { return t.scalingChangeable; }
 bool choosesGridDensity(const ProgramTraits& t) { return t.choosesGridDensity; }
 bool twoArrays(const ProgramTraits& t) { return t.twoCoefficientArrays; }
@@ -253,6 +256,7 @@ const std::vector<Key>& settingKeys()
         wordKey<&S::magnitudeUnits, MAGNITUDE_WORDS>("magnitude_units"),
         {nullptr, nullptr, 1, nullptr, nullptr},
         wordKey<&S::prototype, PROTOTYPE_WORDS>("prototype", choosesPrototype),
+        wordKey<&S::structure, STRUCTURE_WORDS>("structure", choosesStructure),
         {"size", nullptr, 1, [](const S& s) { return s.size ? formatText("%i", {*s.size}) : std::string("estimate"); },
          readSize},
         wordKey<&S::precision, PRECISION_WORDS>("precision"),
@@ -575,6 +579,7 @@ DesignSettings designSettingsOf(const DesignDocument& doc, std::string_view size
     s.samplingRate = spec.samplingRate;
     s.magnitudeUnits = spec.magnitudeUnits;
     s.prototype = doc.prototype;
+    s.structure = doc.structure;
     const std::optional<WholeNumber> size = parseUnsigned(sizeText);
     if (size && !size->beyondRange && size->value >= 1 &&
         size->value <= static_cast<unsigned long>(largestDesignSize(doc.traits())))
@@ -641,6 +646,7 @@ void applyDesignSettings(DesignCycle& cycle, const DesignSettings& s)
     if (s.frequencyUnits == FrequencyUnits::Normalized) chooseFrequencyAxis(cycle, FrequencyUnits::Normalized, {});
     changeMagnitudeUnits(cycle, s.magnitudeUnits);
     if (traits.choosesPrototype) cycle.choosePrototype(s.prototype);
+    chooseStructure(cycle, s.structure);
 
     const int count = static_cast<int>(s.bands.size());
     std::optional<OtherClassChoice> other;

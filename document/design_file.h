@@ -40,8 +40,9 @@ struct DesignSettings {
     FrequencyUnits frequencyUnits = FrequencyUnits::Normalized;
     double samplingRate = 10000.0;  // Hz, kept in normalized units too
     MagnitudeUnits magnitudeUnits = MagnitudeUnits::Decibel;
-    AnalogPrototype prototype = AnalogPrototype::Elliptic;  // Polesmith
-    std::optional<int> size;                                // none: the estimate's
+    AnalogPrototype prototype = AnalogPrototype::Elliptic;    // Polesmith
+    FilterStructure structure = FilterStructure::DirectForm;  // Polesmith
+    std::optional<int> size;                                  // none: the estimate's
     Precision precision = Precision::Ieee64;
     int otherFixedBits = 8;
     FixedScaling scaling = FixedScaling::UnityGain;  // Tapsmith

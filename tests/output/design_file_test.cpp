@@ -87,6 +87,7 @@ DesignSettings polesmithSettings()
                {BandKind::Stop, 0.25, 0.3, 0.0, -40.0 - 1.0 / 7.0},
                {BandKind::Pass, 0.35, 0.5, 0.0, 0.5 / 3.0}};
     s.prototype = AnalogPrototype::Chebyshev;
+    s.structure = FilterStructure::Sections;
     s.size = 6;
     s.precision = Precision::Fixed16;
     s.otherFixedBits = 20;
@@ -230,8 +231,8 @@ const RefusedFile REFUSED[] = {
     {"FileOfTapsmith", Program::Polesmith, "program", "Tapsmith", ", line 2: this is a design of Tapsmith: open it in Tapsmith, not in Polesmith"},
     {"RateOutOfRange", Program::Tapsmith, "sampling_rate", "0.5", ", line 7: sampling_rate: 0.5 is out of the range 1 to 3.4028234663852886e+038"},
     {"SizeOutOfRange", Program::Tapsmith, "size", "8191", ", line 19: size: 8191 is out of the range 1 to 8190"},
-    {"OrderOutOfRange", Program::Polesmith, "size", "25", ", line 24: size: 25 is out of the range 1 to 24"},
-    {"SizeNoNumber", Program::Polesmith, "size", "four", ", line 24: size: expected a whole number or estimate"},
+    {"OrderOutOfRange", Program::Polesmith, "size", "25", ", line 25: size: 25 is out of the range 1 to 24"},
+    {"SizeNoNumber", Program::Polesmith, "size", "four", ", line 25: size: expected a whole number or estimate"},
     {"BitsOutOfRange", Program::Tapsmith, "fixed_bits", "33", ", line 21: fixed_bits: 33 is out of the range 4 to 32"},
     {"BadWord", Program::Tapsmith, "ngrid", "17", ", line 23: ngrid: expected 16, 32 or 64"},
     {"ClassPolesmithHasNot", Program::Polesmith, "class", "other", ", line 3: class: Polesmith has no class other"},
