@@ -28,12 +28,14 @@
 #include <memory>
 
 #include "document/commands.h"
+#include "document/meets.h"
 #include "fir/fir_driver.h"
 #include "iir/iir_driver.h"
 #include "ui/client_area.h"
 #include "ui/coefficient_window.h"
 #include "ui/limited_text_edit.h"
 #include "ui/main_window.h"
+#include "ui/plot_text_layout.h"
 #include "ui/text_viewer.h"
 #include "modal_script.h"
 #include "window_layout_checks.h"
@@ -1190,6 +1192,72 @@ private slots:
         const double t1 = s.doc().spec.bands[1].lowEdge - s.doc().spec.bands[0].highEdge;
         const double t2 = s.doc().spec.bands[2].lowEdge - s.doc().spec.bands[1].highEdge;
         QVERIFY(std::abs(t1 - t2) < 1e-12);
+    }
+
+    // The Fit menu stands between Preferences and Help; Ctrl+F fits the size, after which
+    // the band that missed loses its mark.
+    void fitMenuAndItsKeysFitTheSizeAndTheMarksFollow_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::newRow("Tapsmith") << Program::Tapsmith;
+        QTest::newRow("Polesmith") << Program::Polesmith;
+    }
+    void fitMenuAndItsKeysFitTheSizeAndTheMarksFollow()
+    {
+        QFETCH(Program, program);
+        Session s(program);
+        QStringList titles;
+        for (QAction* menu : s.window->menuBar()->actions()) titles << menu->text();
+        const qsizetype fit = titles.indexOf("F&it");
+        QVERIFY(fit > 0);
+        QCOMPARE(titles[fit - 1], "P&references");
+        QCOMPARE(titles[fit + 1], "&Help");
+        QCOMPARE(s.window->menuAction(CmdFitSize)->text(), "&Size");
+        QCOMPARE(s.window->menuAction(CmdFitSize)->shortcut(), QKeySequence("Ctrl+F"));
+        QCOMPARE(s.window->menuAction(CmdFitWordLength)->text(), "&Word length");
+
+        // Tapsmith's start-up low pass at its estimate misses its bands, and Polesmith's
+        // at order 2 its passband.
+        if (program == Program::Polesmith) s.sizeBox()->setText("2");
+        s.click(CmdCompute);
+        QVERIFY(!checkMeets(s.doc()).meets);
+        const auto marks = [&] {
+            QStringList marked;
+            const BandReports placed = placeBandReports(s.doc(), s.client()->font());
+            for (const BandReport& report : placed.reports)
+                if (report[3].text.endsWith(BAND_MISS_MARK)) marked << report[3].text;
+            return marked;
+        };
+        QVERIFY(!marks().isEmpty());
+        QTest::keyClick(s.window.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(checkMeets(s.doc()).meets);
+        QVERIFY(!s.doc().resultsStale);
+        QCOMPARE(s.sizeBox()->text().toInt(), s.doc().requestedSize);
+        QVERIFY(marks().isEmpty());
+        QVERIFY(s.doc().progressText.empty());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // Esc pressed while a search runs reaches it between two designs: nothing changes, and
+    // the input the search held back did not reach the window either.
+    void escCancelsAFitAndChangesNothing()
+    {
+        Session s(Program::Tapsmith);
+        s.click(CmdCompute);
+        const QString listing = s.listingShown();
+        const std::vector<double> values = s.doc().designed.numerator;
+        for (int id : {int(CmdFitSize), int(CmdFitWordLength)}) {
+            QCoreApplication::postEvent(s.window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
+            QCoreApplication::postEvent(s.sizeBox(), new QKeyEvent(QEvent::KeyPress, Qt::Key_9, {}, "9"));
+            s.trigger(id);
+            QCOMPARE(s.sizeBox()->text(), "21");
+            QCOMPARE(s.listingShown(), listing);
+            QVERIFY(s.doc().designed.numerator == values);
+            QVERIFY(s.doc().designValid);
+            QCOMPARE(s.doc().precision, Precision::Ieee64);
+            QVERIFY(s.doc().progressText.empty());
+            QCOMPARE(QApplication::overrideCursor(), nullptr);
+        }
     }
 
     // Not a check: pictures of both windows after a design, for a person to look at, in
