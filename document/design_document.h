@@ -262,6 +262,7 @@ struct DesignDocument {
 
     std::string targetPrecisionText;
     std::string plotTitle;
+    std::string progressText;  // a running search's count in the title area; empty otherwise
 
     DesignedFilter designed;  // what the last successful design produced
 
@@ -289,7 +290,6 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
 
 // Recomputes frequencyMin/Max, passAmplitude, stopAmplitude, the default Y range, the
 // divisions and the axis captions from the units and the sampling rate. With `initial`
-    std::string progressText;  // a running search's count in the title area; empty otherwise
 // also the margins, both units back to normalized and dB, and the full visible range.
 void resetUnitDependentValues(DesignDocument& doc, bool initial);
 

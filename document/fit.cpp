@@ -131,7 +131,7 @@ std::string missReason(const DesignDocument& doc, const Outcome& outcome)
 class SizeSearch {
 public:
     SizeSearch(DesignCycle& cycle, std::vector<int> allowed)
-        : trials_(cycle, "Fit size: %i sizes tried"), allowed_(std::move(allowed))
+        : trials_(cycle, "Fit size: sizes tried: %i"), allowed_(std::move(allowed))
     {
     }
 
@@ -262,13 +262,9 @@ void fitSize(DesignCycle& cycle)
         return;
     }
     if (!missedAbove.empty()) {
-        const std::string text = formatText("%s %i meets the specification, but %s just above it miss%s",
-                                            {
-                                                name,
-                                                doc.requestedSize,
-                                                sizeList(name, missedAbove),
-                                                missedAbove.size() == 1 ? "es" : "",
-                                            });
+        const char* verb = missedAbove.size() == 1 ? "misses" : "miss";
+        const std::string text = formatText("%s %i meets the specification, but %s just above it %s",
+                                            {name, doc.requestedSize, sizeList(name, missedAbove), verb});
         cycle.platform().beep();
         cycle.platform().messageBox(cycle.errorOwner(), text, "NOTE", MessageIcon::Exclamation, MessageButtons::Ok);
     }
@@ -282,7 +278,7 @@ void fitWordLength(DesignCycle& cycle)
     if (check.verdict != SizeCheck::Verdict::Design) return;
     std::string failure;
     {
-        Trials trials(cycle, "Fit word length: %i word lengths tried");
+        Trials trials(cycle, "Fit word length: word lengths tried: %i");
         DesignDocument& copy = trials.copy();
         if (const std::optional<std::string> designFailure = cycle.engine().design(copy, check.size)) {
             failure = *designFailure;
@@ -307,11 +303,8 @@ void fitWordLength(DesignCycle& cycle)
                 if (check.kept) copy.requestedSize = *check.kept;
                 trials.finish();
             } else {
-                failure =
-                    formatText("Even %i bits do not meet the specification\r\n%s", {
-                                                                                       FIT_MOST_BITS,
-                                                                                       missReason(copy, {true, report}),
-                                                                                   });
+                failure = formatText("Even %i bits do not meet the specification\r\n%s",
+                                     {FIT_MOST_BITS, missReason(copy, {true, report})});
             }
         }
     }
