@@ -163,8 +163,9 @@ TEST(IirSections, PartialCascadesPeakAtOneAndSectionsGrowInPoleRadius)
             for (int i = 0; i <= 8000; ++i) peak = std::max(peak, cascadeMagnitude(sections, 0.5 * i / 8000, k));
             EXPECT_LE(peak, 1.0 + 1e-9) << caseName(c) << " sections 1.." << k;
             EXPECT_GE(peak, 0.99) << caseName(c) << " sections 1.." << k;
-            if (k > 1)
+            if (k > 1) {
                 EXPECT_LE(poleRadius(sections[k - 2]), poleRadius(sections[k - 1]) * (1.0 + 1e-12)) << caseName(c);
+            }
         }
     }
 }

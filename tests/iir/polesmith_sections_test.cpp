@@ -64,7 +64,9 @@ TEST_F(PolesmithSections, StartUpEllipticLowPassRoundsStableAt16Bits)
         const double stop = doc->spec.bands[1].worstDeviation;
         std::cout << "ORDER " << order << " at 16 bits as sections: passband worst " << pass << " dB (ripple " << ripple
                   << "), stopband worst " << stop << " dB\n";
-        if (order == 12) EXPECT_LE(pass, ripple + 0.1);
+        if (order == 12) {
+            EXPECT_LE(pass, ripple + 0.1);
+        }
     }
 }
 

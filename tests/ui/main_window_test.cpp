@@ -1108,7 +1108,7 @@ private slots:
         QVERIFY(direct && sections);
         QCOMPARE(direct->text(), QString("&Direct form"));
         QCOMPARE(sections->text(), QString("Se&cond-order sections"));
-        const QList<QAction*> items = direct->parentWidget()->actions();
+        const QList<QAction*> items = qobject_cast<QWidget*>(direct->parent())->actions();
         const qsizetype at = items.indexOf(direct);
         QVERIFY(at >= 2);
         QCOMPARE(items.last(), sections);
