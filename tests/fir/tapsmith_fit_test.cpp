@@ -18,6 +18,9 @@ struct FitCase {
     double passDb, stopDb;  // 0: the preset's
     Precision precision;
     int scanUpTo;  // the brute force designs every allowed length up to here
+    // The answer is the smallest length that meets; otherwise a smaller one lies below 8
+    // allowed lengths in a row that miss, where the search does not look.
+    bool smallest = true;
 };
 
 void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
@@ -47,6 +50,10 @@ const FitCase SIZE_CASES[] = {
     {"Band pass 50 dB", FilterClass::BandPass, 0.1, -50.0, Precision::Ieee64, 60},
     // 41 meets, 42, 43, 44 and 46 miss once rounded: an isolated success.
     {"Band pass 70 dB 16 bits", FilterClass::BandPass, 0.5, -70.0, Precision::Fixed16, 60},
+    // 50 meets, 51 and 52 miss, 53 meets: the bisection lands on 53, the walk down finds 50.
+    {"Band pass 70 dB 0.1 dB 16 bits", FilterClass::BandPass, 0.1, -70.0, Precision::Fixed16, 70},
+    // 65 and 79 meet, every length between them and nearly every one above misses.
+    {"Band pass 80 dB 16 bits", FilterClass::BandPass, 0.1, -80.0, Precision::Fixed16, 90, false},
 };
 // clang-format on
 
@@ -54,14 +61,22 @@ TEST_P(TapsmithFitSize, FindsTheSmallestLengthThatMeetsAndWarnsOfMissesJustAbove
 {
     use(GetParam());
     const std::map<int, bool> scan = scanSizes(GetParam().scanUpTo);
-    const int expected = smallestMeeting(scan);
-    ASSERT_GT(expected, 0);
+    const int smallest = smallestMeeting(scan);
+    ASSERT_GT(smallest, 0);
+    const std::vector<std::string> messages = fitSizeFrom("3");
+    const int expected = doc->requestedSize;
+    if (GetParam().smallest) {
+        EXPECT_EQ(expected, smallest);
+    } else {
+        EXPECT_LT(smallest, expected);
+        ASSERT_LT(expected, GetParam().scanUpTo);
+        for (int below : neighbours(scan, expected, FIT_SIZES_BELOW, false)) EXPECT_FALSE(scan.at(below)) << below;
+    }
+    ASSERT_TRUE(scan.at(expected));
     std::vector<int> missedAbove;
     for (int size : neighbours(scan, expected, FIT_SIZES_ABOVE, true))
         if (!scan.at(size)) missedAbove.push_back(size);
 
-    const std::vector<std::string> messages = fitSizeFrom("3");
-    EXPECT_EQ(doc->requestedSize, expected);
     EXPECT_EQ(ui.sizeBox, std::to_string(expected));
     ASSERT_TRUE(doc->designValid);
     EXPECT_FALSE(doc->resultsStale);
