@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "document/number_text.h"
@@ -78,12 +79,29 @@ void roundSectionsToSingle(std::vector<DesignedSection>& sections)
             for (double& v : *values) v = static_cast<double>(static_cast<float>(v));
 }
 
+// The first of count fixed-point integers that an n-bit two's-complement word (-2^(n-1) ...
+// 2^(n-1) - 1) cannot hold, as the warning that names it, its index counted from
+// firstIndex; none when every one fits.
+std::optional<RoundingWarning> wordOverflow(const double* steps, int count, int firstIndex, int n)
+{
+    const double smallest = -std::ldexp(1.0, n - 1);
+    const double largest = -smallest - 1.0;
+    for (int i = 0; i < count; ++i) {
+        if (steps[i] >= smallest && steps[i] <= largest) continue;
+        RoundingWarning w;
+        w.fault = RoundingFault::WordOverflow;
+        w.index = firstIndex + i;
+        w.step = steps[i];
+        w.bits = n;
+        return w;
+    }
+    return std::nullopt;
+}
+
 // checkRoundedFilter for a cascade: every section's denominator and numerator, and every
 // integer against the word.
 void checkRoundedSections(DesignedFilter& d)
 {
-    const double smallest = -std::ldexp(1.0, d.fixedBits - 1);
-    const double largest = -smallest - 1.0;
     for (int k = 0; k < static_cast<int>(d.sections.size()); ++k) {
         const DesignedSection& section = d.sections[static_cast<std::size_t>(k)];
         RoundingWarning w;
@@ -98,16 +116,11 @@ void checkRoundedSections(DesignedFilter& d)
             d.warnings.push_back(w);
         }
         if (d.fixedBits == 0) continue;
-        for (int i = 0; i < 6; ++i) {
-            const double step = i < 3 ? section.bSteps[static_cast<std::size_t>(i)]
-                                      : section.aSteps[static_cast<std::size_t>(i - 3)];
-            if (step >= smallest && step <= largest) continue;
-            w.fault = RoundingFault::WordOverflow;
-            w.index = i;
-            w.step = step;
-            w.bits = d.fixedBits;
-            d.warnings.push_back(w);
-            break;
+        std::optional<RoundingWarning> overflow = wordOverflow(section.bSteps.data(), 3, 0, d.fixedBits);
+        if (!overflow) overflow = wordOverflow(section.aSteps.data(), 3, 3, d.fixedBits);
+        if (overflow) {
+            overflow->section = k;
+            d.warnings.push_back(*overflow);
         }
     }
 }
@@ -211,24 +224,11 @@ void checkRoundedFilter(DesignDocument& doc)
         d.warnings.push_back(w);
     }
     if (d.fixedBits > 0) {
-        // An n-bit two's-complement word holds -2^(n-1) ... 2^(n-1) - 1.
-        const double smallest = -std::ldexp(1.0, d.fixedBits - 1);
-        const double largest = -smallest - 1.0;
-        int index = 0;
-        for (const std::vector<double>* steps : {&d.numeratorSteps, &d.denominatorSteps}) {
-            if (steps->empty()) continue;
-            for (int i = 0; i < count; ++i, ++index) {
-                const double k = (*steps)[static_cast<std::size_t>(i)];
-                if (k >= smallest && k <= largest) continue;
-                RoundingWarning w;
-                w.fault = RoundingFault::WordOverflow;
-                w.index = index;
-                w.step = k;
-                w.bits = d.fixedBits;
-                d.warnings.push_back(w);
-                return;
-            }
-        }
+        std::optional<RoundingWarning> overflow;
+        if (!d.numeratorSteps.empty()) overflow = wordOverflow(d.numeratorSteps.data(), count, 0, d.fixedBits);
+        if (!overflow && !d.denominatorSteps.empty())
+            overflow = wordOverflow(d.denominatorSteps.data(), count, count, d.fixedBits);
+        if (overflow) d.warnings.push_back(*overflow);
     }
 }
 

@@ -518,6 +518,18 @@ int productFormGain(IirWorkspace& w)
     return IIR_OK;
 }
 
+// The stages both entries share: the arguments, the analog prototype, its mapping to the
+// z-plane and the completion of the zeros.
+int zPlaneRoots(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t order, double rippleDb, double fs,
+                double passEdge, double otherPassEdge, double stopEdge)
+{
+    int code = takeArguments(w, kind, shape, order, rippleDb, fs, passEdge, otherPassEdge, stopEdge);
+    if (code == IIR_OK) code = analogPrototype(w, rippleDb);
+    if (code == IIR_OK) code = mapToZPlane(w);
+    if (code == IIR_OK) code = completeZeros(w);
+    return code;
+}
+
 }  // namespace
 
 int iirDesign(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t order, double rippleDb, double fs,
@@ -526,10 +538,7 @@ int iirDesign(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t order,
 {
     if (outZOrder == nullptr || outDen == nullptr || outNum == nullptr) return IIR_BAD_ARGUMENT;
     const unsigned long faultsBefore = mathFaultCount;
-    int code = takeArguments(w, kind, shape, order, rippleDb, fs, passEdge, otherPassEdge, stopEdge);
-    if (code == IIR_OK) code = analogPrototype(w, rippleDb);
-    if (code == IIR_OK) code = mapToZPlane(w);
-    if (code == IIR_OK) code = completeZeros(w);
+    int code = zPlaneRoots(w, kind, shape, order, rippleDb, fs, passEdge, otherPassEdge, stopEdge);
     if (code == IIR_OK) code = expandPolynomials(w);
     if (code == IIR_OK) code = normalizeGain(w);
     if (code == IIR_OK) code = verifyDesign(w, faultsBefore);
@@ -549,10 +558,7 @@ int iirDesignRoots(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t o
                    double passEdge, double otherPassEdge, double stopEdge)
 {
     const unsigned long faultsBefore = mathFaultCount;
-    int code = takeArguments(w, kind, shape, order, rippleDb, fs, passEdge, otherPassEdge, stopEdge);
-    if (code == IIR_OK) code = analogPrototype(w, rippleDb);
-    if (code == IIR_OK) code = mapToZPlane(w);
-    if (code == IIR_OK) code = completeZeros(w);
+    int code = zPlaneRoots(w, kind, shape, order, rippleDb, fs, passEdge, otherPassEdge, stopEdge);
     if (code == IIR_OK) code = productFormGain(w);
     if (code != IIR_OK) return code;
     for (int i = 0; i < 2 * w.zOrder; ++i)

@@ -142,6 +142,17 @@ TEST_F(PolesmithSections, WarningsNameTheBrokenSection)
     EXPECT_EQ(roundingWarningText(*doc, d.warnings[1]),
               "section 2 of the rounded filter is unstable (pole radius 1.1180)");
     EXPECT_EQ(roundingWarningLine(d), "WARNING: section 1 numerator all zero; section 2 unstable, pole radius 1.1180");
+
+    // In fixed point an integer no shift brought into the word (a value that is not finite).
+    doc->precision = Precision::Fixed16;
+    ASSERT_THAT(compute("4"), IsEmpty());
+    ASSERT_THAT(d.warnings, IsEmpty());
+    d.sections[1].aSteps[2] = 40000.0;
+    checkRoundedFilter(*doc);
+    ASSERT_EQ(d.warnings.size(), 1u);
+    EXPECT_EQ(roundingWarningText(*doc, d.warnings[0]),
+              "value 6 of section 2 does not fit 16 bits at any shift (k = 40000)");
+    EXPECT_EQ(roundingWarningLine(d), "WARNING: section 2 coefficient 6 does not fit 16 bits");
 }
 
 }  // namespace
