@@ -12,6 +12,7 @@
 #include "document/number_text.h"
 #include "document/quantize.h"
 #include "document/response.h"
+#include "document/settings.h"
 
 namespace {
 
@@ -74,12 +75,20 @@ public:
         return checkMeets(copy_);
     }
 
-    // The document takes the copy's design as its design pass would have left it: listed,
-    // titled and current.
+    // The document takes what the design pass of the copy's last design produced (the
+    // values, the precision's words and gain, the response and the worst deviations), and is
+    // left as that pass leaves it: listed, titled and current. Nothing else of the copy goes
+    // over: the window may have placed the view and the bands anew meanwhile.
     void finish()
     {
         DesignDocument& doc = cycle_.document();
-        doc = std::move(copy_);
+        doc.designed = std::move(copy_.designed);
+        doc.targetPrecisionText = copy_.targetPrecisionText;
+        doc.fullScaleGain = copy_.fullScaleGain;
+        doc.response = std::move(copy_.response);
+        doc.responseGridSize = copy_.responseGridSize;
+        doc.responsePoints = copy_.responsePoints;
+        for (int i = 0; i < MAX_BANDS; ++i) doc.spec.bands[i].worstDeviation = copy_.spec.bands[i].worstDeviation;
         doc.designValid = true;
         cycle_.buildListing();
         doc.plotTitle = cycle_.engine().designTitle(doc);
@@ -160,7 +169,6 @@ public:
     void adopt(int i)
     {
         if (held_ != i) trials_.design(allowed_[i]);
-        trials_.copy().requestedSize = allowed_[i];
         trials_.finish();
     }
 
@@ -253,7 +261,9 @@ void fitSize(DesignCycle& cycle)
                 if (search.cancelled()) return;
                 missedAbove.push_back(search.size(i));
             }
+            // As the design command keeps what the size box holds.
             cycle.platform().setSizeBoxText(formatText("%i", {search.size(hit)}));
+            cycle.document().requestedSize = search.size(hit);
             search.adopt(hit);
         }
     }
@@ -284,7 +294,6 @@ void fitWordLength(DesignCycle& cycle)
             failure = *designFailure;
         } else {
             const DesignedFilter unrounded = copy.designed;
-            const int otherBits = copy.otherFixedBits;
             MeetsReport report;
             int bits = FIT_FEWEST_BITS;
             for (; bits <= FIT_MOST_BITS; ++bits) {
@@ -294,13 +303,15 @@ void fitWordLength(DesignCycle& cycle)
                                  : bits == 16 ? Precision::Fixed16
                                  : bits == 32 ? Precision::Fixed32
                                               : Precision::FixedOther;
-                copy.otherFixedBits = copy.precision == Precision::FixedOther ? bits : otherBits;
+                copy.otherFixedBits = bits;  // read by Other fixed only
                 copy.designed = unrounded;
                 report = trials.measure();
                 if (report.meets) break;
             }
             if (bits <= FIT_MOST_BITS) {
-                if (check.kept) copy.requestedSize = *check.kept;
+                if (check.kept) doc.requestedSize = *check.kept;
+                if (copy.precision == Precision::FixedOther) chooseOtherFixedPrecision(cycle, bits);
+                else choosePrecision(cycle, copy.precision);
                 trials.finish();
             } else {
                 failure = formatText("Even %i bits do not meet the specification\r\n%s",
