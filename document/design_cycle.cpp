@@ -116,8 +116,8 @@ void DesignCycle::worstDeviation() { measureWorstDeviations(doc_); }
 
 void DesignCycle::buildListing()
 {
-    ++listingsBuilt_;
     buildListing_(doc_);
+    liveShown_ = false;  // the listing is that of the design in the document
     platform_.showListing(doc_.listingBuffer);
     // The coefficient window's text changed by receiving the listing.
     doc_.listingDirty = true;
@@ -139,15 +139,18 @@ void DesignCycle::dragStepped()
 
 void DesignCycle::dragEnded()
 {
-    // With Live design on a drag always ends in the whole design pass, listing included.
-    const int listings = listingsBuilt_;
+    // With Live design on a drag always ends in the whole design pass, listing included;
+    // where it lists nothing (its question cancelled, its design failed), the listing's own
+    // design comes back.
     if (doc_.liveDesign && doc_.requestedSize > 2) compute();
     else designIfAutoComputeAndSized();
+    restoreListedDesign();
+}
+
+void DesignCycle::restoreListedDesign()
+{
     if (!liveShown_) return;
     liveShown_ = false;
-    if (listingsBuilt_ != listings) return;
-    // The release listed nothing (its question was cancelled, or its design failed): the
-    // listing's own design comes back, and what the plot shows is stale.
     doc_.designed = listedDesign_;
     doc_.plotTitle = listedTitle_;
     markStale();

@@ -130,6 +130,11 @@ public:
     std::optional<std::chrono::nanoseconds> lastPassTime() const { return lastPassTime_; }
     void setPassClock(PassClock clock) { clock_ = clock; }
 
+    // Where drag steps designed (Live design) since the listing was built: puts the design
+    // the listing was built from back into the document and marks what the plot shows stale.
+    // Save calls it before it writes the listing's values; the release when it lists nothing.
+    void restoreListedDesign();
+
 private:
     // The design of `size`, then its rounding, response and deviations, timed. Returns
     // the engine's failure; on failure nothing of the results changed.
@@ -145,10 +150,9 @@ private:
     ListingBuilder buildListing_;
     PassClock clock_ = steadyClockNow;
     std::optional<std::chrono::nanoseconds> lastPassTime_;
-    int listingsBuilt_ = 0;
     // The design the listing was built from and its title, kept while a drag's live steps
-    // replace them, and put back when the release lists no design of its own, so that the
-    // listing and the values Save writes always belong together.
+    // replace them (liveShown_) and until a listing is built again, so that the listing and
+    // the values Save writes always belong together.
     bool liveShown_ = false;
     DesignedFilter listedDesign_;
     std::string listedTitle_;

@@ -40,6 +40,8 @@ void reportFileError(DesignCycle& cycle)
 bool writeListingFile(DesignCycle& cycle)
 {
     DesignDocument& doc = cycle.document();
+    // The values written are those of the listing's design, not of a drag step's.
+    cycle.restoreListedDesign();
     bool written = writeWindowText(doc.filePath, cycle.platform().coefficientWindowText());
     if (written && doc.tooManyToShow) written = appendCoefficientValues(doc, doc.filePath);
     if (!written) {

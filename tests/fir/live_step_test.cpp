@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "document/band_drag.h"
 #include "document/plot_geometry.h"
 #include "fir/fir_driver.h"
 #include "fir/fir_estimate.h"
+#include "output/file_commands.h"
 #include "support/program_session.h"
 
 namespace {
@@ -27,15 +31,21 @@ struct LiveStep : ProgramSession<TapsmithEngine, Program::Tapsmith> {
         cycle.setLiveDesign(true);  // designs the start-up low pass at once
         ASSERT_FALSE(doc->resultsStale);
     }
-    // Drags the passband's right edge `dx` pixels, in steps of 5.
-    void dragPassEdge(int dx)
+    // Drags the passband's right edge `dx` pixels to the left, in steps of `step`.
+    void dragPassEdge(int dx, int step = 5)
     {
         const PixelRect r = doc->spec.bands[0].screenRect;
         const int y = (r.top + r.bottom) / 2;
         pressOnPlot(cycle, r.right, y, MouseButton::Left, false);
-        for (int x = 5; x <= -dx; x += 5) moveOnPlot(cycle, r.right - x, y, false);
+        for (int x = step; x <= -dx; x += step) moveOnPlot(cycle, r.right - x, y, false);
     }
 };
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
 
 TEST_F(LiveStep, DesignsTheEstimateWithAutoNcoeffAndTheTypedSizeWithout)
 {
@@ -57,6 +67,45 @@ TEST_F(LiveStep, DesignsTheEstimateWithAutoNcoeffAndTheTypedSizeWithout)
     releaseOnPlot(cycle);
     EXPECT_NE(ui.listing.find("31 coefficients: \r\n"), std::string::npos);
     EXPECT_EQ(doc->requestedSize, 31);
+}
+
+// Save in the middle of a drag writes the listing with the values of its own design, which
+// the steps had replaced: a 1001-tap listing shows its header only, and Save appends the
+// design's values.
+TEST_F(LiveStep, SaveDuringTheDragWritesTheValuesOfTheListedDesign)
+{
+    cycle.setAutoEstimate(false);
+    doc->spec.bands[0].highEdge = 0.2;
+    doc->spec.bands[1].lowEdge = 0.2009;
+    placeAllBands(*doc);
+    compute("1001");  // the question before a long design is answered OK
+    ASSERT_TRUE(doc->tooManyToShow);
+    const std::string path = testing::TempDir() + "live_step_save.txt";
+    ui.dialogChoice = std::make_pair(path, std::string("live_step_save.txt"));
+    ASSERT_TRUE(saveListingAs(cycle));
+    const std::string saved = fileText(path);
+    const double listedTap = doc->designed.numerator[500];
+
+    // The stopband's top 4 pixels lower: a little more attenuation.
+    const PixelRect stop = doc->spec.bands[1].screenRect;
+    const int x = (stop.left + stop.right) / 2;
+    pressOnPlot(cycle, x, stop.top, MouseButton::Right, false);
+    moveOnPlot(cycle, x, stop.top + 4, false);
+    ASSERT_FALSE(doc->resultsStale);  // the step designed
+    ASSERT_NE(doc->designed.numerator[500], listedTap);
+    ASSERT_TRUE(saveListing(cycle));
+    EXPECT_EQ(fileText(path), saved);
+    EXPECT_EQ(doc->designed.numerator[500], listedTap);
+    EXPECT_TRUE(doc->resultsStale);  // what the plot shows is not what was saved
+
+    // The drag goes on; its release designs and lists again.
+    moveOnPlot(cycle, x, stop.top + 8, false);
+    ui.clear();
+    releaseOnPlot(cycle);
+    EXPECT_THAT(ui.messages(), testing::ElementsAre("Are you sure?\r\n  1001 coefficients may take awhile!"));
+    EXPECT_FALSE(doc->resultsStale);
+    EXPECT_NE(doc->designed.numerator[500], listedTap);
+    std::remove(path.c_str());
 }
 
 }  // namespace
