@@ -178,11 +178,19 @@ Key wordKey(const char* name, Applies applies = nullptr, int since = 1)
             [](std::string_view v, S& s, const ProgramTraits&) { return readWord(v, words, s.*member); }};
 }
 
-template <auto member, double least, double most>
+// The range a number of the file must lie in.
+struct Range {
+    double least, most;
+};
+constexpr Range SAMPLING_RATES{1.0, double{FLT_MAX}};  // the X axis dialog's single precision
+
+template <auto member, const Range& range>
 Key numberKey(const char* name, Applies applies = nullptr, int since = 1)
 {
     return {name, applies, since, [](const S& s) { return exactNumberText(s.*member); },
-            [](std::string_view v, S& s, const ProgramTraits&) { return readNumber(v, least, most, s.*member); }};
+            [](std::string_view v, S& s, const ProgramTraits&) {
+                return readNumber(v, range.least, range.most, s.*member);
+            }};
 }
 
 template <auto member, int least, int most>
@@ -252,7 +260,7 @@ const std::vector<Key>& settingKeys()
          readBandCount},
         wordKey<&S::firstBand, FIRST_BAND_WORDS>("first_band", hasOtherClass),
         wordKey<&S::frequencyUnits, FREQUENCY_WORDS>("frequency_units"),
-        numberKey<&S::samplingRate, 1.0, double{FLT_MAX}>("sampling_rate"),
+        numberKey<&S::samplingRate, SAMPLING_RATES>("sampling_rate"),
         wordKey<&S::magnitudeUnits, MAGNITUDE_WORDS>("magnitude_units"),
         {nullptr, nullptr, 1, nullptr, nullptr},
         wordKey<&S::prototype, PROTOTYPE_WORDS>("prototype", choosesPrototype),
