@@ -483,7 +483,7 @@ private slots:
         QCOMPARE(live->text(), QString("&Live design"));
         QVERIFY(live->isCheckable());
         QVERIFY(!live->isChecked());
-        const QList<QAction*> items = live->parentWidget()->actions();
+        const QList<QAction*> items = qobject_cast<QWidget*>(live->parent())->actions();
         const qsizetype at = items.indexOf(live);
         QVERIFY(at >= 2);
         QVERIFY(items[at - 1]->isSeparator());
