@@ -21,6 +21,7 @@
 #include <string>
 
 #include "document/commands.h"
+#include "document/design_file.h"
 #include "document/number_text.h"
 #include "document/text_parse.h"
 #include "fir/fir_driver.h"
@@ -152,6 +153,23 @@ private slots:
         QCOMPARE(parseSingle("0.5"), std::optional<double>(0.5));
         QCOMPARE(parseSingle("0.3"), std::optional<double>(0.30000001192092896));
         QCOMPARE(parseSingle("1,5"), std::optional<double>());
+    }
+
+    void designFilesUseThePoint_data() { coreTextsUseThePoint_data(); }
+    void designFilesUseThePoint()
+    {
+        QFETCH(bool, laterComma);
+        const LaterCommaNumbers later(laterComma);
+        QVERIFY(later.ok());
+        QCOMPARE(exactNumberText(0.225), std::string("0.225"));
+        QCOMPARE(exactNumberText(-26.020599913279625), std::string("-26.020599913279625"));
+        QCOMPARE(parseExactNumber("0.225"), std::optional<double>(0.225));
+        QCOMPARE(parseExactNumber("0,225"), std::optional<double>());
+        const std::unique_ptr<DesignDocument> doc = createDocument(Program::Tapsmith);
+        const DesignSettings settings = designSettingsOf(*doc, "21");
+        const std::string text = designFileText(settings);
+        QVERIFY2(text.find("\nband1.high = 0.225\n") != std::string::npos, text.c_str());
+        QVERIFY(readDesignFileText(text, "lowpass.tapsmith", Program::Tapsmith).settings == settings);
     }
 
     void theWindowWritesAndReadsThePoint_data() { coreTextsUseThePoint_data(); }
