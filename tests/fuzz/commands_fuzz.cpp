@@ -354,10 +354,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 14:
-            if (!s.tapsmith()) {
-                const int id = in.inRange(115, 117);
+            if (s.tapsmith()) break;
+            if (const int id = in.inRange(115, 118); id <= 117) {
                 log += " | prototype " + std::to_string(id);
                 cycle.choosePrototype(static_cast<AnalogPrototype>(id));
+            } else {
+                const bool sections = doc.structure == FilterStructure::DirectForm;
+                log += sections ? " | sections" : " | direct form";
+                chooseStructure(cycle, sections ? FilterStructure::Sections : FilterStructure::DirectForm);
             }
             break;
         case 15:

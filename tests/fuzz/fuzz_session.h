@@ -145,4 +145,12 @@ inline void checkDesigned(const DesignDocument& doc, const std::string& after)
             FUZZ_CHECK(std::isfinite(d.denominator[static_cast<size_t>(i)]),
                        "denominator " + std::to_string(i) + ", " + after);
     }
+    // Sections: as many as the order needs, each with finite values and a0 = 1.
+    if (!d.hasSections()) return;
+    FUZZ_CHECK(static_cast<int>(d.sections.size()) == d.count / 2, "section count, " + after);
+    for (const DesignedSection& section : d.sections) {
+        FUZZ_CHECK(section.a[0] == 1.0, "a0 of a section, " + after);
+        for (int i = 0; i < 3; ++i)
+            FUZZ_CHECK(std::isfinite(section.b[i]) && std::isfinite(section.a[i]), "section value, " + after);
+    }
 }
