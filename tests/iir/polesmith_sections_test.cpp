@@ -10,9 +10,11 @@
 #include <cmath>
 #include <iostream>
 
+#include "document/band_editing.h"
 #include "document/quantize.h"
 #include "document/settings.h"
 #include "iir/iir_driver.h"
+#include "support/case_names.h"
 #include "support/program_session.h"
 
 namespace {
@@ -57,7 +59,8 @@ TEST_F(PolesmithSections, StartUpEllipticLowPassRoundsStableAt16Bits)
 
     useSections();
     for (int order : {12, 16, 20, 24}) {
-        ASSERT_THAT(compute(std::to_string(order)), IsEmpty()) << order;
+        ASSERT_THAT(compute(std::to_string(order)), IsEmpty())
+            << static_cast<int>(p) << " " << nameOf(c) << " ORDER " << order;
         ASSERT_EQ(static_cast<int>(doc->designed.sections.size()), order / 2);
         EXPECT_THAT(doc->designed.warnings, IsEmpty()) << "ORDER " << order;
         const double pass = doc->spec.bands[0].worstDeviation;
@@ -90,6 +93,31 @@ TEST_F(PolesmithSections, Order24LowPassesTheDirectFormRefusesDesignAsSections)
         EXPECT_THAT(ui.listing, HasSubstr("Order: 24"));
         EXPECT_THAT(ui.listing, HasSubstr("12 second-order sections"));
     }
+}
+
+// Every prototype, class and order designs, rounds, measures and lists as sections on the
+// class's preset bands, at 16 bits in C and in double precision in MATLAB.
+TEST_F(PolesmithSections, EveryPrototypeClassAndOrderDesignsAndLists)
+{
+    useSections();
+    for (AnalogPrototype p : {AnalogPrototype::Butterworth, AnalogPrototype::Chebyshev, AnalogPrototype::Elliptic})
+        for (FilterClass c :
+             {FilterClass::LowPass, FilterClass::HighPass, FilterClass::BandPass, FilterClass::BandStop}) {
+            selectFilterClass(cycle, c, std::nullopt);
+            doc->prototype = p;
+            const bool band = c == FilterClass::BandPass || c == FilterClass::BandStop;
+            for (int order = band ? 2 : 1; order <= 24; order += band ? 2 : 1) {
+                const bool fixed = order % 3 == 0;
+                doc->precision = fixed ? Precision::Fixed16 : Precision::Ieee64;
+                doc->symbols.outputFormat = fixed ? OutputFormat::CCompiler : OutputFormat::Matlab;
+                ASSERT_THAT(compute(std::to_string(order)), IsEmpty())
+                    << static_cast<int>(p) << " " << static_cast<int>(c) << " " << order;
+                EXPECT_EQ(static_cast<int>(doc->designed.sections.size()), (order + 1) / 2);
+                EXPECT_THAT(ui.listing, HasSubstr(std::to_string((order + 1) / 2) + " second-order sections"));
+                for (int b = 0; b < doc->spec.bandCount; ++b)
+                    EXPECT_TRUE(std::isfinite(doc->spec.bands[b].worstDeviation));
+            }
+        }
 }
 
 // In fixed point each section takes the smallest shift that fits all six values, a0 = 1
