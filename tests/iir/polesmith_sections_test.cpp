@@ -59,8 +59,7 @@ TEST_F(PolesmithSections, StartUpEllipticLowPassRoundsStableAt16Bits)
 
     useSections();
     for (int order : {12, 16, 20, 24}) {
-        ASSERT_THAT(compute(std::to_string(order)), IsEmpty())
-            << static_cast<int>(p) << " " << nameOf(c) << " ORDER " << order;
+        ASSERT_THAT(compute(std::to_string(order)), IsEmpty()) << order;
         ASSERT_EQ(static_cast<int>(doc->designed.sections.size()), order / 2);
         EXPECT_THAT(doc->designed.warnings, IsEmpty()) << "ORDER " << order;
         const double pass = doc->spec.bands[0].worstDeviation;
@@ -111,7 +110,7 @@ TEST_F(PolesmithSections, EveryPrototypeClassAndOrderDesignsAndLists)
                 doc->precision = fixed ? Precision::Fixed16 : Precision::Ieee64;
                 doc->symbols.outputFormat = fixed ? OutputFormat::CCompiler : OutputFormat::Matlab;
                 ASSERT_THAT(compute(std::to_string(order)), IsEmpty())
-                    << static_cast<int>(p) << " " << static_cast<int>(c) << " " << order;
+                    << static_cast<int>(p) << " " << nameOf(c) << " ORDER " << order;
                 EXPECT_EQ(static_cast<int>(doc->designed.sections.size()), (order + 1) / 2);
                 EXPECT_THAT(ui.listing, HasSubstr(std::to_string((order + 1) / 2) + " second-order sections"));
                 for (int b = 0; b < doc->spec.bandCount; ++b)
