@@ -23,13 +23,15 @@ int quantizeFixedPair(double* first, double* second, int count, int n, double* g
 
 // CmdQuantize: applies doc.precision to the designed values and writes
 // targetPrecisionText and, in the fixed-point modes, fullScaleGain; records the word
-// length, gain and integers in doc.designed, then checks the rounded filter.
+// length, gain and integers in doc.designed, then checks the rounded filter. A cascade of
+// sections is rounded section by section, in fixed point each with its own shift (see
+// DesignedSection), with no common gain (fullScaleGain 1).
 void quantizeCoefficients(DesignDocument& doc);
 
 // Fills doc.designed.warnings with what makes the rounded filter no working filter: a
 // denominator that is not strictly stable (with its largest pole radius), a numerator
 // rounded to all zeros, and the first fixed-point value whose integer the n-bit word
-// cannot hold.
+// cannot hold. A cascade is checked section by section, each warning naming its section.
 void checkRoundedFilter(DesignDocument& doc);
 
 // Word length of the fixed-point precisions: 32, 16, 8 or otherFixedBits; 0 for IEEE.

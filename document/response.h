@@ -21,7 +21,8 @@ int fftRadix2(int n, const double* input, double* outRe, double* outIm, const in
 // CmdResponse: evaluates the response of the designed (rounded) values, the first
 // designed.count of each array, on 512 or 4096 points, in the current units, into the
 // response storage. Tapsmith transforms the FIR coefficients; Polesmith forms the quotient
-// B / A of the transforms of numerator and denominator, without any floor under |A|.
+// B / A of the transforms of numerator and denominator, without any floor under |A|, or
+// for a cascade of sections the product of the sections' quotients.
 // Where A is exactly zero (a pole on the unit circle) the curve shows +180 dB (1e9), and
 // it never goes beyond that level, as it never goes below -180 dB.
 void computeResponse(DesignDocument& doc);

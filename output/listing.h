@@ -6,6 +6,12 @@
 // string line when the software target is C/C++: the Pre string's array has element type
 // coeff_t, and a program that includes the listing gets the count beside it. MATLAB
 // scripts and free-form listings have no such statement, so they get none.
+//
+// A cascade of second-order sections lists its rows instead, after a header that ends with
+// the section count and the convention of the target: for C/C++ "ncoeff_t nsections = K;"
+// and "coeff_t sos[ ][5]" of rows {b0, b1, b2, -a1, -a2} (with "ncoeff_t shift[ ]" in fixed
+// point), for MATLAB the matrix sos of rows [b0 b1 b2 1 a1 a2] and g, for the free form one
+// section a line between the Pre string and the Post string.
 
 #include <string>
 
