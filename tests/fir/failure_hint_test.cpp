@@ -21,13 +21,11 @@ struct HintCase {
     const char* name;
     FilterClass filterClass;
     double passEdge, stopEdge;        // low pass: band 1's high and band 2's low edge; 0 for the preset
-    int size;                         // 0: the estimate
+    int size;                         // 0: the estimate, 17 for both presets
     const char* message;              // what the box says
     std::optional<int> below, above;  // the lengths the hint names
 };
 void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
-
-const char* FIXED = "Sorry, did not converge";
 
 // clang-format off
 const HintCase HINTS[] = {
@@ -39,7 +37,7 @@ const HintCase HINTS[] = {
      "Sorry, algorithm did not converge\r\nTry changing NCOEFF or other parameters slightly\r\nNCOEFF 67 designs",
      std::nullopt, 67},
     {"An easy low pass of 45 has no length near that designs", FilterClass::LowPass, 0.1, 0.4, 45,
-     FIXED, std::nullopt, std::nullopt},
+     "Sorry, did not converge", std::nullopt, std::nullopt},
 };
 // clang-format on
 
@@ -62,6 +60,7 @@ TEST_P(FailureHint, NamesTheNearestLengthsThatDesign)
         doc->spec.bands[0].highEdge = c.passEdge;
         doc->spec.bands[1].lowEdge = c.stopEdge;
     }
+    if (!c.size) ASSERT_EQ(doc->requestedSize, 17);
     const int size = c.size ? c.size : doc->requestedSize;
     EXPECT_THAT(compute(std::to_string(size)), ElementsAre(c.message));
     EXPECT_FALSE(doc->designValid);
@@ -76,11 +75,15 @@ TEST_P(FailureHint, NamesTheNearestLengthsThatDesign)
     for (int direction : {-1, +1}) {
         const std::optional<int> named = direction < 0 ? c.below : c.above;
         int allowed = 0;
-        for (int n = size + direction; n >= 3 && allowed < 6 && (!named || n != *named + direction); n += direction) {
+        int n = size + direction;
+        for (; n >= 3 && allowed < 6; n += direction) {
             if (oddOnly && n % 2 == 0) continue;
             ++allowed;
-            EXPECT_EQ(exchangeDesigns(*doc, n), named && n == *named) << n;
+            const bool designs = exchangeDesigns(*doc, n);
+            EXPECT_EQ(designs, named && n == *named) << n;
+            if (designs) break;
         }
+        if (named) EXPECT_EQ(n, *named);
     }
 }
 
