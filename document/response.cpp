@@ -65,6 +65,17 @@ void fftComplex(int n, const double* inRe, const double* inIm, double* outRe, do
     combineStages(n, outRe, outIm, r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
 }
 
+// A response beyond the pole level, or not finite, held at the level with its phase kept
+// (the level itself, phase 0, when not finite).
+void holdAtPoleLevel(double& hr, double& hi)
+{
+    const double m = std::hypot(hr, hi);
+    if (m <= POLE_LEVEL) return;
+    const double s = std::isfinite(m) ? POLE_LEVEL / m : 0.0;
+    hr = std::isfinite(m) ? hr * s : POLE_LEVEL;
+    hi = std::isfinite(m) ? hi * s : 0.0;
+}
+
 // H = B / A by Smith's scaling, so that no intermediate result under- or overflows where
 // the quotient itself is representable: no floor is put under |A|, so even a denominator
 // of |A|^2 = 1e-14 (a pole close to the unit circle) gives the true quotient. Only a true
@@ -91,12 +102,7 @@ void divideResponse(double br, double bi, double ar, double ai, double& hr, doub
         hr = (br * t + bi) / d;
         hi = (bi * t - br) / d;
     }
-    const double m = std::hypot(hr, hi);
-    if (!(m <= POLE_LEVEL)) {  // beyond the level, or not finite
-        const double s = std::isfinite(m) ? POLE_LEVEL / m : 0.0;
-        hr = std::isfinite(m) ? hr * s : POLE_LEVEL;
-        hi = std::isfinite(m) ? hi * s : 0.0;
-    }
+    holdAtPoleLevel(hr, hi);
 }
 
 // The response of a cascade at x = e^(-j w) = (xr, xi): the product of every section's
@@ -117,12 +123,7 @@ void cascadeResponse(const std::vector<DesignedSection>& sections, double xr, do
         hi = hr * qi + hi * qr;
         hr = pr;
     }
-    const double m = std::hypot(hr, hi);
-    if (!(m <= POLE_LEVEL)) {
-        const double scale = std::isfinite(m) ? POLE_LEVEL / m : 0.0;
-        hr = std::isfinite(m) ? hr * scale : POLE_LEVEL;
-        hi = std::isfinite(m) ? hi * scale : 0.0;
-    }
+    holdAtPoleLevel(hr, hi);
 }
 
 }  // namespace
