@@ -44,10 +44,11 @@ std::string tempPath(const std::string& name)
     return dir + "/" + name;
 }
 
-// A session of its own inside a test.
+// A session of its own inside a test. Made out of line: inlined into a test's body, GCC 12
+// takes a temporary of the session's start for one that outlives it (-Wdangling-pointer).
 template <class Engine, Program P>
 struct Session : ProgramSession<Engine, P> {
-    Session() { this->SetUp(); }
+    [[gnu::noinline]] Session() { this->SetUp(); }
     void TestBody() override {}
 };
 using TapsmithSession = Session<TapsmithEngine, Program::Tapsmith>;
