@@ -11,38 +11,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "document/design_file.h"
 #include "fir/fir_driver.h"
 #include "iir/iir_driver.h"
 #include "output/file_commands.h"
 #include "support/program_session.h"
+#include "support/test_files.h"
 
 namespace {
 
 using testing::HasSubstr;
 using testing::IsEmpty;
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string testFolder()
-{
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string folder = std::string("command_line_") + test->test_suite_name() + "_" + test->name();
-    std::replace(folder.begin(), folder.end(), '/', '_');
-    const std::string dir = testing::TempDir() + folder + "/";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 struct Outcome {
     int exitCode = -1;
@@ -155,7 +135,7 @@ TEST_P(CommandLine, WritesTheListingTheWindowsSaveWritesAndOneLinePerBand)
 {
     const Design& d = GetParam();
     const bool tapsmith = d.program == Program::Tapsmith;
-    const std::string dir = testFolder();
+    const std::string dir = testFolder("command_line_");
     const std::string file = tapsmith ? "design.tapsmith" : "design.polesmith";
     const std::string text = designFileOf(d.program, d.edit);
     writeFile(dir + file, text);
@@ -180,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Designs, CommandLine, testing::ValuesIn(DESIGNS),
 
 TEST(CommandLineReport, EachBandsNumberKindAndDeviationsInTheDocumentsUnits)
 {
-    const std::string dir = testFolder();
+    const std::string dir = testFolder("command_line_");
     writeFile(dir + "lp.tapsmith", designFileOf(Program::Tapsmith, sized31));
     const Outcome r = run(TAPSMITH_PROGRAM, "lp.tapsmith -o lp.h", dir);
     EXPECT_EQ(r.exitCode, 0);
@@ -221,7 +201,7 @@ struct CommandLineFailure : testing::TestWithParam<Failure> {};
 TEST_P(CommandLineFailure, ExitsNonZeroWithTheMessageAndWritesNothing)
 {
     const Failure& f = GetParam();
-    const std::string dir = testFolder();
+    const std::string dir = testFolder("command_line_");
     writeFile(dir + "lp.tapsmith", designFileOf(Program::Tapsmith, f.edit));
     const Outcome r = run(TAPSMITH_PROGRAM, f.arguments, dir);
     EXPECT_EQ(r.exitCode, f.exitCode);
@@ -234,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Exits, CommandLineFailure, testing::ValuesIn(FAILURES),
 
 TEST(CommandLineMiss, AllowMissWritesTheListingAndExitsWithZero)
 {
-    const std::string dir = testFolder();
+    const std::string dir = testFolder("command_line_");
     writeFile(dir + "lp.tapsmith", designFileOf(Program::Tapsmith, [](DesignSettings& s) { s.size = 11; }));
     const Outcome r = run(TAPSMITH_PROGRAM, "lp.tapsmith -o lp.h --allow-miss", dir);
     EXPECT_EQ(r.exitCode, 0);
@@ -244,7 +224,7 @@ TEST(CommandLineMiss, AllowMissWritesTheListingAndExitsWithZero)
 
 TEST(CommandLineOptions, VersionAsTheAboutBoxShowsItAndHelp)
 {
-    const std::string dir = testFolder();
+    const std::string dir = testFolder("command_line_");
     EXPECT_EQ(run(TAPSMITH_PROGRAM, "--version", dir).out, "Tapsmith v2.5\n");
     EXPECT_EQ(run(POLESMITH_PROGRAM, "--version", dir).out, "Polesmith v1.5\n");
     const Outcome help = run(POLESMITH_PROGRAM, "--help", dir);

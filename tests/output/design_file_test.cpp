@@ -8,16 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "document/band_editing.h"
 #include "fir/fir_driver.h"
 #include "iir/iir_driver.h"
 #include "output/file_commands.h"
 #include "support/program_session.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -25,23 +23,15 @@ using testing::Contains;
 using testing::IsEmpty;
 using testing::Not;
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// A file in a folder of the test's own, so that tests may run side by side.
+// A file in the test's own folder.
 std::string tempPath(const std::string& name)
 {
+    static std::string folder;
+    static const testing::TestInfo* made = nullptr;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string folder = std::string("design_file_") + test->test_suite_name() + "_" + test->name();
-    std::replace(folder.begin(), folder.end(), '/', '_');  // parameterized names hold slashes
-    const std::string dir = testing::TempDir() + folder;
-    std::filesystem::create_directories(dir);
-    return dir + "/" + name;
+    if (made != test) folder = testFolder("design_file_");
+    made = test;
+    return folder + name;
 }
 
 // A session of its own inside a test. Made out of line: inlined into a test's body, GCC 12
