@@ -82,13 +82,20 @@ std::string readWord(std::string_view text, const std::array<Word<E>, N>& words,
     return "expected " + expected;
 }
 
+// A text of the file as a message quotes it: at most 40 characters.
+std::string shown(std::string_view text)
+{
+    const std::string start = leadingCharacters(text, 40);
+    return start.size() < text.size() ? start + "..." : start;
+}
+
 std::string readNumber(std::string_view text, double least, double most, double& value)
 {
     const std::optional<double> v = parseExactNumber(text);
     if (!v) return "expected a number, such as 0.25 or 1e-005";
     if (*v < least || *v > most)
         return formatText("%s is out of the range %s to %s",
-                          {std::string(text), exactNumberText(least), exactNumberText(most)});
+                          {shown(text), exactNumberText(least), exactNumberText(most)});
     value = *v;
     return {};
 }
@@ -99,7 +106,7 @@ std::string readCount(std::string_view text, int least, int most, int& value)
         return "expected a whole number";
     long long v = 0;
     for (const char c : text) v = std::min(v * 10 + (c - '0'), 10000000000LL);
-    if (v < least || v > most) return formatText("%s is out of the range %i to %i", {std::string(text), least, most});
+    if (v < least || v > most) return formatText("%s is out of the range %i to %i", {shown(text), least, most});
     value = static_cast<int>(v);
     return {};
 }
@@ -392,7 +399,7 @@ public:
         for (const std::string& key : order_)
             if (!taken_[key])
                 return refuse(line(key)->number,
-                              formatText("unknown key %s in format %i of %s", {key, version, traits_.name}));
+                              formatText("unknown key %s in format %i of %s", {shown(key), version, traits_.name}));
         if (!checkBands(*scratch, s)) return failure_;
         return {s, {}};
     }
@@ -411,9 +418,11 @@ private:
     }
 
     // The file's lines into keys and values: blank lines and lines starting with # are
-    // comments; every other line is `key = value`, each key once.
+    // comments; every other line is `key = value`, each key once, split at its first '='.
     bool split(std::string_view text)
     {
+        // An editor may start the file with the byte order mark of UTF-8.
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         int number = 0;
         while (!text.empty()) {
             const std::size_t end = text.find('\n');
@@ -433,7 +442,7 @@ private:
                 return false;
             }
             if (const Line* earlier = line(key)) {
-                refuse(number, formatText("the key %s is there already, on line %i", {key, earlier->number}));
+                refuse(number, formatText("the key %s is there already, on line %i", {shown(key), earlier->number}));
                 return false;
             }
             lines_[key] = {number, std::string(trimmed(l.substr(eq + 1)))};

@@ -157,10 +157,10 @@ TEST(DesignFileText, ExponentsAreSignedAndThreeDigitsWideAndReadBack)
     EXPECT_EQ(readDesignFileText(text, "x", Program::Tapsmith).settings, s);
 }
 
-TEST(DesignFileText, CrLfLinesCommentsAndBlankLinesReadAsTheFileItself)
+TEST(DesignFileText, CrLfLinesCommentsBlankLinesAndAByteOrderMarkReadAsTheFileItself)
 {
     const DesignSettings s = polesmithSettings();
-    std::string text = "# kept in git\n\n" + designFileText(s) + "\n  # the end\n";
+    std::string text = "\xEF\xBB\xBF# kept in git\n\n" + designFileText(s) + "\n  # the end\n";
     std::string crlf;
     for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(readDesignFileText(text, "x", Program::Polesmith).settings, s);
@@ -234,6 +234,7 @@ const RefusedFile REFUSED[] = {
     {"TextTooLong", Program::Tapsmith, "delimiter", "\"abcd\"", ", line 31: delimiter: longer than the 3 characters the Output preferences keep"},
     {"BadEscape", Program::Tapsmith, "delimiter", "\"\\n\"", ", line 31: delimiter: a backslash starts \\\", \\\\ or \\xHH"},
     {"LineWithoutKey", Program::Tapsmith, "+just words", nullptr, ", line {end}: expected key = value"},
+    {"LongValueQuotedShort", Program::Tapsmith, "fixed_bits", "12345678901234567890123456789012345678901234567890", ", line 21: fixed_bits: 1234567890123456789012345678901234567890... is out of the range 4 to 32"},
     {"BandsOverlap", Program::Tapsmith, "band1.high", "0.3", ", line 11: Invalid Frequencies for band 1: the bands run from 0 to 0.5, each clear of the next"},
     {"LastBandShort", Program::Tapsmith, "band2.high", "0.49", ", line 16: Invalid Frequencies for band 2: the bands run from 0 to 0.5, each clear of the next"},
     {"DeviationOutOfRange", Program::Tapsmith, "band1.deviation", "7", ", line 13: Invalid Deviation for band 1"},
