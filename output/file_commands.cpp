@@ -131,8 +131,15 @@ bool saveDesignAs(DesignCycle& cycle)
     std::string path = doc.designPath;
     if (!cycle.platform().saveDesignFileDialog(path)) return false;
     doc.designPath = path;
-    if (writeWindowText(path, designFileText(designSettingsOf(doc, cycle.platform().sizeBoxText())))) return true;
-    cycle.platform().messageBox(MessageOwner::MainWindow, formatText("Could not write file %s", {path}),
-                                doc.traits().name, MessageIcon::Exclamation, MessageButtons::Ok);
+    const std::string text = designFileText(designSettingsOf(doc, cycle.platform().sizeBoxText()));
+    // Unit conversions can carry a band beyond what the band editing takes (a -300 dB
+    // stopband made linear): such a file would not open again, and is not written.
+    const DesignFileRead check = readDesignFileText(text, path, doc.program);
+    std::string problem;
+    if (!check.settings) problem = "The design cannot be kept in a design file: " + check.problem;
+    else if (!writeWindowText(path, text)) problem = formatText("Could not write file %s", {path});
+    if (problem.empty()) return true;
+    cycle.platform().messageBox(MessageOwner::MainWindow, problem, doc.traits().name, MessageIcon::Exclamation,
+                                MessageButtons::Ok);
     return false;
 }

@@ -54,5 +54,6 @@ bool openDesignFile(DesignCycle& cycle, const std::string& path);
 
 // Save design as: the save dialog on the last design file, then the document's settings,
 // with the size the size box holds, written to the chosen file ("Could not write file %s"
-// when that fails). Returns whether the file was written.
+// when that fails). Settings the reader would refuse are not written: the box names the
+// problem. Returns whether the file was written.
 bool saveDesignAs(DesignCycle& cycle);

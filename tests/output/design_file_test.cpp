@@ -372,4 +372,18 @@ TEST_F(TapsmithFiles, SaveDesignWritesTheSizeTheSizeBoxHolds)
     EXPECT_EQ(ui.messages(), std::vector<std::string>{"Could not write file " + *ui.designChoice});
 }
 
+TEST_F(TapsmithFiles, ADesignNoFileCouldOpenIsNotWritten)
+{
+    // -300 dB is a stopband the band-specs box takes; in linear units it is 1e-15, which it
+    // does not.
+    doc->spec.bands[1].deviation = -300.0;
+    changeMagnitudeUnits(cycle, MagnitudeUnits::Linear);
+    ui.designChoice = tempPath("deep.tapsmith");
+    ui.clear();
+    EXPECT_FALSE(saveDesignAs(cycle));
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"The design cannot be kept in a design file: " +
+                                                      *ui.designChoice + ", line 18: Invalid Deviation for band 2"});
+    EXPECT_FALSE(std::filesystem::exists(*ui.designChoice));
+}
+
 }  // namespace
