@@ -1,6 +1,7 @@
 #include "document/fit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <string>
@@ -132,8 +133,10 @@ std::string missReason(const DesignDocument& doc, const Outcome& outcome)
     const MeetsReport& report = outcome.report;
     const int worst = report.worstBand();
     if (!report.bands.empty() && !report.bands[worst].meets) return bandMissText(doc, report, worst);
-    if (!doc.designed.warnings.empty()) return "The " + roundingWarningText(doc, doc.designed.warnings.front());
-    return "It meets";
+    if (doc.designed.warnings.empty()) return {};
+    std::string text = roundingWarningText(doc, doc.designed.warnings.front());
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 // The size search over the allowed sizes, by their index.
@@ -176,15 +179,12 @@ public:
     // be read from there: the least excess of its worst band. Nothing when none designed.
     std::optional<int> closest()
     {
+        const auto excess = [](const Outcome& o) {
+            return o.report.bands.empty() ? 0.0 : o.report.bands[o.report.worstBand()].excess;
+        };
         std::optional<int> best;
-        for (const auto& [i, outcome] : outcomes_) {
-            if (!outcome.designed) continue;
-            const auto excess = [&](int k) {
-                const MeetsReport& r = outcomes_.at(k).report;
-                return r.bands.empty() ? 0.0 : r.bands[r.worstBand()].excess;
-            };
-            if (!best || excess(i) < excess(*best)) best = i;
-        }
+        for (const auto& [i, outcome] : outcomes_)
+            if (outcome.designed && (!best || excess(outcome) < excess(outcomes_.at(*best)))) best = i;
         if (best && held_ != *best) {
             trials_.design(allowed_[*best]);
             held_ = *best;
