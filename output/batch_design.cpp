@@ -106,27 +106,28 @@ BatchResult runBatchDesign(Program program, DesignEngine& engine, const BatchReq
         appendText(result.out, "band %i %s: specified %.10G%s, worst %.10G%s\n",
                    {i + 1, kindWord(b.kind), b.deviation, units, b.worstDeviation, units});
     }
+    // What the design misses, and what the listing's header notes about it.
     const MeetsReport meets = checkMeets(*doc);
-    std::string misses;
+    std::string notes;
     for (int i = 0; i < static_cast<int>(meets.bands.size()); ++i)
-        if (!meets.bands[static_cast<std::size_t>(i)].meets) misses += bandMissText(*doc, meets, i) + "\n";
-    if (meets.roundingWarnings) misses += "The rounded filter does not work: see the WARNING lines of the listing\n";
-    result.err = ui.messages + misses;
+        if (!meets.bands[static_cast<std::size_t>(i)].meets) notes += bandMissText(*doc, meets, i) + "\n";
+    if (meets.roundingWarnings) notes += "The rounded filter does not work: see the WARNING lines of the listing\n";
+    if (doc->designed.stoppedAtIterationLimit) notes += std::string(ITERATION_LIMIT_HEADER_LINE) + "\n";
     if (!meets.meets && !request.allowMiss) {
-        result.err +=
+        result.err =
+            ui.messages + notes +
             formatText("%s: the design misses its specification (--allow-miss accepts it)\n", {request.designPath});
         return result;
     }
 
+    bool written = true;
     if (!request.listingPath.empty()) {
         // Save's own writing step, on the text the coefficient window was given.
         doc->filePath = request.listingPath;
         doc->fileTitle = fileName(request.listingPath);
-        if (!saveListing(cycle)) {
-            result.err = ui.messages;
-            return result;
-        }
+        written = saveListing(cycle);
     }
-    result.exitCode = 0;
+    result.err = ui.messages + notes;
+    if (written) result.exitCode = 0;
     return result;
 }
