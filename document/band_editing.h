@@ -20,16 +20,17 @@ void equalizeTransitions(DesignCycle& cycle);
 // same parity where the class asks for it) and runs the follow-ups.
 void applyBandFields(DesignCycle& cycle);
 
+// The kind Apply gives a band of the Other class from its amplitude a and deviation d: in
+// dB an amplitude below 0 makes an intermediate band, and 0 dB a stopband when d is
+// negative, else a passband; in linear units 0 makes a stopband, 1 a passband and any
+// other amplitude an intermediate band.
+BandKind otherBandKind(MagnitudeUnits units, double a, double d);
+
 // The rules Apply holds every band to, as a stored band list breaks them: band b's
 // amplitude (the Other class's own, in its range), its kind (the Other class's follows
 // from amplitude and deviation), its deviation in the range of its kind, its edges
 // within the limits and clear of its neighbours, and, in lock step, the deviation of the
 // earlier bands it moves with. Returns the first rule broken.
-// The kind Apply gives a band of the Other class from its amplitude a and, in dB, the sign
-// of its deviation d: 0 dB (linear 1) a passband, linear 0 or a negative dB deviation a
-// stopband, any other amplitude an intermediate band.
-BandKind otherBandKind(MagnitudeUnits units, double a, double d);
-
 enum class BandRule { Kept, Amplitude, Kind, Deviation, Frequencies, LockStep };
 BandRule brokenBandRule(const ProgramTraits& traits, const FilterSpec& spec, int b);
 
