@@ -575,6 +575,8 @@ private:
 
 }  // namespace
 
+const char* bandKindWord(BandKind kind) { return wordOf(KIND_WORDS, kind); }
+
 int largestDesignSize(const ProgramTraits& traits)
 {
     // Two arrays hold order + 1 values each.

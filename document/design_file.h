@@ -52,6 +52,9 @@ struct DesignSettings {
     bool operator==(const DesignSettings&) const = default;
 };
 
+// The word a design file writes for a band's kind: "pass", "stop" or "intermediate".
+const char* bandKindWord(BandKind kind);
+
 // The largest size a design file may ask for: the number of coefficients, or the order.
 int largestDesignSize(const ProgramTraits& traits);
 

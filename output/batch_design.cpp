@@ -57,16 +57,6 @@ private:
     std::string listing_;
 };
 
-const char* kindWord(BandKind kind)
-{
-    switch (kind) {
-    case BandKind::Pass: return "pass";
-    case BandKind::Intermediate: return "intermediate";
-    case BandKind::Stop: break;
-    }
-    return "stop";
-}
-
 std::string fileName(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -104,7 +94,7 @@ BatchResult runBatchDesign(Program program, DesignEngine& engine, const BatchReq
     for (int i = 0; i < doc->spec.bandCount; ++i) {
         const BandSpec& b = doc->spec.bands[i];
         appendText(result.out, "band %i %s: specified %.10G%s, worst %.10G%s\n",
-                   {i + 1, kindWord(b.kind), b.deviation, units, b.worstDeviation, units});
+                   {i + 1, bandKindWord(b.kind), b.deviation, units, b.worstDeviation, units});
     }
     // What the design misses, and what the listing's header notes about it.
     const MeetsReport meets = checkMeets(*doc);
