@@ -377,11 +377,12 @@ public:
             return refuse(program ? program->number : format->number, "the second key must be program");
         taken_["program"] = true;
         if (program->value != traits_.name) {
-            const ProgramTraits& other =
-                programTraits(traits_.program == Program::Tapsmith ? Program::Polesmith : Program::Tapsmith);
-            if (program->value == other.name)
-                return refuse(program->number, formatText("this is a design of %s: open it in %s, not in %s",
-                                                          {other.name, other.name, traits_.name}));
+            for (Program named : {Program::Tapsmith, Program::Polesmith}) {
+                const char* name = programTraits(named).name;
+                if (program->value == name)
+                    return refuse(program->number, formatText("this is a design of %s: open it in %s, not in %s",
+                                                              {name, name, traits_.name}));
+            }
             return refuse(program->number, formatText("program: expected %s", {traits_.name}));
         }
 
