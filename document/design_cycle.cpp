@@ -53,28 +53,42 @@ void DesignCycle::compute()
         doc_.designValid = false;
     } else {
         // The listing shows the rounded coefficients and the deviations of their response.
-        doc_.designValid = true;
-        buildListing();
-        doc_.plotTitle = engine_.designTitle(doc_);
-        doc_.resultsStale = false;
-        invalidateResults();
+        showDesignPass(true);
     }
     platform_.setBusyCursor(false);
+}
+
+void measureDesign(DesignDocument& doc)
+{
+    // The response is that of the quantized coefficients, the deviations are measured on
+    // that response.
+    quantizeCoefficients(doc);
+    computeResponse(doc);
+    measureWorstDeviations(doc);
+}
+
+std::optional<std::string> runDesignPass(DesignEngine& engine, DesignDocument& doc, int size)
+{
+    std::optional<std::string> failure = engine.design(doc, size);
+    if (!failure) measureDesign(doc);
+    return failure;
 }
 
 std::optional<std::string> DesignCycle::designPass(int size)
 {
     const std::chrono::nanoseconds start = clock_();
-    std::optional<std::string> failure = engine_.design(doc_, size);
-    if (!failure) {
-        // The response is that of the quantized coefficients, the deviations are measured
-        // on that response.
-        quantize();
-        response();
-        worstDeviation();
-    }
+    std::optional<std::string> failure = runDesignPass(engine_, doc_, size);
     lastPassTime_ = clock_() - start;
     return failure;
+}
+
+void DesignCycle::showDesignPass(bool list)
+{
+    doc_.designValid = true;
+    if (list) buildListing();
+    doc_.plotTitle = engine_.designTitle(doc_);
+    doc_.resultsStale = false;
+    invalidateResults();
 }
 
 void DesignCycle::designLive()
@@ -90,10 +104,7 @@ void DesignCycle::designLive()
                 liveShown_ = true;
             }
             if (!designPass(check.size)) {
-                doc_.designValid = true;
-                doc_.plotTitle = engine_.designTitle(doc_);
-                doc_.resultsStale = false;
-                invalidateResults();
+                showDesignPass(false);
                 return;
             }
         }

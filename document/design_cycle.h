@@ -72,6 +72,16 @@ inline constexpr std::chrono::nanoseconds LIVE_STEP_BUDGET = std::chrono::millis
 // doc.tooManyToShow). Supplied by the output library.
 using ListingBuilder = void (*)(DesignDocument& doc);
 
+// What a design pass does after the design: rounds the designed values to the target
+// precision, then evaluates the response of the rounded values and measures the worst
+// deviations on that response.
+void measureDesign(DesignDocument& doc);
+
+// A design pass on any document, the cycle's own or a copy of it: the engine's design of
+// `size`, then measureDesign. Returns the engine's failure; on failure nothing of the
+// document's results changed.
+std::optional<std::string> runDesignPass(DesignEngine& engine, DesignDocument& doc, int size);
+
 class DesignCycle {
 public:
     DesignCycle(DesignDocument& doc, Platform& platform, DesignEngine& engine, ListingBuilder buildListing);
@@ -114,6 +124,9 @@ public:
     void markStale();
     // Repaint plot, band labels and title (after the results changed state).
     void invalidateResults();
+    // The results a successful design pass left in the document shown as current: valid,
+    // listed when `list` (a drag step's pass is not), titled, and repainted.
+    void showDesignPass(bool list);
 
     // Error box: default beep, then a message box with the caption "ERROR", the
     // exclamation icon and OK, owned by the band-specs dialog while it is open.
@@ -136,8 +149,7 @@ public:
     void restoreListedDesign();
 
 private:
-    // The design of `size`, then its rounding, response and deviations, timed. Returns
-    // the engine's failure; on failure nothing of the results changed.
+    // runDesignPass on the document, timed.
     std::optional<std::string> designPass(int size);
     // A drag step's design with Live design on: the pass the release would run, without the
     // listing and without a word to the user, when the pass before took no longer than

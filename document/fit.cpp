@@ -12,7 +12,6 @@
 #include "document/meets.h"
 #include "document/number_text.h"
 #include "document/quantize.h"
-#include "document/response.h"
 #include "document/settings.h"
 
 namespace {
@@ -57,22 +56,20 @@ public:
         return !cancelled_;
     }
 
-    // The copy's design of `size`, rounded, with its response, deviations and verdict.
+    // The copy's design pass of `size` and its verdict.
     Outcome design(int size)
     {
         Outcome outcome;
-        if (cycle_.engine().design(copy_, size)) return outcome;
+        if (runDesignPass(cycle_.engine(), copy_, size)) return outcome;
         outcome.designed = true;
-        outcome.report = measure();
+        outcome.report = checkMeets(copy_);
         return outcome;
     }
 
     // Rounds the copy's designed values and measures what they reach, as the design pass does.
     MeetsReport measure()
     {
-        quantizeCoefficients(copy_);
-        computeResponse(copy_);
-        measureWorstDeviations(copy_);
+        measureDesign(copy_);
         return checkMeets(copy_);
     }
 
@@ -90,11 +87,7 @@ public:
         doc.responseGridSize = copy_.responseGridSize;
         doc.responsePoints = copy_.responsePoints;
         for (int i = 0; i < MAX_BANDS; ++i) doc.spec.bands[i].worstDeviation = copy_.spec.bands[i].worstDeviation;
-        doc.designValid = true;
-        cycle_.buildListing();
-        doc.plotTitle = cycle_.engine().designTitle(doc);
-        doc.resultsStale = false;
-        cycle_.invalidateResults();
+        cycle_.showDesignPass(true);
     }
 
 private:
