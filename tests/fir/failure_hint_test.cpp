@@ -60,7 +60,9 @@ TEST_P(FailureHint, NamesTheNearestLengthsThatDesign)
         doc->spec.bands[0].highEdge = c.passEdge;
         doc->spec.bands[1].lowEdge = c.stopEdge;
     }
-    if (!c.size) ASSERT_EQ(doc->requestedSize, 17);
+    if (!c.size) {
+        ASSERT_EQ(doc->requestedSize, 17);
+    }
     const int size = c.size ? c.size : doc->requestedSize;
     EXPECT_THAT(compute(std::to_string(size)), ElementsAre(c.message));
     EXPECT_FALSE(doc->designValid);
@@ -71,7 +73,9 @@ TEST_P(FailureHint, NamesTheNearestLengthsThatDesign)
     // where nothing is named, the six allowed lengths on that side all fail.
     const bool oddOnly = doc->spec.bands[doc->spec.bandCount - 1].kind == BandKind::Pass;
     // Even lengths the class does not allow are not named, though the exchange designs them.
-    if (oddOnly) EXPECT_TRUE(exchangeDesigns(*doc, size - 1) && exchangeDesigns(*doc, size + 1));
+    if (oddOnly) {
+        EXPECT_TRUE(exchangeDesigns(*doc, size - 1) && exchangeDesigns(*doc, size + 1));
+    }
     for (int direction : {-1, +1}) {
         const std::optional<int> named = direction < 0 ? c.below : c.above;
         int allowed = 0;
@@ -83,7 +87,9 @@ TEST_P(FailureHint, NamesTheNearestLengthsThatDesign)
             EXPECT_EQ(designs, named && n == *named) << n;
             if (designs) break;
         }
-        if (named) EXPECT_EQ(n, *named);
+        if (named) {
+            EXPECT_EQ(n, *named);
+        }
     }
 }
 
