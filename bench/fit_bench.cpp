@@ -40,9 +40,11 @@ struct Session {
     }
 };
 
-void fitSizeOf(benchmark::State& state, double passEdge, double stopEdge)
+// Fit > Size on the start-up low pass with these edges and passband deviation, its stopband
+// at -60 dB, from a size box of 3.
+void fitSizeOf(benchmark::State& state, double passEdge, double stopEdge, double passDb = 0.1)
 {
-    Session s(passEdge, stopEdge, 0.1, -60.0);
+    Session s(passEdge, stopEdge, passDb, -60.0);
     for (auto _ : state) {
         s.reset(3);
         fitSize(s.cycle);
@@ -52,17 +54,7 @@ void fitSizeOf(benchmark::State& state, double passEdge, double stopEdge)
     state.counters["meets"] = checkMeets(*s.doc).meets;
 }
 
-void BM_FitSizeStartUpLowPass60dB(benchmark::State& state)
-{
-    Session s(0.225, 0.275, 20.0 * std::log10(1.05), -60.0);
-    for (auto _ : state) {
-        s.reset(3);
-        fitSize(s.cycle);
-    }
-    state.counters["ncoeff"] = s.doc->requestedSize;
-    state.counters["designs"] = static_cast<double>(s.ui.cancelChecks) / state.iterations();
-    state.counters["meets"] = checkMeets(*s.doc).meets;
-}
+void BM_FitSizeStartUpLowPass60dB(benchmark::State& state) { fitSizeOf(state, 0.225, 0.275, 20.0 * std::log10(1.05)); }
 BENCHMARK(BM_FitSizeStartUpLowPass60dB)->Unit(benchmark::kMillisecond);
 
 void BM_FitSizeNear4001Taps(benchmark::State& state) { fitSizeOf(state, 0.2, 0.200629); }
