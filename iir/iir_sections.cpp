@@ -124,6 +124,8 @@ int pairSections(const ComplexPair* poles, const ComplexPair* zeros, int n, IirS
         if (g.size == 2) g.roots[1] = realPoles[i + 1];
         g.radius = std::fabs(realPoles[i].real);
     }
+    // Roots closed under conjugation make (n + 1) / 2 groups; any more would not fit.
+    if (groupCount > (n + 1) / 2) return -1;
     std::stable_sort(groups, groups + groupCount,
                      [](const PoleGroup& x, const PoleGroup& y) { return x.radius > y.radius; });
     // A lone real pole needs a real zero of its own: one is kept back for it.

@@ -44,7 +44,8 @@ int iirDesignSections(IirPrototype kind, IirShape shape, int16_t order, double r
 // The pairing and ordering above for the given roots (poles[0 ... n-1], zeros[0 ... n-1],
 // each set closed under conjugation, a complex root's conjugate anywhere in the set,
 // n <= 24): fills sections with the unscaled factors (b[0] = 1, numerator prod (1 - zero
-// z^-1), denominator prod (1 - pole z^-1)) and returns their count.
+// z^-1), denominator prod (1 - pole z^-1)) and returns their count; -1 when the roots cannot
+// be paired so (n beyond 24, more pole groups than (n + 1) / 2, a pole left without zeros).
 int pairSections(const ComplexPair* poles, const ComplexPair* zeros, int n, IirSection* sections);
 
 // The L-infinity scaling above of sections[0 ... count-1] for the overall gain `gain`, in

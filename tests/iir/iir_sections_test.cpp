@@ -226,6 +226,22 @@ TEST(IirSections, PairsAndOrdersSetsWorkedOutByHand)
     }
 }
 
+// Roots that are not closed under conjugation (24 complex poles without their conjugates)
+// would make more sections than the order has room for: refused, nothing written past them.
+TEST(IirSections, RefusesPolesWithoutTheirConjugates)
+{
+    ComplexPair poles[IIR_MAX_Z_ORDER];
+    ComplexPair zeros[IIR_MAX_Z_ORDER];
+    for (int i = 0; i < IIR_MAX_Z_ORDER; ++i) {
+        poles[i] = {0.5, 0.01 * (i + 1)};
+        zeros[i] = {-1.0, 0.0};
+    }
+    IirSection sections[IIR_MAX_Z_ORDER];
+    for (IirSection& s : sections) s.order = 7;
+    EXPECT_EQ(pairSections(poles, zeros, IIR_MAX_Z_ORDER, sections), -1);
+    for (int k = IIR_MAX_SECTIONS; k < IIR_MAX_Z_ORDER; ++k) EXPECT_EQ(sections[k].order, 7) << k;
+}
+
 // An order-24 low pass from 0.1 to 0.15 at 0.5 dB: the direct form's expanded denominator
 // is no longer the designed one, so iirDesign refuses it; as sections it designs, every
 // section strictly stable, the passband within its ripple.
