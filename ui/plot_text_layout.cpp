@@ -101,9 +101,11 @@ PlacedText placeWarning(const DesignDocument& doc, const QFontMetrics& bold)
 
 int titleRowWidth(const DesignDocument& doc, const QFontMetrics& metrics, const QFontMetrics& bold)
 {
-    const QString warning = qtext(titleNoteLine(doc));
-    if (doc.plotTitle.empty()) return bold.horizontalAdvance(warning);
-    return std::max(metrics.horizontalAdvance(qtext(doc.plotTitle)), bold.horizontalAdvance(warning));
+    // The line below the title shows with a title or a search's progress (see placeWarning).
+    const bool noteShown = !doc.plotTitle.empty() || !doc.progressText.empty();
+    const int note = noteShown ? bold.horizontalAdvance(qtext(titleNoteLine(doc))) : 0;
+    if (doc.plotTitle.empty()) return note;
+    return std::max(metrics.horizontalAdvance(qtext(doc.plotTitle)), note);
 }
 
 BandReports placeBandReports(const DesignDocument& doc, const QFont& font)

@@ -38,8 +38,8 @@ PlacedText placeTitle(const DesignDocument& doc, const QFontMetrics& metrics);
 // titleNoteLine); nothing when there is none of these.
 PlacedText placeWarning(const DesignDocument& doc, const QFontMetrics& bold);
 
-// The width that the title and its warning need side by side with nothing: the larger
-// of the two (0 when there is no title). The plot layout places the title area from it.
+// The width that the title and the line below it need side by side with nothing: the
+// larger of the two (0 when neither is shown). The plot layout places the title area from it.
 int titleRowWidth(const DesignDocument& doc, const QFontMetrics& metrics, const QFontMetrics& bold);
 
 // The mark of a band whose worst deviation misses its specification (see document/meets.h):
