@@ -163,6 +163,19 @@ std::string readQuoted(std::string_view text, int characters, std::string& value
     return {};
 }
 
+// A band as the file holds it, and the file's band into the document's (the measured
+// worst deviation and the screen rectangle stay as they are).
+DesignBand fileBand(const BandSpec& b) { return {b.kind, b.lowEdge, b.highEdge, b.amplitude, b.deviation}; }
+
+void takeFileBand(BandSpec& band, const DesignBand& b)
+{
+    band.kind = b.kind;
+    band.lowEdge = b.lowEdge;
+    band.highEdge = b.highEdge;
+    band.amplitude = b.amplitude;
+    band.deviation = b.deviation;
+}
+
 // ---- The keys --------------------------------------------------------------------------
 
 using Applies = bool (*)(const ProgramTraits&);
@@ -515,11 +528,7 @@ private:
                                   {i + 1, wordOf(KIND_WORDS, band.kind), cls, exactNumberText(band.amplitude)}));
                 return false;
             }
-            band.kind = b.kind;
-            band.lowEdge = b.lowEdge;
-            band.highEdge = b.highEdge;
-            band.amplitude = b.amplitude;
-            band.deviation = b.deviation;
+            takeFileBand(band, b);
         }
         for (int i = 0; i < spec.bandCount; ++i) {
             const BandSpec& band = spec.bands[i];
@@ -591,10 +600,7 @@ DesignSettings designSettingsOf(const DesignDocument& doc, std::string_view size
     s.program = doc.program;
     s.filterClass = spec.filterClass;
     s.firstBand = spec.firstBand;
-    for (int i = 0; i < spec.bandCount; ++i) {
-        const BandSpec& b = spec.bands[i];
-        s.bands.push_back({b.kind, b.lowEdge, b.highEdge, b.amplitude, b.deviation});
-    }
+    for (int i = 0; i < spec.bandCount; ++i) s.bands.push_back(fileBand(spec.bands[i]));
     s.frequencyUnits = spec.frequencyUnits;
     s.samplingRate = spec.samplingRate;
     s.magnitudeUnits = spec.magnitudeUnits;
@@ -676,14 +682,7 @@ void applyDesignSettings(DesignCycle& cycle, const DesignSettings& s)
     spec.firstBand = s.firstBand;
     for (int i = 0; i < MAX_BANDS; ++i) {
         BandSpec band;
-        if (i < count) {
-            const DesignBand& b = s.bands[static_cast<std::size_t>(i)];
-            band.kind = b.kind;
-            band.lowEdge = b.lowEdge;
-            band.highEdge = b.highEdge;
-            band.amplitude = b.amplitude;
-            band.deviation = b.deviation;
-        }
+        if (i < count) takeFileBand(band, s.bands[static_cast<std::size_t>(i)]);
         spec.bands[i] = band;
     }
     placeAllBands(doc);
