@@ -202,6 +202,11 @@ void refreshBandFields(DesignCycle& cycle)
     for (BandField f : {BandField::Deviation, BandField::Low, BandField::High}) ui.setBandFieldText(f, " ");
 }
 
+int standardBandCount(FilterClass filterClass)
+{
+    return filterClass == FilterClass::LowPass || filterClass == FilterClass::HighPass ? 2 : 3;
+}
+
 void selectFilterClass(DesignCycle& cycle, FilterClass filterClass, std::optional<OtherClassChoice> other, bool startup)
 {
     DesignDocument& doc = cycle.document();
@@ -211,7 +216,7 @@ void selectFilterClass(DesignCycle& cycle, FilterClass filterClass, std::optiona
         spec.bandCount = other->bandCount;
         spec.firstBand = other->firstBand;
     } else {
-        spec.bandCount = (filterClass == FilterClass::LowPass || filterClass == FilterClass::HighPass) ? 2 : 3;
+        spec.bandCount = standardBandCount(filterClass);
     }
     spec.filterClass = filterClass;
 

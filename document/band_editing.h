@@ -43,6 +43,9 @@ struct OtherClassChoice {
     FirstBand firstBand;
 };
 
+// The bands of a standard class: 2 for low and high pass, 3 for band pass and band stop.
+int standardBandCount(FilterClass filterClass);
+
 // Replaces the band list with the class's preset; `startup` is the reset at creation
 // (no band rectangles yet, no dialog open).
 void selectFilterClass(DesignCycle& cycle, FilterClass filterClass, std::optional<OtherClassChoice> other,

@@ -242,8 +242,7 @@ std::string readBandCount(std::string_view v, S& s, const ProgramTraits& traits)
 {
     int count = 0;
     if (std::string problem = readCount(v, 1, traits.bandCapacity, count); !problem.empty()) return problem;
-    const bool two = s.filterClass == FilterClass::LowPass || s.filterClass == FilterClass::HighPass;
-    const int fixed = s.filterClass == FilterClass::Other ? count : two ? 2 : 3;
+    const int fixed = s.filterClass == FilterClass::Other ? count : standardBandCount(s.filterClass);
     if (count != fixed) return formatText("a %s filter has %i bands", {wordOf(CLASS_WORDS, s.filterClass), fixed});
     s.bands.assign(static_cast<std::size_t>(count), DesignBand{});
     return {};
