@@ -35,6 +35,24 @@ void factorOf(const ComplexPair* roots, int size, bool complex, double* c)
     }
 }
 
+// A quadratic denominator 1 + c1 z^-1 + c2 z^-2 is strictly stable when it lies strictly
+// inside the triangle |c2| < 1, |c1| < 1 + c2; roots strictly inside the unit circle put
+// the exact coefficients there, but their rounding can put the stored ones on an edge when
+// the roots lie within a few units of rounding of the circle (a pair next to z = 1 or
+// z = -1, where c2 = |p|^2 rounds down onto |c1| - 1, or up onto 1). Such a quadratic is
+// moved one double at a time towards the inside: c2 away from the edge it lies on, c1
+// towards 0 where c2 has no room; the roots move by about the square root of a unit of
+// rounding, as little as any stored quadratic allows near a double root.
+void keepInsideTriangle(double* c)
+{
+    for (int step = 0; step < 8 && !strictlyStable(c, 2); ++step) {
+        const double below = std::fabs(c[1]) - 1.0;  // exact for 0.5 <= |c1| <= 2
+        if (c[2] >= 1.0) c[2] = std::nextafter(c[2], 0.0);
+        else if (c[2] <= below && std::nextafter(c[2], 1.0) < 1.0) c[2] = std::nextafter(c[2], 1.0);
+        else c[1] = std::nextafter(c[1], 0.0);
+    }
+}
+
 // The zeros not yet given to a section: the complex ones (imag > 0, each standing for its
 // conjugate) and the real ones.
 class ZeroPool {
@@ -161,6 +179,7 @@ int pairSections(const ComplexPair* poles, const ComplexPair* zeros, int n, IirS
         IirSection& s = sections[groupCount - 1 - k];
         s.order = g.size;
         factorOf(g.roots, g.size, g.complex, s.a);
+        if (g.size == 2 && g.radius < 1.0) keepInsideTriangle(s.a);
         factorOf(z, zeroCount, complexZero, s.b);
     }
     return groupCount;
