@@ -176,28 +176,34 @@ void computeResponse(DesignDocument& doc)
     doc.responseGridSize = n;
     doc.responsePoints = n / 2;
 
-    const double* source = designed.numerator.data();
-    std::copy(source, source + q, r.inputNum.begin());
-    std::fill(r.inputNum.begin() + q, r.inputNum.begin() + n, 0.0);
-    fftRadix2(n, r.inputNum.data(), r.spectrumNumRe.data(), r.spectrumNumIm.data(), r.fftBitReverse.data(),
-              r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
-    if (iir && !designed.hasSections()) {
-        std::copy(designed.denominator.begin(), designed.denominator.begin() + q, r.inputDen.begin());
-        std::fill(r.inputDen.begin() + q, r.inputDen.begin() + n, 0.0);
-        fftRadix2(n, r.inputDen.data(), r.spectrumDenRe.data(), r.spectrumDenIm.data(), r.fftBitReverse.data(),
+    // A cascade is evaluated section by section below; its arrays hold nothing of it.
+    if (!designed.hasSections()) {
+        const double* source = designed.numerator.data();
+        std::copy(source, source + q, r.inputNum.begin());
+        std::fill(r.inputNum.begin() + q, r.inputNum.begin() + n, 0.0);
+        fftRadix2(n, r.inputNum.data(), r.spectrumNumRe.data(), r.spectrumNumIm.data(), r.fftBitReverse.data(),
                   r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
+        if (iir) {
+            std::copy(designed.denominator.begin(), designed.denominator.begin() + q, r.inputDen.begin());
+            std::fill(r.inputDen.begin() + q, r.inputDen.begin() + n, 0.0);
+            fftRadix2(n, r.inputDen.data(), r.spectrumDenRe.data(), r.spectrumDenIm.data(), r.fftBitReverse.data(),
+                      r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
+        }
     }
 
     const bool decibel = doc.spec.magnitudeUnits == MagnitudeUnits::Decibel;
     const double s = samplingRateInUnits(doc.spec) / n;
     for (int k = 0; k < n / 2; ++k) {
-        double re = r.spectrumNumRe[k];
-        double im = r.spectrumNumIm[k];
+        double re = 0.0;
+        double im = 0.0;
         if (designed.hasSections()) {
             const int t = k * (RESPONSE_TABLE_SIZE / n);  // e^(-j 2 pi k / n) from the tables
             cascadeResponse(designed.sections, r.fftCos[t], r.fftNegSin[t], re, im);
         } else if (iir) {
-            divideResponse(re, im, r.spectrumDenRe[k], r.spectrumDenIm[k], re, im);
+            divideResponse(r.spectrumNumRe[k], r.spectrumNumIm[k], r.spectrumDenRe[k], r.spectrumDenIm[k], re, im);
+        } else {
+            re = r.spectrumNumRe[k];
+            im = r.spectrumNumIm[k];
         }
         double m = std::sqrt(re * re + im * im);
         if (decibel) m = 20.0 * std::log10(std::max(m, LEVEL_FLOOR));
