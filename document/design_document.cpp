@@ -33,10 +33,9 @@ void setBand(BandSpec& band, BandKind kind, double low, double high, const Desig
 
 }  // namespace
 
-double DesignedFilter::listedValue(const std::vector<double>& values, const std::vector<double>& steps, int i) const
+double DesignedFilter::listedValue(double value, double step) const
 {
-    return fixedBits > 0 ? std::ldexp(steps[static_cast<std::size_t>(i)], 1 - fixedBits)
-                         : values[static_cast<std::size_t>(i)];
+    return fixedBits > 0 ? std::ldexp(step, 1 - fixedBits) : value;
 }
 
 std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetrics& metrics)

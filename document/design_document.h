@@ -208,9 +208,9 @@ struct DesignedFilter {
 
     bool isIir() const { return !denominator.empty(); }
     bool hasSections() const { return !sections.empty(); }
-    // The value the listing writes for entry i of an array and its steps: the target's
-    // fraction k 2^(1-n) in fixed point, the rounded value itself otherwise.
-    double listedValue(const std::vector<double>& values, const std::vector<double>& steps, int i) const;
+    // The value the listing writes for a rounded value and its integer k (its step): the
+    // target's fraction k 2^(1-n) in fixed point, the rounded value itself otherwise.
+    double listedValue(double value, double step) const;
 };
 
 // The listing's target, number format and symbols, as the Output preferences set them. Each

@@ -1,7 +1,5 @@
 #include "output/listing.h"
 
-#include <cmath>
-
 #include "document/meets.h"
 #include "document/number_text.h"
 #include "document/quantize.h"
@@ -170,7 +168,7 @@ void appendValues(std::string& out, const DesignedFilter& d, const std::vector<d
 {
     const bool single = d.listed.numberFormat == NumberFormat::Single;
     for (int i = first; i < first + count; ++i) {
-        const double v = d.listedValue(values, steps, i);
+        const double v = d.listedValue(values[static_cast<std::size_t>(i)], steps[static_cast<std::size_t>(i)]);
         if (i < d.count - 1) appendText(out, single ? "%.8E%s\r\n" : "%.15E%s\r\n", {v, d.listed.delimiter});
         else appendText(out, single ? "%.8E\r\n" : "%.15E\r\n", {v});
     }
@@ -200,14 +198,14 @@ void appendSections(std::string& out, const DesignDocument& doc)
         appendLine(out, "coeff_t sos[ ][5] = {");
         for (int k = 0; k < count; ++k) {
             const DesignedSection& s = d.sections[static_cast<std::size_t>(k)];
-            // The stored fraction of a value: k 2^(1-n) in fixed point. A negated value is
+            // The stored fraction of each value, k 2^(1-n) in fixed point; a1 and a2 negated as
             // 0 - v, so that a zero stays +0.
-            const auto stored = [&](double v, double step) {
-                return d.fixedBits > 0 ? std::ldexp(step, 1 - d.fixedBits) : v;
-            };
-            out += "{" + value(stored(s.b[0], s.bSteps[0])) + ", " + value(stored(s.b[1], s.bSteps[1])) + ", " +
-                   value(stored(s.b[2], s.bSteps[2])) + ", " + value(0.0 - stored(s.a[1], s.aSteps[1])) + ", " +
-                   value(0.0 - stored(s.a[2], s.aSteps[2])) + (k + 1 < count ? "},\r\n" : "}\r\n");
+            const double row[5] = {d.listedValue(s.b[0], s.bSteps[0]), d.listedValue(s.b[1], s.bSteps[1]),
+                                   d.listedValue(s.b[2], s.bSteps[2]), 0.0 - d.listedValue(s.a[1], s.aSteps[1]),
+                                   0.0 - d.listedValue(s.a[2], s.aSteps[2])};
+            out += "{";
+            for (int i = 0; i < 5; ++i) out += (i == 0 ? "" : ", ") + value(row[i]);
+            out += k + 1 < count ? "},\r\n" : "}\r\n";
         }
         appendLine(out, "};");
         if (d.fixedBits > 0) {
