@@ -470,6 +470,15 @@ int normalizeGain(IirWorkspace& w)
     return IIR_OK;
 }
 
+// Every designed pole strictly inside the unit circle, and no fault of the elliptic or
+// complex routines since faultsBefore.
+bool polesInsideWithoutFault(const IirWorkspace& w, unsigned long faultsBefore)
+{
+    for (int i = 0; i < w.zOrder; ++i)
+        if (!(cabs(&w.zRoots[i]) < 1.0)) return false;
+    return mathFaultCount == faultsBefore;
+}
+
 // Verification: nothing leaves the engine that is not the designed filter: every value
 // finite, a gain that keeps the numerator, every pole strictly inside the unit circle (the
 // designed roots, and the roots of the denominator as stored, decided exactly), a response
@@ -482,9 +491,7 @@ int verifyDesign(const IirWorkspace& w, unsigned long faultsBefore)
     const double* p = w.numerator;
     if (!finiteArray(d, zOrder + 1) || !finiteArray(p, zOrder + 1) || !std::isfinite(w.gain) || w.gain == 0.0)
         return IIR_MATH_ERROR;
-    for (int i = 0; i < zOrder; ++i)
-        if (!(cabs(&w.zRoots[i]) < 1.0)) return IIR_MATH_ERROR;
-    if (mathFaultCount != faultsBefore) return IIR_MATH_ERROR;
+    if (!polesInsideWithoutFault(w, faultsBefore)) return IIR_MATH_ERROR;
     if (!strictlyStable(d, zOrder)) return IIR_MATH_ERROR;
     if (!iirPeakGainAcceptable(peakGain(p, d, zOrder))) return IIR_MATH_ERROR;
     return IIR_OK;
@@ -563,10 +570,7 @@ int iirDesignRoots(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t o
     if (code != IIR_OK) return code;
     for (int i = 0; i < 2 * w.zOrder; ++i)
         if (!std::isfinite(w.zRoots[i].real) || !std::isfinite(w.zRoots[i].imag)) return IIR_MATH_ERROR;
-    for (int i = 0; i < w.zOrder; ++i)
-        if (!(cabs(&w.zRoots[i]) < 1.0)) return IIR_MATH_ERROR;
-    if (mathFaultCount != faultsBefore) return IIR_MATH_ERROR;
-    return IIR_OK;
+    return polesInsideWithoutFault(w, faultsBefore) ? IIR_OK : IIR_MATH_ERROR;
 }
 
 int iirDesign(IirPrototype kind, IirShape shape, int16_t order, double rippleDb, double fs, double passEdge,
