@@ -4,15 +4,21 @@
 // result code of iir_design.h; nothing written outside the 25 cells of each output and
 // nothing at all on failure; on IIR_OK the order N the shape gives, finite values, a[0] = 1,
 // a denominator strictly stable by the exact test, and a true peak gain within 0.01 dB of the
-// prototype's passband peak of 1 (0 dB); both entry points agree bit for bit.
+// prototype's passband peak of 1 (0 dB); both entry points agree bit for bit. The same inputs
+// design second-order sections (iirDesignSections), under the same bounds, with finite sections,
+// a0 = 1, each denominator strictly stable, every partial cascade's peak at most 1 and the
+// whole cascade's true peak within 0.01 dB of 0 dB; sections design wherever the direct form
+// does.
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 #include "document/stability.h"
 #include "iir/iir_design.h"
+#include "iir/iir_sections.h"
 #include "fuzz_input.h"
 
 namespace {
@@ -89,12 +95,20 @@ Gain gainAtEnd(const double* b, const double* a, int n, bool half)
     return {value, den.error / std::fabs(den.value) + (num.value != 0 ? num.error / std::fabs(num.value) : 0.0L)};
 }
 
-Gain gainAt(const double* b, const double* a, int n, long double w)
+// A point e^jw of the circle: its cosine and sine, and which end of 0 ... pi it is (0 at 0,
+// 1 at pi, -1 between).
+struct Point {
+    long double cos, sin;
+    int end;
+};
+Point pointAt(long double w, int end = -1) { return {std::cos(w), std::sin(w), end}; }
+
+Gain gainAt(const double* b, const double* a, int n, const Point& at)
 {
     long double br = 0, bi = 0, ar = 0, ai = 0, size = 0;
     // Powers of z^-1 = cos w - j sin w by repeated products: quicker than a sine and cosine of
     // each k w, and within k roundings of 2^-64 of them.
-    const long double c1 = std::cos(w), s1 = -std::sin(w);
+    const long double c1 = at.cos, s1 = -at.sin;
     long double c = 1.0L, s = 0.0L;
     for (int k = 0; k <= n; ++k) {
         if (k > 0) {
@@ -115,42 +129,219 @@ Gain gainAt(const double* b, const double* a, int n, long double w)
     return {num / den, absolute / den + (num > 0 ? absolute / num : HUGE_VALL)};
 }
 
-// A value the gain takes, near its largest: the best of 4097 points over 0 ... pi (both ends
-// included), each local best within 1 % of it refined by a golden-section search, counting only
-// values whose rounding error is below 1e-9 of them. 0 when none is.
-long double largestGainTaken(const double* b, const double* a, int n)
+constexpr int STEPS = 4096;
+const long double PI = 3.141592653589793238462643383279502884L;
+
+// Only values whose rounding error is below 1e-9 of them count.
+long double trusted(const Gain& v) { return v.relativeError < 1e-9L ? v.value : 0.0L; }
+
+// A value a response takes, near its largest: the best of its values g on the 4097 points
+// pi i / 4096 (both ends included), each local best within 1 % of it refined by a
+// golden-section search on `gain(point)`, the response at a point. 0 when no value counts.
+template <class GainAt>
+long double largestTaken(const std::vector<long double>& g, GainAt gain)
 {
-    constexpr int STEPS = 4096;
-    const long double pi = 3.141592653589793238462643383279502884L;
-    std::vector<long double> g(STEPS + 1);
-    long double best = 0;
-    auto take = [&](long double w) {
-        const Gain v = gainAt(b, a, n, w);
-        const long double trusted = v.relativeError < 1e-9L ? v.value : 0.0L;
-        best = std::max(best, trusted);
-        return trusted;
-    };
-    for (int i = 1; i < STEPS; ++i) g[static_cast<size_t>(i)] = take(pi * i / STEPS);
-    for (const bool half : {false, true}) {
-        const Gain v = gainAtEnd(b, a, n, half);
-        g[half ? STEPS : 0] = v.relativeError < 1e-9L ? v.value : 0.0L;
-        best = std::max(best, g[half ? STEPS : 0]);
-    }
+    long double best = *std::max_element(g.begin(), g.end());
     const long double onGrid = best;
     for (int i = 1; i < STEPS; ++i) {
         // Only maxima near the best can hold the peak.
         if (!(g[static_cast<size_t>(i)] >= g[static_cast<size_t>(i - 1)] &&
               g[static_cast<size_t>(i)] >= g[static_cast<size_t>(i + 1)] && g[static_cast<size_t>(i)] > 0.99L * onGrid))
             continue;
-        long double lo = pi * (i - 1) / STEPS, hi = pi * (i + 1) / STEPS;
+        long double lo = PI * (i - 1) / STEPS, hi = PI * (i + 1) / STEPS;
         const long double r = 0.6180339887498948482L;
+        auto take = [&](long double w) {
+            const long double v = trusted(gain(pointAt(w)));
+            best = std::max(best, v);
+            return v;
+        };
+        // Each step keeps one of its two points for the next.
+        long double x1 = hi - r * (hi - lo), x2 = lo + r * (hi - lo);
+        long double f1 = take(x1), f2 = take(x2);
         for (int k = 0; k < 60; ++k) {
-            const long double x1 = hi - r * (hi - lo), x2 = lo + r * (hi - lo);
-            if (take(x1) >= take(x2)) hi = x2;
-            else lo = x1;
+            if (f1 >= f2) {
+                hi = x2;
+                x2 = x1;
+                f2 = f1;
+                x1 = hi - r * (hi - lo);
+                f1 = take(x1);
+            } else {
+                lo = x1;
+                x1 = x2;
+                f1 = f2;
+                x2 = lo + r * (hi - lo);
+                f2 = take(x2);
+            }
         }
     }
     return best;
+}
+
+Point gridPoint(int i) { return pointAt(PI * i / STEPS, i == 0 ? 0 : i == STEPS ? 1 : -1); }
+
+Gain gainOf(const double* b, const double* a, int n, const Point& at)
+{
+    return at.end >= 0 ? gainAtEnd(b, a, n, at.end == 1) : gainAt(b, a, n, at);
+}
+
+long double largestGainTaken(const double* b, const double* a, int n)
+{
+    auto gain = [&](const Point& at) { return gainOf(b, a, n, at); };
+    std::vector<long double> g(STEPS + 1);
+    for (int i = 0; i <= STEPS; ++i) g[static_cast<size_t>(i)] = trusted(gain(gridPoint(i)));
+    return largestTaken(g, gain);
+}
+
+// The same for each partial cascade of sections 0 ... k, k = 0 ... count-1: the product of
+// the sections' gains, each evaluated from its own coefficients, their relative errors added.
+std::vector<long double> largestPartialGainsTaken(const IirSection* sections, int count)
+{
+    auto cascade = [&](int k) {
+        return [sections, k](const Point& at) {
+            Gain product{1.0L, 0.0L};
+            for (int j = 0; j <= k; ++j) {
+                const Gain g = gainOf(sections[j].b, sections[j].a, sections[j].order, at);
+                product.value *= g.value;
+                product.relativeError += g.relativeError;
+            }
+            return product;
+        };
+    };
+    // The grid once for all partial cascades, each the one before times its last section.
+    std::vector<std::vector<long double>> grids(static_cast<size_t>(count), std::vector<long double>(STEPS + 1));
+    for (int i = 0; i <= STEPS; ++i) {
+        const Point at = gridPoint(i);
+        Gain product{1.0L, 0.0L};
+        for (int k = 0; k < count; ++k) {
+            const Gain g = gainOf(sections[k].b, sections[k].a, sections[k].order, at);
+            product.value *= g.value;
+            product.relativeError += g.relativeError;
+            grids[static_cast<size_t>(k)][static_cast<size_t>(i)] = trusted(product);
+        }
+    }
+    std::vector<long double> largest;
+    for (int k = 0; k < count; ++k) largest.push_back(largestTaken(grids[static_cast<size_t>(k)], cascade(k)));
+    return largest;
+}
+
+// The sections' outputs, every value marked, with two guard sections on each side.
+struct SectionOutputs {
+    static constexpr int GUARD_SECTIONS = 2;
+    int count = -12345;
+    std::vector<IirSection> cells = std::vector<IirSection>(IIR_MAX_SECTIONS + 2 * GUARD_SECTIONS, marked());
+    IirSection* sections() { return cells.data() + GUARD_SECTIONS; }
+
+    static IirSection marked()
+    {
+        IirSection s;
+        std::fill(std::begin(s.b), std::end(s.b), untouched());
+        std::fill(std::begin(s.a), std::end(s.a), untouched());
+        s.order = -12345;
+        return s;
+    }
+    static bool isMarked(const IirSection& s)
+    {
+        return s.order == -12345 && std::all_of(std::begin(s.b), std::end(s.b), isUntouched) &&
+               std::all_of(std::begin(s.a), std::end(s.a), isUntouched);
+    }
+};
+
+// Peaks of a partial cascade that the scaling set to 1, as cascadePeakGain found them (within
+// about 1e-9, plus 1e-16 / d for a pole at distance d from the circle), may lie this far above
+// 1 in a value the response takes: far above what the measure misses, far below what a scaling
+// gone wrong gives (a section's gain, or 1 / its peak).
+constexpr long double PARTIAL_PEAK_TOLERANCE = 1e-6L;
+
+// The same design as sections: the result codes as iirDesign's; within the bound of processor
+// time; nothing written outside the sections or on failure; on IIR_OK (N + 1) / 2 sections of
+// order 2 (the last of order 1 for an odd N), finite, a0 = 1, each denominator strictly
+// stable, every partial cascade's peak at most 1, the whole cascade's within 0.01 dB of 0 dB.
+// The one first-order section of an odd N lies where its pole's radius puts it.
+// Where the direct form designs, so do the sections (built from the same roots and measured as
+// the product they are, which the expanded polynomials only approach), unless their gains differ.
+void checkSections(IirPrototype kind, IirShape shape, int16_t order, double ripple, double fs, double pass,
+                   double otherPass, double stop, int directResult, int16_t directOrder, double directGain,
+                   const std::string& what)
+{
+    SectionOutputs out;
+    const double start = threadSeconds();
+    const int result =
+        iirDesignSections(kind, shape, order, ripple, fs, pass, otherPass, stop, &out.count, out.sections());
+    const double seconds = threadSeconds() - start;
+    const std::string where = "sections, " + what;
+    FUZZ_CHECK(seconds <= CALL_BOUND_SECONDS, "took " + std::to_string(seconds) + " s, " + where);
+    FUZZ_CHECK(result == IIR_OK || result == IIR_TOO_MANY_ROOTS || result == IIR_BAD_ARGUMENT ||
+                   result == IIR_MATH_ERROR,
+               "result " + std::to_string(result) + ", " + where);
+    if (directResult == IIR_OK && result != IIR_OK) {
+        // Both forms share the roots; their gains meet the reference level each its own way:
+        // the direct form's from the expanded polynomials (its b[0]), the sections' from the
+        // product of the roots (iirDesignRoots fails where that gain is not finite or zero).
+        // Only where a reference frequency the stored roots cannot resolve (a band centre next
+        // to the zero at z = 1) makes these disagree may the sections refuse what the direct
+        // form designs.
+        IirWorkspace w;
+        const int roots = iirDesignRoots(w, kind, shape, order, ripple, fs, pass, otherPass, stop);
+        const bool gainsAgree = std::isfinite(w.gain) && w.gain != 0.0 && iirPeakGainAcceptable(w.gain / directGain);
+        char text[160];
+        std::snprintf(text, sizeof text, "the direct form's gain %.17g, the product form's %.17g (result %d)",
+                      directGain, w.gain, roots);
+        FUZZ_CHECK(!gainsAgree, "the direct form designs, the sections fail with " + std::to_string(result) + ", " +
+                                    text + ", " + where);
+    }
+    for (int g = 0; g < SectionOutputs::GUARD_SECTIONS; ++g) {
+        FUZZ_CHECK(SectionOutputs::isMarked(out.cells[static_cast<size_t>(g)]),
+                   "written before the sections, " + where);
+        FUZZ_CHECK(SectionOutputs::isMarked(out.cells[out.cells.size() - 1 - static_cast<size_t>(g)]),
+                   "written past the sections, " + where);
+    }
+    if (result != IIR_OK) {
+        FUZZ_CHECK(out.count == -12345, "count written on failure, " + where);
+        for (int k = 0; k < IIR_MAX_SECTIONS; ++k)
+            FUZZ_CHECK(SectionOutputs::isMarked(out.sections()[k]), "written on failure, " + where);
+        return;
+    }
+    const bool bandShape = shape == IirShape::BandPass || shape == IirShape::BandStop;
+    const int n = bandShape ? 2 * order : order;
+    FUZZ_CHECK(directResult != IIR_OK || directOrder == n, "the direct form's order, " + where);
+    const int count = out.count;
+    FUZZ_CHECK(count == (n + 1) / 2, "count " + std::to_string(count) + ", " + where);
+    for (int k = count; k < IIR_MAX_SECTIONS; ++k)
+        FUZZ_CHECK(SectionOutputs::isMarked(out.sections()[k]), "written past the count, " + where);
+    const IirSection* sections = out.sections();
+    for (int k = 0; k < count; ++k) {
+        const IirSection& s = sections[k];
+        const std::string section = "section " + std::to_string(k) + ", " + where;
+        FUZZ_CHECK(s.order == 1 || s.order == 2, "order " + std::to_string(s.order) + ", " + section);
+        for (int i = 0; i < 3; ++i)
+            FUZZ_CHECK(std::isfinite(s.b[i]) && std::isfinite(s.a[i]), "value not finite, " + section);
+        FUZZ_CHECK(s.a[0] == 1.0, "a0 = " + std::to_string(s.a[0]) + ", " + section);
+        if (s.order == 1) FUZZ_CHECK(s.a[2] == 0.0 && s.b[2] == 0.0, "a first-order section's z^-2, " + section);
+        FUZZ_CHECK(strictlyStable(s.a, s.order), "not strictly stable, " + section);
+    }
+    // An odd order has exactly one first-order section.
+    FUZZ_CHECK(std::count_if(sections, sections + count, [](const IirSection& s) { return s.order == 1; }) == n % 2,
+               "first-order sections, " + where);
+    const std::vector<long double> partials = largestPartialGainsTaken(sections, count);
+    for (int k = 0; k + 1 < count; ++k) {
+        char text[120];
+        std::snprintf(text, sizeof text, "a value the cascade of sections 0 ... %d takes %.17Lg", k,
+                      partials[static_cast<size_t>(k)]);
+        FUZZ_CHECK(partials[static_cast<size_t>(k)] <= 1.0L + PARTIAL_PEAK_TOLERANCE, std::string(text) + ", " + where);
+    }
+    PolynomialRatio stages[IIR_MAX_SECTIONS];
+    for (int k = 0; k < count; ++k) stages[k] = {sections[k].b, sections[k].a, sections[k].order};
+    const double peak = cascadePeakGain(stages, count);
+    const double taken = static_cast<double>(partials.back());
+    char peakText[160];
+    std::snprintf(peakText, sizeof peakText,
+                  "cascadePeakGain %.17g (%.9g dB), a value the cascade takes %.17g (%.9g dB)", peak,
+                  20.0 * std::log10(peak), taken, 20.0 * std::log10(taken));
+    FUZZ_CHECK(peak >= taken * (1.0 - 1e-6),
+               std::string("cascadePeakGain below the response, ") + peakText + ", " + where);
+    const double peakDb = 20.0 * std::log10(std::max(peak, taken));
+    FUZZ_CHECK(peakDb <= 0.01, std::string("the cascade's gain rises above 0.01 dB, ") + peakText + ", " + where);
+    FUZZ_CHECK(peakDb >= -0.01, std::string("the cascade's peak falls short of 0 dB, ") + peakText + ", " + where);
 }
 
 std::string describe(IirPrototype kind, IirShape shape, int16_t order, double ripple, double fs, double pass,
@@ -251,5 +442,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    std::memcmp(again.den.data(), out.den.data(), out.den.size() * sizeof(double)) == 0 &&
                    std::memcmp(again.num.data(), out.num.data(), out.num.size() * sizeof(double)) == 0,
                "the two entry points disagree, " + what);
+    checkSections(kind, shape, order, ripple, fs, pass, otherPass, stop, result, out.zOrder, out.b()[0], what);
     return 0;
 }
