@@ -3,15 +3,19 @@
 // and without Shift, release), the view commands, precisions, scalings, output targets,
 // automatic modes, UNIFORM, resolutions, prototypes, window sizes, edits of the coefficient
 // window, Apply with typed values, and the file commands New, Save, Save As and the close
-// request, writing into a temporary folder. A run makes up to 32 commands.
+// request, writing into a temporary folder. A run makes up to 32 commands. Live design goes
+// on and off among them; what each design pass takes is the run's to say (the session's pass
+// clock), so that live drag steps design or go stale the same way on every replay.
 //
 // Oracle, after every command: no text the programs show (size box, band fields, listing,
 // captions, plot title and the values the plot writes) holds "nan" or "inf"; the listing fits
 // its buffer and a shown listing the coefficient window's 32000 characters; a valid design
 // holds finite values; the bands are ordered, finite and inside the limits; and a file a
 // command wrote holds exactly the coefficient window's text, followed, for a design too long
-// to list, by every designed value in the format the listing was built with and the Post
-// string line.
+// to list, by every value of the listed design in the format the listing was built with and
+// the Post string line. Between commands the document holds the design the listing was built
+// from; a press or a drag step (live or not) never lists, changes the listing, the window's
+// text or listingDirty, nor shows a box.
 
 #include <dirent.h>
 #include <unistd.h>
@@ -20,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -138,7 +143,57 @@ int pickSize(FuzzInput& in, const FuzzSession& s)
     return in.inRange(1001, LONGEST_DESIGN);
 }
 
-// One drag: a press near a band's rectangle, moves, and the release.
+// Between commands the document holds the design the listing was built from: a design pass
+// that succeeds lists, one that fails leaves the design as it was, and a drag whose live steps
+// designed lists at its release or puts the listed design back.
+void checkListedDesign(const FuzzSession& s, const std::string& after)
+{
+    if (!s.ui.listed) return;
+    const DesignedFilter& d = s.doc->designed;
+    const DesignedFilter& l = s.ui.listedDesign;
+    FUZZ_CHECK(d.count == l.count && d.numerator == l.numerator && d.denominator == l.denominator &&
+                   d.numeratorSteps == l.numeratorSteps && d.denominatorSteps == l.denominatorSteps &&
+                   d.fixedBits == l.fixedBits && d.sections == l.sections,
+               "the document holds a design the listing was not built from, " + after);
+}
+
+// What a live drag step must leave as it was: the listing, the window's text and whether
+// that text changed since it was saved, and the boxes shown (a step asks and tells nothing).
+struct ListingState {
+    std::string buffer, window;
+    bool dirty;
+    size_t boxes;
+    explicit ListingState(const FuzzSession& s)
+        : buffer(s.doc->listingBuffer), window(s.ui.listing), dirty(s.doc->listingDirty), boxes(s.ui.boxes.size())
+    {
+    }
+    void check(const FuzzSession& s, const std::string& after) const
+    {
+        FUZZ_CHECK(std::find(s.ui.log.begin(), s.ui.log.end(), "listing") == s.ui.log.end(),
+                   "a drag step listed, " + after);
+        FUZZ_CHECK(s.doc->listingBuffer == buffer && s.ui.listing == window,
+                   "a drag step changed the listing, " + after);
+        FUZZ_CHECK(s.doc->listingDirty == dirty, "a drag step changed listingDirty, " + after);
+        FUZZ_CHECK(s.ui.boxes.size() == boxes, "a drag step showed a box, " + after);
+    }
+};
+
+// What the next design passes take by the run's clock: within the live step budget or past
+// it (a live drag step after such a pass only marks the results stale).
+void choosePassTime(FuzzInput& in, std::string& log)
+{
+    using std::chrono::nanoseconds;
+    static const nanoseconds times[] = {nanoseconds{0}, LIVE_STEP_BUDGET, LIVE_STEP_BUDGET + nanoseconds{1},
+                                        std::chrono::milliseconds(200)};
+    fuzzPassTime = times[in.byte() % 4];
+    log += " (pass " + std::to_string(fuzzPassTime.count()) + " ns)";
+}
+
+void fileCommand(FuzzInput& in, FuzzSession& s, std::string& log);
+
+// One drag: a press near a band's rectangle, moves, and the release; with Live design on,
+// each step's pass time chosen, now and then a file command between steps or right after the
+// release, and now and then the release's question before a long design cancelled.
 void drag(FuzzInput& in, FuzzSession& s, std::string& log)
 {
     DesignDocument& doc = *s.doc;
@@ -152,9 +207,20 @@ void drag(FuzzInput& in, FuzzSession& s, std::string& log)
     const bool ctrl = in.byte() > 230;
     log += " | drag band " + std::to_string(b) + " from " + std::to_string(x) + "," + std::to_string(y) +
            (button == MouseButton::Right ? " right" : "") + (ctrl ? " ctrl" : "");
+    std::optional<ListingState> before(s);
     pressOnPlot(s.cycle, x, y, button, ctrl);
+    before->check(s, log + " (the press)");
     const int moves = in.inRange(0, 6);
     for (int m = 0; m < moves; ++m) {
+        if (doc.liveDesign) {
+            // Now and then a file command between two live steps: Save then writes the
+            // listing's values, not the steps' design.
+            if (in.byte() >= 224) {
+                fileCommand(in, s, log);
+                before.emplace(s);
+            }
+            choosePassTime(in, log);
+        }
         const uint8_t how = in.byte();
         if (how < 200) {
             x += in.inRange(-60, 60);
@@ -167,8 +233,20 @@ void drag(FuzzInput& in, FuzzSession& s, std::string& log)
         log += " to " + std::to_string(x) + "," + std::to_string(y) + (shift ? " shift" : "");
         moveOnPlot(s.cycle, x, y, shift);
         checkBands(doc, log + " (while dragging)");
+        before->check(s, log + " (while dragging)");
     }
+    const bool live = doc.liveDesign;
+    // With Live design on the release designs and lists; now and then its question before a
+    // long design is answered Cancel, so that it lists nothing and the listed design comes back.
+    const bool cancel = live && in.flag();
+    const int longest = s.ui.longestDesign;
+    if (cancel) s.ui.longestDesign = 0;
     releaseOnPlot(s.cycle);
+    s.ui.longestDesign = longest;
+    log += cancel ? " release (cancel)" : " release";
+    if (!live) return;
+    checkListedDesign(s, log);
+    if (in.flag()) fileCommand(in, s, log);
 }
 
 // A file command, with the answers to its questions; then the file it wrote, if any.
@@ -190,7 +268,7 @@ void fileCommand(FuzzInput& in, FuzzSession& s, std::string& log)
     clearFolder();
     const std::string window = ui.listing;
     const bool appends = doc.tooManyToShow;
-    const std::string tail = appends ? appendedValues(doc.designed) : std::string();
+    const std::string tail = appends ? appendedValues(ui.listedDesign) : std::string();
     switch (which) {
     case 0: newListing(s.cycle); break;
     case 1: saveListing(s.cycle); break;
@@ -329,9 +407,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (in.flag()) {
                 log += " | auto compute";
                 cycle.setAutoCompute(!doc.autoCompute);
-            } else {
+            } else if (in.flag()) {
                 log += " | auto estimate";
                 cycle.setAutoEstimate(!doc.autoEstimate);
+            } else {
+                log += " | live design";
+                choosePassTime(in, log);
+                cycle.setLiveDesign(!doc.liveDesign);
             }
             break;
         case 12:
@@ -418,6 +500,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                            " characters, " + log);
         checkBands(doc, log);
         checkDesigned(doc, log);
+        checkListedDesign(s, log);
         checkTexts(s, log);
     }
     // FUZZ_TRACE=1 shows what a run did, for reading a reproducer.

@@ -3,6 +3,7 @@
 // program's engine and the compute cycle after the start-up reset, with the plot laid out.
 // The checks shared by the targets that drive whole programs live here too.
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -48,6 +49,18 @@ public:
         typeSizeBox(text);
     }
 
+    // The design the listing shown last was built from, as it stood when the listing was
+    // shown, and whether one was.
+    DesignedFilter listedDesign;
+    bool listed = false;
+    void showListing(std::string_view text) override
+    {
+        FakePlatform::showListing(text);
+        if (!cycle) return;
+        listedDesign = cycle->document().designed;
+        listed = true;
+    }
+
     MessageAnswer messageBox(MessageOwner owner, std::string_view text, std::string_view caption, MessageIcon icon,
                              MessageButtons buttons) override
     {
@@ -59,6 +72,18 @@ public:
         return scripted;
     }
 };
+
+// The pass clock of a run: it stands still but for what the run says each design pass
+// takes (fuzzPassTime), so that a run's live drag steps design or not the same way on every
+// replay. A pass reads it before and after: between the two it moves by fuzzPassTime.
+inline std::chrono::nanoseconds fuzzPassTime{0};
+inline std::chrono::nanoseconds fuzzClockTime{0};
+inline std::chrono::nanoseconds fuzzPassClock()
+{
+    const std::chrono::nanoseconds now = fuzzClockTime;
+    fuzzClockTime += fuzzPassTime;
+    return now;
+}
 
 // A new document as createDocument makes it. Its transform tables take longer to build
 // than most runs take, so each program's is built once and copied for every run.
@@ -79,6 +104,8 @@ struct FuzzSession {
           cycle(*doc, ui, *engine, buildCoefficientListing)
     {
         ui.cycle = &cycle;
+        fuzzPassTime = fuzzClockTime = std::chrono::nanoseconds{0};
+        cycle.setPassClock(fuzzPassClock);
         cycle.send(CmdStartupReset);
         layoutPlot(*doc, 640, 480);
         ui.clear();
