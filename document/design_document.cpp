@@ -8,18 +8,6 @@
 
 namespace {
 
-void setDefaultStrings(DesignDocument& doc)
-{
-    const OutputPreset& c = doc.traits().outputPresets[0];
-    OutputSymbols& s = doc.symbols;
-    s.preString = c.preString;
-    s.preString2 = c.preString2;
-    s.postString = c.postString;
-    s.beginComment = c.beginComment;
-    s.endComment = c.endComment;
-    s.delimiter = c.delimiter;
-}
-
 void setBand(BandSpec& band, BandKind kind, double low, double high, const DesignDocument& doc)
 {
     band.kind = kind;
@@ -32,6 +20,19 @@ void setBand(BandSpec& band, BandKind kind, double low, double high, const Desig
 }
 
 }  // namespace
+
+void applyTargetPreset(OutputSymbols& symbols, const ProgramTraits& traits, OutputFormat target)
+{
+    const OutputPreset& preset =
+        traits.outputPresets[static_cast<size_t>(static_cast<int>(target) - static_cast<int>(OutputFormat::CCompiler))];
+    symbols.outputFormat = target;
+    symbols.preString = preset.preString;
+    symbols.preString2 = preset.preString2;
+    symbols.postString = preset.postString;
+    symbols.beginComment = preset.beginComment;
+    symbols.endComment = preset.endComment;
+    symbols.delimiter = preset.delimiter;
+}
 
 double DesignedFilter::listedValue(double value, double step) const
 {
@@ -46,7 +47,7 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
     const ProgramTraits& traits = doc->traits();
     doc->showPhase = traits.showPhaseAtStart;
     doc->scaling = traits.startScaling;
-    setDefaultStrings(*doc);
+    applyTargetPreset(doc->symbols, doc->traits(), OutputFormat::CCompiler);
     doc->view.metrics = metrics;
 
     // Every large array is allocated here, once, for the life of the document.

@@ -224,6 +224,10 @@ struct OutputSymbols {
     bool operator==(const OutputSymbols&) const = default;
 };
 
+// Sets the target and the six symbols of its preset (`traits.outputPresets`, in the order of
+// OutputFormat); the number format stays as it is.
+void applyTargetPreset(OutputSymbols& symbols, const ProgramTraits& traits, OutputFormat target);
+
 // What a mouse drag on the plot is moving.
 enum class DragMode { TopEdge, BottomEdge, MoveVertical, LeftEdge, RightEdge, MoveHorizontal };
 

@@ -389,15 +389,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 10: {
             const int target = in.inRange(0, 2);
-            const OutputPreset& p = doc.traits().outputPresets[static_cast<size_t>(target)];
             OutputSymbols out = doc.symbols;
-            out.outputFormat = static_cast<OutputFormat>(static_cast<int>(OutputFormat::CCompiler) + target);
-            out.preString = p.preString;
-            if (doc.traits().twoCoefficientArrays) out.preString2 = p.preString2;
-            out.postString = p.postString;
-            out.beginComment = p.beginComment;
-            out.endComment = p.endComment;
-            out.delimiter = p.delimiter;
+            applyTargetPreset(out, doc.traits(),
+                              static_cast<OutputFormat>(static_cast<int>(OutputFormat::CCompiler) + target));
             out.numberFormat = in.flag() ? NumberFormat::Single : NumberFormat::Double;
             chooseOutputSymbols(cycle, out);
             log += " | output " + std::to_string(target);

@@ -35,16 +35,7 @@ struct SectionsListing : ProgramSession<PolesmithEngine, Program::Polesmith> {
     {
         chooseStructure(cycle, FilterStructure::Sections);
         OutputSymbols symbols = doc->symbols;
-        const OutputPreset& preset = doc->traits().outputPresets[target == OutputFormat::CCompiler ? 0
-                                                                 : target == OutputFormat::Matlab  ? 1
-                                                                                                   : 2];
-        symbols.outputFormat = target;
-        symbols.preString = preset.preString;
-        symbols.preString2 = preset.preString2;
-        symbols.postString = preset.postString;
-        symbols.beginComment = preset.beginComment;
-        symbols.endComment = preset.endComment;
-        symbols.delimiter = preset.delimiter;
+        applyTargetPreset(symbols, doc->traits(), target);
         chooseOutputSymbols(cycle, symbols);
         choosePrecision(cycle, precision);
         ASSERT_THAT(compute(std::to_string(order)), IsEmpty());
