@@ -456,8 +456,8 @@ INSTANTIATE_TEST_SUITE_P(BothUnits, DragMoveVertical, testing::Values(MagnitudeU
 
 TEST_F(DragLimits, TallStopbandPushedToTheCeilingBecomesAPassbandWithALowerLevel)
 {
-    // On -100 ... 20 dB a pixel is 0.42 dB: the ceiling of a band 74 dB tall lies at
-    // 6.019 dB, its row at 6.25 dB, beyond the 6.02 dB where a 0 dB band has no lower level.
+    // On -100 ... 20 dB a pixel is 0.42 dB: the ceiling of a band 74 dB tall lies at 6.019 dB,
+    // its row at 6.25 dB, beyond the 6.02 dB where a 0 dB band has no lower level.
     s.start(T, OTHER, DB, {2, FirstBand::Stop});
     s.doc->view.yMin = -100.0;
     s.doc->view.yMax = 20.0;

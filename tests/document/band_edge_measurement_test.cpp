@@ -16,8 +16,8 @@ double magnitude(double f) { return std::pow(std::cos(std::numbers::pi * f), 2);
 double decibel(double m) { return 20.0 * std::log10(m); }
 
 // Pass band 0 ... 0.25 and stop band 257/1024 ... 0.5: both inner edges lie exactly on
-// points of the 1024-point grid, one grid step apart. |H| falls through the pass band to
-// 0.5 at its upper edge and through the stop band from its lower edge on, so each band's
+// points of the 1024-point grid, one grid step apart. |H| falls through the pass band to a
+// value of 0.5 at its upper edge and through the stop band from its lower edge on, so each band's
 // worst deviation is at the edge it shares with the transition. The grid point just past
 // the pass band's edge (|H| = 0.49693) would deviate more, and must not count for it.
 TEST(BandEdgeMeasurement, GridPointOnTheUpperEdgeCountsForThatBandAndThePointBeyondDoesNot)

@@ -186,7 +186,7 @@ TEST_F(BandEditing, ApplyChecksHoldAtTheirBounds)
         {"Polesmith passband deviation of 6 dB", P, false, DB, nullptr, "1", "", "6", "0.225", "", PASS},
         {"Polesmith passband deviation above 6 dB", P, false, DB, nullptr, "1", "", "6.0001", "0.225",
          "Invalid Deviation", PASS},
-        // 0.275 typed is 0.2750000059604645, just above the preset's 0.275 ...
+        // Typed, 0.275 is 0.2750000059604645, just above the preset's 0.275 ...
         {"Tapsmith high edge on the preset's next low edge", T, false, DB, nullptr, "1", "", "", "0.275",
          "Invalid Frequencies", PASS},
         {"Polesmith high edge on the preset's next low edge", P, false, DB, nullptr, "1", "", "", "0.275",

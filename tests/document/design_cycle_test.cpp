@@ -74,7 +74,7 @@ TEST_F(CycleTest, DesignPassQuantizesThenMeasuresThenLists)
     EXPECT_EQ(doc->plotTitle, "title fixed point 8 bits, unnormalized");
     EXPECT_EQ(ui.listing, "the listing");
     EXPECT_EQ(witness.builds, 1);
-    EXPECT_EQ(witness.firstCoefficient, 13.0 / 128.0);  // 0.1 rounded to 8 bits before the listing
+    EXPECT_EQ(witness.firstCoefficient, 13.0 / 128.0);  // the value 0.1 rounded to 8 bits before the listing
     EXPECT_EQ(witness.responsePoints, 512);
     EXPECT_NE(witness.worstDeviation, 0.0);
     // The response is that of the rounded taps: its first point is their sum.

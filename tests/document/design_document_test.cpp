@@ -187,8 +187,8 @@ TEST(PlotGeometry, NarrowBandsAreEightPixelsWideWithinTheRange)
 }
 
 // The mirrored dB level is the linear mirror image about the amplitude: a passband of
-// amplitude 1 with its upper limit at 1.05 has its lower limit at 0.95, one of amplitude
-// 0.5 with 0.75 has 0.25; at twice the amplitude (6.02 dB) and above there is none.
+// amplitude 1 with its upper limit at 1.05 has its lower limit at 0.95, one of amplitude 0.5
+// with 0.75 has 0.25; at twice the amplitude (6.02 dB) and above there is none.
 TEST(MirroredLevel, IsTheLinearMirrorAboutTheAmplitude)
 {
     const auto db = [](double x) { return 20.0 * std::log10(x); };

@@ -224,7 +224,7 @@ TEST(WorstDeviation, FollowsEachProgramsRuleForEachBandKind)
          0.07, 1.0, 0.07},
         {"Tapsmith linear stop", Program::Tapsmith, MagnitudeUnits::Linear, {BandKind::Stop, 0.3, 0.5, 0.0, 0.02, 0, {}},
          0.011, 0.0, 0.011},
-        // 1.01 at 0 down to 0.95 at 0.5: only the fall below the level counts.
+        // From 1.01 at 0 down to 0.95 at 0.5: only the fall below the level counts.
         {"Polesmith linear pass", Program::Polesmith, MagnitudeUnits::Linear, {BandKind::Pass, 0.0, 0.5, 1.0, 0.1, 0, {}},
          0.03, 0.98, 0.05},
         {"Polesmith dB pass", Program::Polesmith, MagnitudeUnits::Decibel, {BandKind::Pass, 0.0, 0.5, 0.0, 0.5, 0, {}},
