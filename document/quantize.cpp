@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "document/number_text.h"
-#include "document/stability.h"
+#include "numeric/stability.h"
 
 namespace {
 

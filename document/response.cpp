@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "document/design_document.h"
-#include "document/stability.h"
+#include "numeric/stability.h"
 
 namespace {
 

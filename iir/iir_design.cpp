@@ -1,6 +1,7 @@
 #include "iir/iir_design.h"
 
-#include "document/stability.h"
+#include "numeric/peak_gain.h"
+#include "numeric/stability.h"
 #include "iir/complex_math.h"
 #include "iir/elliptic.h"
 #include "iir/math_fault.h"

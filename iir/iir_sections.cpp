@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/stability.h"
+#include "numeric/peak_gain.h"
+#include "numeric/stability.h"
 
 namespace {
 

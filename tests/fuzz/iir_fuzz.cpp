@@ -16,7 +16,8 @@
 #include <iterator>
 #include <vector>
 
-#include "document/stability.h"
+#include "numeric/peak_gain.h"
+#include "numeric/stability.h"
 #include "iir/iir_design.h"
 #include "iir/iir_sections.h"
 #include "fuzz_input.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "document/stability.h"
+#include "numeric/stability.h"
 #include "iir/iir_case_names.h"
 #include "iir/iir_sections.h"
 

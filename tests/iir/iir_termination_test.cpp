@@ -6,7 +6,7 @@
 // termination_reference.py), and a grid of elliptic low and high passes must end with
 // sound filters.
 
-#include "document/stability.h"
+#include "numeric/stability.h"
 #include "iir/elliptic.h"
 #include "iir/iir_case_names.h"
 #include "iir/iir_design.h"

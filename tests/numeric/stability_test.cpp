@@ -6,7 +6,8 @@
 // degrees 8 to 48, crowded poles of ordinary designs, and the rounded 16-bit denominators
 // of elliptic low passes whose poles just leave the circle.
 
-#include "document/stability.h"
+#include "numeric/peak_gain.h"
+#include "numeric/stability.h"
 
 #include <gtest/gtest.h>
 
