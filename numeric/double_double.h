@@ -61,7 +61,10 @@ inline DoubleDouble quotient(DoubleDouble x, DoubleDouble y)
     return add(twoSum(q1, q2), DoubleDouble{q3, 0.0});
 }
 
-inline DoubleDouble scaled(DoubleDouble x, int exponent) { return {std::ldexp(x.hi, exponent), std::ldexp(x.lo, exponent)}; }
+inline DoubleDouble scaled(DoubleDouble x, int exponent)
+{
+    return {std::ldexp(x.hi, exponent), std::ldexp(x.lo, exponent)};
+}
 
 struct ComplexDD {
     DoubleDouble re;
