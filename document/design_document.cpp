@@ -4,7 +4,6 @@
 #include <new>
 
 #include "document/plot_geometry.h"
-#include "document/response.h"
 
 namespace {
 
@@ -63,9 +62,6 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
             for (auto* v : {&r.fineInputRe, &r.fineInputIm, &r.fineSpectrumRe, &r.fineSpectrumIm}) v->assign(n, 0.0);
             r.fineMagnitude.assign(MEASUREMENT_GRID_SIZE / 2 + 1, 0.0);
         }
-        r.fftCos.assign(n / 2, 0.0);
-        r.fftNegSin.assign(n / 2, 0.0);
-        r.fftBitReverse.assign(n, 0);
         DesignedFilter& d = doc->designed;
         const auto capacity = static_cast<std::size_t>(traits.coefficientCapacity);
         d.numerator.assign(capacity, 0.0);
@@ -79,7 +75,6 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    buildFftTables(doc->response.fftBitReverse.data(), doc->response.fftCos.data(), doc->response.fftNegSin.data());
 
     resetUnitDependentValues(*doc, true);
     doc->spec.filterClass = FilterClass::LowPass;

@@ -119,7 +119,7 @@ struct PlotView {
 // Sizes of the fixed storage.
 inline constexpr int MAX_FIR_COEFFICIENTS = 8190;
 inline constexpr int MAX_IIR_COEFFICIENTS = 25;   // order 24
-inline constexpr int RESPONSE_TABLE_SIZE = 8192;  // largest transform
+inline constexpr int RESPONSE_TABLE_SIZE = 8192;  // largest transform, FFT_TABLE_SIZE of numeric/fft.h
 inline constexpr int RESPONSE_FAST_GRID = 1024;
 inline constexpr int MEASUREMENT_GRID_SIZE = 65536;  // finest FIR measurement grid: 8 points per tap
 inline constexpr int LISTING_BUFFER_SIZE = 65536;
@@ -131,8 +131,6 @@ struct ResponseStorage {
     std::vector<double> spectrumNumRe, spectrumNumIm;                         // numerator (Tapsmith: the filter)
     std::vector<double> spectrumDenRe, spectrumDenIm;                         // denominator (Polesmith)
     std::vector<double> responseMagnitude, responsePhase, responseFrequency;  // first N/2 points
-    std::vector<double> fftCos, fftNegSin;                                    // cos, -sin of pi i / 4096
-    std::vector<int16_t> fftBitReverse;                                       // 13-bit reversal of i
     // Tapsmith's worst-deviation measurement: |H| on a grid of up to MEASUREMENT_GRID_SIZE
     // points per turn (points 0 .. G/2 kept), transformed 8192 points at a time, each
     // transform at one frequency offset of the grid.

@@ -7,63 +7,16 @@
 #include <numbers>
 
 #include "document/design_document.h"
+#include "numeric/fft.h"
 #include "numeric/stability.h"
+
+static_assert(RESPONSE_TABLE_SIZE == FFT_TABLE_SIZE, "the response transforms are the FFT's largest");
 
 namespace {
 
-constexpr int TABLE_BITS = 13;          // log2(RESPONSE_TABLE_SIZE)
 constexpr double LEVEL_FLOOR = 1.0E-9;  // -180 dB
 constexpr double POLE_LEVEL = 1.0E9;    // +180 dB, the response where the denominator vanishes
 constexpr double TWO_PI = 2.0 * std::numbers::pi;
-
-int log2Exact(int n)
-{
-    int bits = 0;
-    while ((1 << bits) < n) ++bits;
-    return (1 << bits) == n ? bits : -1;
-}
-
-// The stages after the first of the decimation-in-time transform: groups of length `len`
-// combine two halves with the twiddle cos(theta) - j sin(theta), theta = pi t /
-// (tableSize/2), t stepping by tableSize/len.
-void combineStages(int n, double* outRe, double* outIm, const double* cosTable, const double* negSinTable,
-                   int tableSize)
-{
-    for (int len = 4; len <= n; len <<= 1) {
-        const int half = len / 2;
-        const int step = tableSize / len;
-        for (int start = 0; start < n; start += len) {
-            for (int k = 0; k < half; ++k) {
-                const double wr = cosTable[k * step];
-                const double wi = negSinTable[k * step];
-                const int top = start + k;
-                const int bottom = top + half;
-                const double tr = wr * outRe[bottom] - wi * outIm[bottom];
-                const double ti = wr * outIm[bottom] + wi * outRe[bottom];
-                outRe[bottom] = outRe[top] - tr;
-                outIm[bottom] = outIm[top] - ti;
-                outRe[top] += tr;
-                outIm[top] += ti;
-            }
-        }
-    }
-}
-
-// The same transform of n complex values (n a power of two from 2 to 8192, checked by
-// the caller), with the tables of the document.
-void fftComplex(int n, const double* inRe, const double* inIm, double* outRe, double* outIm, const ResponseStorage& r)
-{
-    const int shift = TABLE_BITS - log2Exact(n);
-    for (int i = 0; i < n; i += 2) {
-        const int p = static_cast<uint16_t>(r.fftBitReverse[i]) >> shift;
-        const int q = static_cast<uint16_t>(r.fftBitReverse[i + 1]) >> shift;
-        outRe[i] = inRe[p] + inRe[q];
-        outIm[i] = inIm[p] + inIm[q];
-        outRe[i + 1] = inRe[p] - inRe[q];
-        outIm[i + 1] = inIm[p] - inIm[q];
-    }
-    combineStages(n, outRe, outIm, r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
-}
 
 // A response beyond the pole level, or not finite, held at the level with its phase kept
 // (the level itself, phase 0, when not finite).
@@ -128,44 +81,6 @@ void cascadeResponse(const std::vector<DesignedSection>& sections, double xr, do
 
 }  // namespace
 
-int buildFftTables(int16_t* bitReverse, double* cosTable, double* negSinTable)
-{
-    const int size = 1 << TABLE_BITS;
-    for (int i = 0; i < size; ++i) {
-        int r = 0;
-        for (int j = 0; j < TABLE_BITS; ++j)
-            if (i & (1 << j)) r |= 1 << (TABLE_BITS - 1 - j);
-        bitReverse[i] = static_cast<int16_t>(r);
-    }
-    for (int i = 0; i < size / 2; ++i) {
-        const double theta = std::numbers::pi * i / (size / 2);
-        cosTable[i] = std::cos(theta);
-        negSinTable[i] = -std::sin(theta);
-    }
-    return 0;
-}
-
-int fftRadix2(int n, const double* input, double* outRe, double* outIm, const int16_t* bitReverse,
-              const double* cosTable, const double* negSinTable, int tableSize)
-{
-    const int bits = log2Exact(n);
-    const int tableBits = log2Exact(tableSize);
-    if (bits < 1 || tableBits < 0 || bits > tableBits) return -1;
-    const int shift = tableBits - bits;
-
-    // First stage: sums and differences of neighbouring pairs of the bit-reversed input.
-    for (int i = 0; i < n; i += 2) {
-        const double a = input[static_cast<uint16_t>(bitReverse[i]) >> shift];
-        const double b = input[static_cast<uint16_t>(bitReverse[i + 1]) >> shift];
-        outRe[i] = a + b;
-        outRe[i + 1] = a - b;
-        outIm[i] = 0.0;
-        outIm[i + 1] = 0.0;
-    }
-    combineStages(n, outRe, outIm, cosTable, negSinTable, tableSize);
-    return 0;
-}
-
 void computeResponse(DesignDocument& doc)
 {
     ResponseStorage& r = doc.response;
@@ -181,13 +96,11 @@ void computeResponse(DesignDocument& doc)
         const double* source = designed.numerator.data();
         std::copy(source, source + q, r.inputNum.begin());
         std::fill(r.inputNum.begin() + q, r.inputNum.begin() + n, 0.0);
-        fftRadix2(n, r.inputNum.data(), r.spectrumNumRe.data(), r.spectrumNumIm.data(), r.fftBitReverse.data(),
-                  r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
+        fftRadix2(n, r.inputNum.data(), r.spectrumNumRe.data(), r.spectrumNumIm.data());
         if (iir) {
             std::copy(designed.denominator.begin(), designed.denominator.begin() + q, r.inputDen.begin());
             std::fill(r.inputDen.begin() + q, r.inputDen.begin() + n, 0.0);
-            fftRadix2(n, r.inputDen.data(), r.spectrumDenRe.data(), r.spectrumDenIm.data(), r.fftBitReverse.data(),
-                      r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
+            fftRadix2(n, r.inputDen.data(), r.spectrumDenRe.data(), r.spectrumDenIm.data());
         }
     }
 
@@ -198,7 +111,7 @@ void computeResponse(DesignDocument& doc)
         double im = 0.0;
         if (designed.hasSections()) {
             const int t = k * (RESPONSE_TABLE_SIZE / n);  // e^(-j 2 pi k / n) from the tables
-            cascadeResponse(designed.sections, r.fftCos[t], r.fftNegSin[t], re, im);
+            cascadeResponse(designed.sections, fftTables().cos[t], fftTables().negSin[t], re, im);
         } else if (iir) {
             divideResponse(r.spectrumNumRe[k], r.spectrumNumIm[k], r.spectrumDenRe[k], r.spectrumDenIm[k], re, im);
         } else {
@@ -543,8 +456,7 @@ bool fillFirGrid(DesignDocument& doc, const MeasuredFilter& filter, MeasurementG
         if (j == 0) {
             std::copy(filter.b, filter.b + count, r.fineInputRe.begin());
             std::fill(r.fineInputRe.begin() + count, r.fineInputRe.begin() + n, 0.0);
-            fftRadix2(n, r.fineInputRe.data(), r.fineSpectrumRe.data(), r.fineSpectrumIm.data(), r.fftBitReverse.data(),
-                      r.fftCos.data(), r.fftNegSin.data(), RESPONSE_TABLE_SIZE);
+            fftRadix2(n, r.fineInputRe.data(), r.fineSpectrumRe.data(), r.fineSpectrumIm.data());
         } else {
             // h[m] e^{-j 2 pi t / G}, t = m j mod G = offsets a + b: the factor of a from the
             // 8192-point tables, the factor of b < offsets from its own phasor.
@@ -561,8 +473,8 @@ bool fillFirGrid(DesignDocument& doc, const MeasuredFilter& filter, MeasurementG
                 const int b = t % offsets;
                 const bool upper = a >= RESPONSE_TABLE_SIZE / 2;
                 const int ai = upper ? a - RESPONSE_TABLE_SIZE / 2 : a;
-                const double cr = upper ? -r.fftCos[ai] : r.fftCos[ai];
-                const double ci = upper ? -r.fftNegSin[ai] : r.fftNegSin[ai];
+                const double cr = upper ? -fftTables().cos[ai] : fftTables().cos[ai];
+                const double ci = upper ? -fftTables().negSin[ai] : fftTables().negSin[ai];
                 const double wr = cr * fineC[b] - ci * fineS[b];
                 const double wi = cr * fineS[b] + ci * fineC[b];
                 r.fineInputRe[m] = filter.b[m] * wr;
@@ -572,8 +484,7 @@ bool fillFirGrid(DesignDocument& doc, const MeasuredFilter& filter, MeasurementG
             }
             std::fill(r.fineInputRe.begin() + count, r.fineInputRe.begin() + n, 0.0);
             std::fill(r.fineInputIm.begin() + count, r.fineInputIm.begin() + n, 0.0);
-            fftComplex(n, r.fineInputRe.data(), r.fineInputIm.data(), r.fineSpectrumRe.data(), r.fineSpectrumIm.data(),
-                       r);
+            fftComplex(n, r.fineInputRe.data(), r.fineInputIm.data(), r.fineSpectrumRe.data(), r.fineSpectrumIm.data());
         }
         for (int q = 0; q < n; ++q) {
             const double re = r.fineSpectrumRe[q];

@@ -6,8 +6,8 @@
 // degrees 8 to 48, crowded poles of ordinary designs, and the rounded 16-bit denominators
 // of elliptic low passes whose poles just leave the circle.
 
-#include "numeric/peak_gain.h"
 #include "numeric/stability.h"
+#include "numeric/peak_gain.h"
 
 #include <gtest/gtest.h>
 
