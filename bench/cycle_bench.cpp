@@ -12,9 +12,9 @@
 #include "document/commands.h"
 #include "document/design_cycle.h"
 #include "document/response.h"
-#include "fir/fir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "iir/iir_design.h"
-#include "iir/iir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "output/listing.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "document/design_cycle.h"
 #include "document/fit.h"
 #include "document/meets.h"
-#include "fir/fir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "output/listing.h"
 #include "tests/support/fake_platform.h"
 

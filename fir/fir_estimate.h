@@ -2,11 +2,12 @@
 // Closed-form estimate of the FIR length an equiripple design needs, from transition
 // width, passband ripple and stopband level.
 
-#include "document/design_document.h"
+// The four shapes the formula knows.
+enum class FirShape { LowPass, HighPass, BandPass, BandStop };
 
-// Estimate for a standard class: LowPass (band 1 pass, band 2 stop), HighPass (band 1
+// Estimate for a shape: LowPass (band 1 pass, band 2 stop), HighPass (band 1
 // stop, band 2 pass), BandPass (bands 1 and 3 stop, 2 pass), BandStop (bands 1 and 3
-// pass, 2 stop); Other, or any other value, gives 0. Edges are normalized (0 ... 0.5);
+// pass, 2 stop); any other value gives 0. Edges are normalized (0 ... 0.5);
 // levels are each band's deviation as a level in dB (a passband's upper limit, a
 // stopband's level). With a = log10(10^(Lp/20) - 1), b = Ls/20 and
 //   D = (0.005309 a^2 + 0.07114 a - 0.4761) b + (-0.00266 a^2 - 0.5941 a - 0.4278),
@@ -15,9 +16,4 @@
 // width; N is truncated toward zero, and high pass and band stop are forced odd.
 // Where the formula has no finite value (a passband level at or below 0 dB, a transition
 // of zero or negative width) or its value exceeds 32767, the result is 32767.
-int estimateFirLength(FilterClass shape, const double* lowEdges, const double* highEdges, const double* levels);
-
-// The estimate of the document's bands in its class and units (0 to 32767); the class
-// Other is reduced to a band stop (more than two bands) or high pass (two bands) template
-// with its narrowest transition, its tightest ripple and its lowest stopband level.
-int estimateFirSize(const DesignDocument& doc);
+int estimateFirLength(FirShape shape, const double* lowEdges, const double* highEdges, const double* levels);

@@ -1,6 +1,6 @@
 // Polesmith: the design program built from the shared windows and the IIR engine.
 
-#include "iir/iir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "ui/program_main.h"
 
 int main(int argc, char** argv)

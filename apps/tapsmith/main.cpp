@@ -1,6 +1,6 @@
 // Tapsmith: the design program built from the shared windows and the FIR engine.
 
-#include "fir/fir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "ui/program_main.h"
 
 int main(int argc, char** argv)

@@ -13,8 +13,8 @@
 #include <filesystem>
 
 #include "document/design_file.h"
-#include "fir/fir_driver.h"
-#include "iir/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "output/file_commands.h"
 #include "support/program_session.h"
 #include "support/test_files.h"

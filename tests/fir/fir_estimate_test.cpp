@@ -7,23 +7,6 @@
 
 namespace {
 
-std::unique_ptr<DesignDocument> tapsmithWith(FilterClass c, int bands = 0)
-{
-    auto doc = createDocument(Program::Tapsmith);
-    doc->spec.filterClass = c;
-    doc->spec.bandCount = c == FilterClass::Other ? bands : (c < FilterClass::BandPass ? 2 : 3);
-    applyPresetLayout(*doc, true);
-    return doc;
-}
-
-TEST(FirEstimate, PresetsOfTheStandardClasses)
-{
-    EXPECT_EQ(estimateFirSize(*tapsmithWith(FilterClass::LowPass)), 21);   // N = 21.825...
-    EXPECT_EQ(estimateFirSize(*tapsmithWith(FilterClass::HighPass)), 21);  // already odd
-    EXPECT_EQ(estimateFirSize(*tapsmithWith(FilterClass::BandPass)), 17);  // N = 17.04...
-    EXPECT_EQ(estimateFirSize(*tapsmithWith(FilterClass::BandStop)) % 2, 1);
-}
-
 TEST(FirEstimate, TruncatesLowPassesAndForcesHighPassesOdd)
 {
     // 0.4238 dB and -26.02 dB with a transition of 0.0353 give N = 30.89.
@@ -33,102 +16,10 @@ TEST(FirEstimate, TruncatesLowPassesAndForcesHighPassesOdd)
     const double high[] = {0.2, 0.5};
     const double lowPass[] = {lp, ls};
     const double highPass[] = {ls, lp};
-    EXPECT_EQ(estimateFirLength(FilterClass::LowPass, low, high, lowPass), 30);
-    EXPECT_EQ(estimateFirLength(FilterClass::HighPass, low, high, highPass), 31);
-    EXPECT_EQ(estimateFirLength(FilterClass::Other, low, high, lowPass), 0);
-    EXPECT_EQ(estimateFirLength(static_cast<FilterClass>(-1), low, high, lowPass), 0);
-}
-
-TEST(FirEstimate, UnitsDoNotChangeTheEstimate)
-{
-    auto doc = tapsmithWith(FilterClass::BandPass);
-    const int normalized = estimateFirSize(*doc);
-    doc->spec.frequencyUnits = FrequencyUnits::Hz;
-    for (int i = 0; i < 3; ++i) {
-        doc->spec.bands[i].lowEdge *= doc->spec.samplingRate;
-        doc->spec.bands[i].highEdge *= doc->spec.samplingRate;
-    }
-    EXPECT_EQ(estimateFirSize(*doc), normalized);
-    doc->spec.magnitudeUnits = MagnitudeUnits::Linear;
-    for (int i = 0; i < 3; ++i) {
-        BandSpec& b = doc->spec.bands[i];
-        b.amplitude = b.kind == BandKind::Pass ? 1.0 : 0.0;
-        b.deviation = 0.05;
-    }
-    EXPECT_EQ(estimateFirSize(*doc), normalized);
-}
-
-TEST(FirEstimate, OtherClassTemplates)
-{
-    EXPECT_EQ(estimateFirSize(*tapsmithWith(FilterClass::Other, 1)), 3);
-    for (const FirstBand first : {FirstBand::Pass, FirstBand::Stop}) {
-        auto doc = createDocument(Program::Tapsmith);
-        doc->spec.filterClass = FilterClass::Other;
-        doc->spec.bandCount = 2;
-        doc->spec.firstBand = first;
-        applyPresetLayout(*doc, true);
-        const int two = estimateFirSize(*doc);
-        EXPECT_EQ(two % 2, 1) << (first == FirstBand::Pass ? "first band pass" : "first band stop");
-        EXPECT_GT(two, 3);
-    }
-    // Eight bands reduce to a band stop template of their narrowest transition.
-    auto eight = tapsmithWith(FilterClass::Other, 8);
-    const int n = estimateFirSize(*eight);
-    EXPECT_EQ(n % 2, 1);
-    eight->spec.bands[3].highEdge -= 0.002;  // one wider transition changes nothing
-    EXPECT_EQ(estimateFirSize(*eight), n);
-    eight->spec.bands[4].lowEdge -= 0.004;  // a narrower one raises the estimate
-    EXPECT_GT(estimateFirSize(*eight), n);
-}
-
-// The Other class measures a pass or intermediate band's ripple from its own amplitude,
-// here an intermediate band at -6 dB (0.5 linear) with an upper limit 0.2 dB above it, which
-// is also the narrowest transition of 0.002. Worked out by hand from the published formula
-// (tests/reference/fir_estimate_reference.py prints every step):
-//   dB:     tw = 0.202 - 0.2 = 0.002, ripple = min(3, 0.5 - 0, -5.8 - -6) = 0.2, stop = -40;
-//           a = log10(10^(0.2/20) - 1) = -1.632775, b = -40/20 = -2,
-//           D = (0.005309 a^2 + 0.07114 a - 0.4761) b + (-0.00266 a^2 - 0.5941 a - 0.4278) = 1.691344,
-//           N = D/0.002 + (-14.6 (a - b) - 16.9) 0.002 + 1 = 845.672 - 0.0445 + 1 = 846.6275,
-//           truncated 846, forced odd 847.
-//   linear: ripple = 20 log10(0.5125 / 0.5) = 0.214477, a = -1.602060, D = 1.670046,
-//           N = 835.9774, truncated 835, already odd.
-TEST(FirEstimate, OtherClassWithAnIntermediateBandAndANarrowTransition)
-{
-    const BandSpec decibel[3] = {{BandKind::Pass, 0.0, 0.2, 0.0, 0.5, 0, {}},
-                                 {BandKind::Intermediate, 0.202, 0.3, -6.0, -5.8, 0, {}},
-                                 {BandKind::Stop, 0.35, 0.5, 0.0, -40.0, 0, {}}};
-    const BandSpec linear[3] = {{BandKind::Pass, 0.0, 0.2, 1.0, 0.06, 0, {}},
-                                {BandKind::Intermediate, 0.202, 0.3, 0.5, 0.0125, 0, {}},
-                                {BandKind::Stop, 0.35, 0.5, 0.0, 0.01, 0, {}}};
-    struct Case {
-        const char* what;
-        MagnitudeUnits units;
-        double hz;  // the sampling rate of edges in Hz; 0 for normalized edges
-        const BandSpec* bands;
-        int estimate;
-    };
-    const Case cases[] = {
-        {"dB", MagnitudeUnits::Decibel, 0.0, decibel, 847},
-        {"dB, Hz", MagnitudeUnits::Decibel, 10000.0, decibel, 847},
-        {"linear", MagnitudeUnits::Linear, 0.0, linear, 835},
-    };
-    for (const Case& c : cases) {
-        auto doc = tapsmithWith(FilterClass::Other, 3);
-        doc->spec.magnitudeUnits = c.units;
-        if (c.hz > 0.0) {
-            doc->spec.frequencyUnits = FrequencyUnits::Hz;
-            doc->spec.samplingRate = c.hz;
-        }
-        for (int i = 0; i < 3; ++i) {
-            BandSpec& b = doc->spec.bands[i];
-            b = c.bands[i];
-            if (c.hz > 0.0) {
-                b.lowEdge *= c.hz;
-                b.highEdge *= c.hz;
-            }
-        }
-        EXPECT_EQ(estimateFirSize(*doc), c.estimate) << c.what;
-    }
+    EXPECT_EQ(estimateFirLength(FirShape::LowPass, low, high, lowPass), 30);
+    EXPECT_EQ(estimateFirLength(FirShape::HighPass, low, high, highPass), 31);
+    EXPECT_EQ(estimateFirLength(static_cast<FirShape>(4), low, high, lowPass), 0);
+    EXPECT_EQ(estimateFirLength(static_cast<FirShape>(-1), low, high, lowPass), 0);
 }
 
 // Bands the formulas cannot handle give the largest size, which the design
@@ -143,11 +34,11 @@ TEST(FirEstimate, BandsBeyondTheFormulasGiveTheLargestSize)
     const double flat[] = {0.0, -26.02};
     const double below[] = {-1.0, -26.02};
     const double nan[] = {std::numeric_limits<double>::quiet_NaN(), -26.02};
-    constexpr FilterClass LOW = FilterClass::LowPass;
+    constexpr FirShape LOW = FirShape::LowPass;
     EXPECT_EQ(estimateFirLength(LOW, low, narrowHigh, good), 32767);  // N above 32767
     EXPECT_EQ(estimateFirLength(LOW, low, high, good), 32767);        // zero transition width
     EXPECT_EQ(estimateFirLength(LOW, low, overlap, good), 32767);     // negative width
-    EXPECT_EQ(estimateFirLength(FilterClass::HighPass, low, overlap, good), 32767);
+    EXPECT_EQ(estimateFirLength(FirShape::HighPass, low, overlap, good), 32767);
     for (const double* levels : {flat, below, nan}) {
         const double lowEdges[] = {0.0, 0.275};
         const double highEdges[] = {0.225, 0.5};

@@ -11,9 +11,9 @@
 
 #include "document/design_cycle.h"
 #include "document/plot_geometry.h"
-#include "fir/fir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "fir/remez.h"
-#include "iir/iir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "output/listing.h"
 #include "support/fake_platform.h"
 #include "fuzz_input.h"

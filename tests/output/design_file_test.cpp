@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "document/band_editing.h"
-#include "fir/fir_driver.h"
-#include "iir/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "output/file_commands.h"
 #include "support/program_session.h"
 #include "support/test_files.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fir/fir_driver.h"
-#include "iir/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "support/program_session.h"
 
 namespace {

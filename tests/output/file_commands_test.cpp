@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "fir/fir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "output/output_file.h"
 #include "support/program_session.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "document/band_editing.h"
-#include "fir/fir_driver.h"
-#include "iir/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "support/program_session.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "document/settings.h"
-#include "iir/iir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "output/listing.h"
 #include "support/program_session.h"
 

@@ -12,8 +12,8 @@
 
 #include "document/commands.h"
 #include "document/design_file.h"
-#include "fir/fir_driver.h"
-#include "iir/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "output/batch_design.h"
 #include "ui/main_window.h"
 #include "modal_script.h"

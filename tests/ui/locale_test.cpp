@@ -24,7 +24,7 @@
 #include "document/design_file.h"
 #include "document/number_text.h"
 #include "document/text_parse.h"
-#include "fir/fir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "ui/coefficient_window.h"
 #include "ui/main_window.h"
 #include "ui/program_main.h"

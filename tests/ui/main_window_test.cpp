@@ -29,8 +29,8 @@
 
 #include "document/commands.h"
 #include "document/meets.h"
-#include "fir/fir_driver.h"
-#include "iir/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "ui/client_area.h"
 #include "ui/coefficient_window.h"
 #include "ui/limited_text_edit.h"

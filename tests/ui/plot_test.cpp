@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "document/commands.h"
-#include "fir/fir_driver.h"
-#include "iir/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "ui/client_area.h"
 #include "ui/main_window.h"
 #include "ui/plot_painter.h"

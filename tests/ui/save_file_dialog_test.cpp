@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "document/commands.h"
-#include "fir/fir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "ui/main_window.h"
 #include "ui/save_file_dialog.h"
 #include "modal_script.h"

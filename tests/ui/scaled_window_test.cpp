@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "fir/fir_driver.h"
-#include "iir/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "ui/main_window.h"
 #include "modal_guard.h"
 #include "window_layout_checks.h"

@@ -14,7 +14,7 @@
 #include "document/band_editing.h"
 #include "document/commands.h"
 #include "document/design_cycle.h"
-#include "iir/iir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "output/listing.h"
 #include "support/program_session.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/band_editing.h"
-#include "fir/fir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "fir/remez.h"
 #include "support/case_names.h"
 #include "support/program_session.h"

@@ -11,7 +11,7 @@
 #include "document/band_editing.h"
 #include "document/commands.h"
 #include "document/design_cycle.h"
-#include "fir/fir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "fir/remez.h"
 #include "output/listing.h"
 #include "support/program_session.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "document/band_editing.h"
-#include "iir/iir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "support/case_names.h"
 #include "support/fit_session.h"
 

@@ -1,4 +1,4 @@
-#include "iir/iir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "fir/fir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 
 #include <cmath>
 
 #include "document/number_text.h"
 #include "document/size_hint.h"
 #include "document/text_parse.h"
-#include "fir/fir_estimate.h"
 #include "fir/remez.h"
+#include "programs/tapsmith/fir_size_estimate.h"
 
 FirBandInputs firBandInputs(const DesignDocument& doc)
 {

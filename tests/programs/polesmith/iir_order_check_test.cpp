@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "iir/iir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "support/size_check_print.h"
 
 namespace {

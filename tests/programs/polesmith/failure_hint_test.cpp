@@ -8,7 +8,7 @@
 
 #include "document/band_editing.h"
 #include "iir/iir_design.h"
-#include "iir/iir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "support/case_names.h"
 #include "support/program_session.h"
 

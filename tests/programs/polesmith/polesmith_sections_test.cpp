@@ -13,7 +13,7 @@
 #include "document/band_editing.h"
 #include "document/quantize.h"
 #include "document/settings.h"
-#include "iir/iir_driver.h"
+#include "programs/polesmith/iir_driver.h"
 #include "support/case_names.h"
 #include "support/program_session.h"
 

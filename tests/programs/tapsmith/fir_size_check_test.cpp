@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fir/fir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "support/size_check_print.h"
 
 namespace {
