@@ -12,10 +12,10 @@
 #include "document/commands.h"
 #include "document/design_cycle.h"
 #include "document/response.h"
-#include "programs/tapsmith/fir_driver.h"
 #include "iir/iir_design.h"
-#include "programs/polesmith/iir_driver.h"
 #include "output/listing.h"
+#include "programs/polesmith/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 
 namespace {
 

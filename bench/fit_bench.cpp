@@ -10,8 +10,8 @@
 #include "document/design_cycle.h"
 #include "document/fit.h"
 #include "document/meets.h"
-#include "programs/tapsmith/fir_driver.h"
 #include "output/listing.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "tests/support/fake_platform.h"
 
 namespace {

@@ -28,15 +28,12 @@ void runDesign(benchmark::State& state, double stopEdge)
     const double desired[] = {1.0, 0.0};
     const double deviations[] = {0.01, 0.01};
     std::vector<double> coefficients(taps);
-    remezSetThreadCount(threads);
-    int code = REMEZ_OK;
+    RemezResult info;
     for (auto _ : state) {
-        code = remezDesignLarge(2, taps, edges, desired, deviations, coefficients.data(), density);
+        info = remezDesignLarge(2, taps, edges, desired, deviations, coefficients.data(), density, threads);
         benchmark::DoNotOptimize(coefficients.data());
     }
-    remezSetThreadCount(0);
-    const RemezDesignInfo info = remezLastDesignInfo();
-    if (code != REMEZ_OK) {
+    if (info.code != REMEZ_OK) {
         state.SkipWithError("the design did not converge");
         return;
     }

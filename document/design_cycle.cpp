@@ -47,9 +47,9 @@ void DesignCycle::compute()
     if (check.verdict != SizeCheck::Verdict::Design) return;
 
     platform_.setBusyCursor(true);
-    if (const std::optional<std::string> failure = designPass(check.size)) {
-        const std::string hint = engine_.failureHint(doc_, check.size);
-        errorBox(hint.empty() ? *failure : *failure + "\r\n" + hint);
+    if (const std::optional<DesignFailure> failure = designPass(check.size)) {
+        const std::string hint = failure->otherSizesMayDesign ? engine_.failureHint(doc_, check.size) : std::string();
+        errorBox(hint.empty() ? failure->message : failure->message + "\r\n" + hint);
         doc_.designValid = false;
     } else {
         // The listing shows the rounded coefficients and the deviations of their response.
@@ -67,17 +67,17 @@ void measureDesign(DesignDocument& doc)
     measureWorstDeviations(doc);
 }
 
-std::optional<std::string> runDesignPass(DesignEngine& engine, DesignDocument& doc, int size)
+std::optional<DesignFailure> runDesignPass(DesignEngine& engine, DesignDocument& doc, int size)
 {
-    std::optional<std::string> failure = engine.design(doc, size);
+    std::optional<DesignFailure> failure = engine.design(doc, size);
     if (!failure) measureDesign(doc);
     return failure;
 }
 
-std::optional<std::string> DesignCycle::designPass(int size)
+std::optional<DesignFailure> DesignCycle::designPass(int size)
 {
     const std::chrono::nanoseconds start = clock_();
-    std::optional<std::string> failure = runDesignPass(engine_, doc_, size);
+    std::optional<DesignFailure> failure = runDesignPass(engine_, doc_, size);
     lastPassTime_ = clock_() - start;
     return failure;
 }

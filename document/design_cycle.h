@@ -35,6 +35,13 @@ struct SizeCheck {
 
 // What each program plugs into the shared cycle: its design command's checks and design,
 // its size estimate and its design title.
+// Why a design failed: the message to show, and whether another size might design where
+// this one did not (the cycle then asks the engine for a hint naming the nearest ones).
+struct DesignFailure {
+    std::string message;
+    bool otherSizesMayDesign = true;
+};
+
 class DesignEngine {
 public:
     virtual ~DesignEngine() = default;
@@ -45,9 +52,10 @@ public:
     virtual SizeCheck checkRequest(const DesignDocument& doc, std::string_view sizeText) const = 0;
 
     // Designs the filter of the given size into the document's coefficient storage.
-    // Returns nothing on success, else the message to show; on failure the coefficient
-    // storage is left as it was.
-    virtual std::optional<std::string> design(DesignDocument& doc, int size) = 0;
+    // Returns nothing on success, else why it failed; on failure the coefficient storage is
+    // left as it was. Everything a design reports travels in its return value and the
+    // document, so that designs of several documents may run on different threads.
+    virtual std::optional<DesignFailure> design(DesignDocument& doc, int size) = 0;
 
     // The size (number of coefficients or order) the bands need.
     virtual int estimate(const DesignDocument& doc) const = 0;
@@ -55,8 +63,9 @@ public:
     // The title of a finished design, from the class and targetPrecisionText.
     virtual std::string designTitle(const DesignDocument& doc) const = 0;
 
-    // Called after design(doc, size) failed: a line that tells the user what to do, added
-    // below the failure's message, or nothing. Leaves the document as it was.
+    // Called after design(doc, size) failed with otherSizesMayDesign: a line that tells the
+    // user what to do, added below the failure's message, or nothing. Leaves the document as
+    // it was.
     virtual std::string failureHint(DesignDocument&, int) { return {}; }
 };
 
@@ -80,7 +89,7 @@ void measureDesign(DesignDocument& doc);
 // A design pass on any document, the cycle's own or a copy of it: the engine's design of
 // `size`, then measureDesign. Returns the engine's failure; on failure nothing of the
 // document's results changed.
-std::optional<std::string> runDesignPass(DesignEngine& engine, DesignDocument& doc, int size);
+std::optional<DesignFailure> runDesignPass(DesignEngine& engine, DesignDocument& doc, int size);
 
 class DesignCycle {
 public:
@@ -150,7 +159,7 @@ public:
 
 private:
     // runDesignPass on the document, timed.
-    std::optional<std::string> designPass(int size);
+    std::optional<DesignFailure> designPass(int size);
     // A drag step's design with Live design on: the pass the release would run, without the
     // listing and without a word to the user, when the pass before took no longer than
     // LIVE_STEP_BUDGET; otherwise, or when it cannot design, the results just turn stale.

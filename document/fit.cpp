@@ -283,8 +283,8 @@ void fitWordLength(DesignCycle& cycle)
     {
         Trials trials(cycle, "Fit word length: word lengths tried: %i");
         DesignDocument& copy = trials.copy();
-        if (const std::optional<std::string> designFailure = cycle.engine().design(copy, check.size)) {
-            failure = *designFailure;
+        if (const std::optional<DesignFailure> designFailure = cycle.engine().design(copy, check.size)) {
+            failure = designFailure->message;
         } else {
             const DesignedFilter unrounded = copy.designed;
             MeetsReport report;

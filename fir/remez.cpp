@@ -45,6 +45,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <type_traits>
@@ -69,9 +70,7 @@ constexpr double PARALLEL_PAIRS = 2.0e6;
 // Grid blocks per chunk handed to a thread.
 constexpr int BLOCKS_PER_CHUNK = 32;
 
-std::atomic<int> requestedThreads{0};
 std::atomic<bool> failNextAllocation{false};
-thread_local RemezDesignInfo lastInfo;
 
 // Sizes of one design's working arrays. All arrays are indexed from 1 (slot 0 unused), which
 // keeps the index arithmetic of the algorithm as it is usually written.
@@ -158,6 +157,12 @@ std::size_t fixedCapacity()
 {
     static const std::size_t bytes = bytesFor(sizesFor(FIXED_LENGTH_LIMIT, FIXED_DENSITY_LIMIT));
     return bytes;
+}
+
+std::mutex& fixedStorageMutex()
+{
+    static std::mutex m;
+    return m;
 }
 
 unsigned char* fixedStorage()
@@ -852,9 +857,9 @@ bool computeHalfResponse(Design& d, double bound)
 // Threads for a design of the given work per iteration. On one thread the search computes
 // only the errors it visits (about half the grid); threads compute all of it, so they pay
 // from about four threads on, each with at least half a million pairs per iteration.
-int threadsFor(double pairsPerIteration)
+int threadsFor(double pairsPerIteration, int threads)
 {
-    int threads = requestedThreads.load();
+    if (threads > 64) threads = 64;
     if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
     if (threads <= 1 || pairsPerIteration < PARALLEL_PAIRS) return 1;
     const int useful = static_cast<int>(pairsPerIteration / 0.5e6);
@@ -886,14 +891,18 @@ bool inputsUsable(int bandCount, int length, const double* edges, const double* 
     return true;
 }
 
-int design(Storage storage, int bandCount, int length, const double* edges, const double* desired,
-           const double* deviations, double* coefficients, int gridDensity)
+RemezResult design(Storage storage, int bandCount, int length, const double* edges, const double* desired,
+                   const double* deviations, double* coefficients, int gridDensity, int threadRequest)
 {
-    lastInfo = RemezDesignInfo{};
+    RemezResult info;
+    const auto failed = [&info](int code) {
+        info.code = code;
+        return info;
+    };
     if (!inputsUsable(bandCount, length, edges, desired, deviations, coefficients, gridDensity))
-        return REMEZ_NO_CONVERGENCE;
+        return failed(REMEZ_NO_CONVERGENCE);
     // The fixed variant's storage holds 49 coefficients at the largest density.
-    if (storage == Storage::Fixed && length > FIXED_LENGTH_LIMIT) return REMEZ_NO_MEMORY;
+    if (storage == Storage::Fixed && length > FIXED_LENGTH_LIMIT) return failed(REMEZ_NO_MEMORY);
 
     Design d;
     d.bandCount = bandCount;
@@ -912,31 +921,35 @@ int design(Storage storage, int bandCount, int length, const double* edges, cons
 
     const std::size_t bytes = bytesFor(sizes);
     unsigned char* base = nullptr;
+    // The fixed variant's one storage is used by one design at a time; designs of it on
+    // several threads take turns.
+    std::unique_lock<std::mutex> fixedInUse;
     if (storage == Storage::Fixed) {
+        fixedInUse = std::unique_lock<std::mutex>(fixedStorageMutex());
         base = fixedStorage();
-        if (!base || bytes > fixedCapacity()) return REMEZ_NO_MEMORY;
+        if (!base || bytes > fixedCapacity()) return failed(REMEZ_NO_MEMORY);
     } else {
         base = obtainStorage(bytes);
-        if (!base) return REMEZ_NO_MEMORY;
+        if (!base) return failed(REMEZ_NO_MEMORY);
     }
     layOut(sizes, base, &d.w);
     if (!buildGrid(d, edges, desired, deviations, smallest, sizes.gridCapacity)) {
         if (storage == Storage::Large) releaseStorage(base);
-        return REMEZ_NO_MEMORY;
+        return failed(REMEZ_NO_MEMORY);
     }
-    lastInfo.gridPoints = d.G;
-    lastInfo.extremalPoints = d.n;
-    lastInfo.workspaceBytes = static_cast<long long>(storage == Storage::Fixed ? fixedCapacity() : bytes);
+    info.gridPoints = d.G;
+    info.extremalPoints = d.n;
+    info.workspaceBytes = static_cast<long long>(storage == Storage::Fixed ? fixedCapacity() : bytes);
 
     int result = REMEZ_NO_CONVERGENCE;
     if (d.G >= 1) {
         RemezWorkerPool pool;
-        const int threads = storage == Storage::Large ? threadsFor(static_cast<double>(d.G) * d.n) : 1;
+        const int threads = storage == Storage::Large ? threadsFor(static_cast<double>(d.G) * d.n, threadRequest) : 1;
         if (threads > 1 && pool.start(threads) > 1) d.pool = &pool;
-        lastInfo.threads = d.pool ? pool.threadCount() : 1;
+        info.threads = d.pool ? pool.threadCount() : 1;
         result = remezExchange(d);
-        lastInfo.iterations = std::min(d.iteration, ITERATION_LIMIT);
-        lastInfo.stoppedAtLimit = d.stoppedAtLimit;
+        info.iterations = std::min(d.iteration, ITERATION_LIMIT);
+        info.stoppedAtLimit = d.stoppedAtLimit;
         if (result == REMEZ_OK) {
             computeCoefficients(d);
             if (computeHalfResponse(d, coefficientBound(bandCount, desired, deviations))) {
@@ -950,27 +963,24 @@ int design(Storage storage, int bandCount, int length, const double* edges, cons
         }
         pool.stop();
     }
-    lastInfo.floorCount = d.floorCount;
+    info.floorCount = d.floorCount;
     if (storage == Storage::Large) releaseStorage(base);
-    return result;
+    info.code = result;
+    return info;
 }
 
 }  // namespace
 
-int remezDesignFixed(int bandCount, int length, const double* edges, const double* desired, const double* deviations,
-                     double* coefficients, int gridDensity)
+RemezResult remezDesignFixed(int bandCount, int length, const double* edges, const double* desired,
+                             const double* deviations, double* coefficients, int gridDensity)
 {
-    return design(Storage::Fixed, bandCount, length, edges, desired, deviations, coefficients, gridDensity);
+    return design(Storage::Fixed, bandCount, length, edges, desired, deviations, coefficients, gridDensity, 1);
 }
 
-int remezDesignLarge(int bandCount, int length, const double* edges, const double* desired, const double* deviations,
-                     double* coefficients, int gridDensity)
+RemezResult remezDesignLarge(int bandCount, int length, const double* edges, const double* desired,
+                             const double* deviations, double* coefficients, int gridDensity, int threads)
 {
-    return design(Storage::Large, bandCount, length, edges, desired, deviations, coefficients, gridDensity);
+    return design(Storage::Large, bandCount, length, edges, desired, deviations, coefficients, gridDensity, threads);
 }
-
-void remezSetThreadCount(int count) { requestedThreads.store(count < 0 ? 0 : count); }
-
-RemezDesignInfo remezLastDesignInfo() { return lastInfo; }
 
 void remezFailNextAllocation() { failNextAllocation.store(true); }

@@ -35,22 +35,10 @@ inline constexpr int REMEZ_OK = 0;
 inline constexpr int REMEZ_NO_MEMORY = -1;
 inline constexpr int REMEZ_NO_CONVERGENCE = -2;
 
-// Working storage of the process, allocated once; for lengths up to 49.
-int remezDesignFixed(int bandCount, int length, const double* edges, const double* desired, const double* deviations,
-                     double* coefficients, int gridDensity);
-
-// Working storage obtained per call and released before it returns; every length in range.
-int remezDesignLarge(int bandCount, int length, const double* edges, const double* desired, const double* deviations,
-                     double* coefficients, int gridDensity);
-
-// Number of threads one long design may use: 0 means every core of the machine (the default),
-// 1 the calling thread only; counts above 64 are taken as 64. Designs too short to profit run
-// on the calling thread whatever the setting. The coefficients do not depend on this setting.
-void remezSetThreadCount(int count);
-
-// Facts about the most recent design of the calling thread: the design driver reads whether
-// the exchange stopped at its limit right after its call; tests and benchmarks the rest.
-struct RemezDesignInfo {
+// What a design returns: its result code and the facts of the run. The design driver reads
+// whether the exchange stopped at its limit; tests and benchmarks the rest.
+struct RemezResult {
+    int code = REMEZ_OK;           // REMEZ_OK, REMEZ_NO_MEMORY or REMEZ_NO_CONVERGENCE
     int iterations = 0;            // exchange iterations begun (at most 25)
     bool stoppedAtLimit = false;   // the set still changed in the 25th iteration: REMEZ_OK with
                                    // the deviations of that iteration, not an equiripple result
@@ -60,7 +48,19 @@ struct RemezDesignInfo {
     int threads = 0;               // threads that computed the design, the caller's included
     long long workspaceBytes = 0;  // working storage of the design (both variants)
 };
-RemezDesignInfo remezLastDesignInfo();
+
+// Working storage of the process, allocated once; for lengths up to 49. Runs on the calling
+// thread; designs of this variant on several threads take turns with the one storage.
+RemezResult remezDesignFixed(int bandCount, int length, const double* edges, const double* desired,
+                             const double* deviations, double* coefficients, int gridDensity);
+
+// Working storage obtained per call and released before it returns; every length in range.
+// `threads` is how many threads the design may use: 0 means every core of the machine, 1 the
+// calling thread only; counts above 64 are taken as 64. Designs too short to profit run on the
+// calling thread whatever the count. The coefficients do not depend on it. Any number of
+// designs may run at once on different threads.
+RemezResult remezDesignLarge(int bandCount, int length, const double* edges, const double* desired,
+                             const double* deviations, double* coefficients, int gridDensity, int threads = 0);
 
 // Test hook: the next attempt of remezDesignLarge to obtain its working storage fails as if
 // the system had none left, so that the REMEZ_NO_MEMORY path can be exercised. One attempt

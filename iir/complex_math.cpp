@@ -25,7 +25,7 @@ void ctimes(const ComplexPair* a, const ComplexPair* b, ComplexPair* out)
     out->real = re;
 }
 
-void cdiv(const ComplexPair* a, const ComplexPair* b, ComplexPair* out)
+void cdiv(const ComplexPair* a, const ComplexPair* b, ComplexPair* out, MathFaults* faults)
 {
     const double y = a->real * a->real + a->imag * a->imag;
     const double p = b->real * a->real + b->imag * a->imag;
@@ -35,7 +35,7 @@ void cdiv(const ComplexPair* a, const ComplexPair* b, ComplexPair* out)
         if (std::fabs(p) > w || std::fabs(q) > w || y == 0.0) {
             out->real = MATH_HUGE;
             out->imag = MATH_HUGE;
-            mathfault("cdiv", MATH_OVERFLOW);
+            mathfault("cdiv", MATH_OVERFLOW, faults);
             return;
         }
     }
@@ -49,7 +49,7 @@ void ccopy(const ComplexPair* a, ComplexPair* b)
     b->imag = a->imag;
 }
 
-double cabs(const ComplexPair* z)
+double cabs(const ComplexPair* z, MathFaults* faults)
 {
     double re = std::fabs(z->real);
     double im = std::fabs(z->imag);
@@ -75,14 +75,14 @@ double cabs(const ComplexPair* z)
     int eb = 0;
     std::frexp(b, &eb);
     if (e + eb > 1024) {
-        mathfault("cabs", MATH_OVERFLOW);
+        mathfault("cabs", MATH_OVERFLOW, faults);
         return MATH_HUGE;
     }
     // Below 2^-1022 ldexp rounds to the subnormal magnitude (or to 0 below 2^-1074).
     return std::ldexp(b, e);
 }
 
-void croot(const ComplexPair* z, ComplexPair* w)
+void croot(const ComplexPair* z, ComplexPair* w, MathFaults* faults)
 {
     const double x = z->real;
     const double y = z->imag;
@@ -106,7 +106,7 @@ void croot(const ComplexPair* z, ComplexPair* w)
     double t;
     if (std::fabs(y) < 0.0002 * std::fabs(x) && x > 0.0)
         t = 0.25 * y * (y / x);  // (|z| - x) / 2 from |z| - x = y^2 / (2x) - ...
-    else t = 0.5 * (cabs(z) - x);
+    else t = 0.5 * (cabs(z, faults) - x);
     double r = std::sqrt(t);
     ComplexPair q;
     if (r == 0.0) {
@@ -124,7 +124,7 @@ void croot(const ComplexPair* z, ComplexPair* w)
     // One Heron step, w = (q + z / q) / 2, removes the rounding of the first estimate.
     const ComplexPair zCopy = *z;
     ComplexPair s;
-    cdiv(&q, &zCopy, &s);
+    cdiv(&q, &zCopy, &s, faults);
     cplus(&q, &s, w);
     w->real *= 0.5;
     w->imag *= 0.5;

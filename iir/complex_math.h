@@ -9,7 +9,11 @@
 //     ctimes(a, b, out)  out = b * a
 //     cdiv(a, b, out)    out = b / a     (a is the divisor)
 // The result may be the same object as either operand or both (squaring in place,
-// dividing in place): every routine reads all it needs before it stores.
+// dividing in place): every routine reads all it needs before it stores. The routines that
+// can report a fault take the caller's record of faults as a last argument (none: the
+// report goes to lastMathError only).
+
+#include "iir/math_fault.h"
 
 struct ComplexPair {
     double real;
@@ -31,7 +35,7 @@ void ctimes(const ComplexPair* a, const ComplexPair* b, ComplexPair* out);
 // double. When |a|^2 < 1 and the quotient would exceed
 // MATH_HUGE in either part, or a = 0, out = (MATH_HUGE, MATH_HUGE) and an overflow is
 // reported as ("cdiv", MATH_OVERFLOW).
-void cdiv(const ComplexPair* a, const ComplexPair* b, ComplexPair* out);
+void cdiv(const ComplexPair* a, const ComplexPair* b, ComplexPair* out, MathFaults* faults = nullptr);
 
 // b = a.
 void ccopy(const ComplexPair* a, ComplexPair* b);
@@ -41,7 +45,7 @@ void ccopy(const ComplexPair* a, ComplexPair* b);
 // other's precision and the larger part is returned as it is. A magnitude above 2^1024
 // is reported as ("cabs", MATH_OVERFLOW) and MATH_HUGE returned; one below 2^-1024
 // gives 0. An infinite part gives +inf, a NaN part NaN.
-double cabs(const ComplexPair* z);
+double cabs(const ComplexPair* z, MathFaults* faults = nullptr);
 
 // w = a square root of z, |z| below about 1e154 (the Heron step divides z by the root,
 // and that division forms products of their parts): the one with non-negative imaginary part, and for z on the
@@ -53,7 +57,7 @@ double cabs(const ComplexPair* z);
 // against x the difference |z| - x is taken from its series, y^2 / (2x), to avoid
 // cancellation), then one Heron step w = (q + z / q) / 2. z is read completely before w
 // is written, so w may be z.
-void croot(const ComplexPair* z, ComplexPair* w);
+void croot(const ComplexPair* z, ComplexPair* w, MathFaults* faults = nullptr);
 
 // Value forms of the routines, written as the formulas read: a + b, a - b, a * b and a / b
 // are cplus(&b, &a, ...), cminus(&b, &a, ...), ctimes(&b, &a, ...) and cdiv(&b, &a, ...),
@@ -91,6 +95,21 @@ inline ComplexPair croot(const ComplexPair& z)
 {
     ComplexPair w;
     croot(&z, &w);
+    return w;
+}
+
+// a / b and the square root as the operators compute them, their reports kept in `faults`.
+inline ComplexPair quotient(const ComplexPair& a, const ComplexPair& b, MathFaults* faults)
+{
+    ComplexPair out;
+    cdiv(&b, &a, &out, faults);
+    return out;
+}
+
+inline ComplexPair croot(const ComplexPair& z, MathFaults* faults)
+{
+    ComplexPair w;
+    croot(&z, &w, faults);
     return w;
 }
 

@@ -33,31 +33,31 @@ constexpr int NOME_TERMS = 2000;
 
 }  // namespace
 
-double ellpk(double m1)
+double ellpk(double m1, MathFaults* faults)
 {
     if (!(m1 >= 0.0 && m1 <= 1.0)) {
-        mathfault("ellpk", MATH_DOMAIN);
+        mathfault("ellpk", MATH_DOMAIN, faults);
         return 0.0;
     }
     if (m1 > MATH_EPSILON) return polyeval(m1, ellpkP, 10) - std::log(m1) * polyeval(m1, ellpkQ, 10);
     if (m1 == 0.0) {
-        mathfault("ellpk", MATH_SINGULARITY);
+        mathfault("ellpk", MATH_SINGULARITY, faults);
         return MATH_HUGE;
     }
     return LN_4 - 0.5 * std::log(m1);
 }
 
-double ellik(double phi, double m)
+double ellik(double phi, double m, MathFaults* faults)
 {
     if (!(m >= 0.0 && m <= 1.0)) {
-        mathfault("ellik", MATH_DOMAIN);
+        mathfault("ellik", MATH_DOMAIN, faults);
         return 0.0;
     }
     if (m == 0.0) return phi;
     double a = 1.0 - m;
     if (a == 0.0) {
         if (std::fabs(phi) >= MATH_PI_OVER_2) {
-            mathfault("ellik", MATH_SINGULARITY);
+            mathfault("ellik", MATH_SINGULARITY, faults);
             return MATH_HUGE;
         }
         return std::log(std::tan((MATH_PI_OVER_2 + phi) / 2.0));
@@ -69,7 +69,7 @@ double ellik(double phi, double m)
     if (std::fmod(npio2, 2.0) != 0.0) npio2 += 1.0;
     double bigK = 0.0;
     if (npio2 != 0.0) {
-        bigK = ellpk(a);
+        bigK = ellpk(a, faults);
         phi = phi - npio2 * MATH_PI_OVER_2;
     }
     bool negative = false;
@@ -87,8 +87,8 @@ double ellik(double phi, double m)
         double e = 1.0 / (b * t);
         if (std::fabs(e) < 10.0) {
             e = std::atan(e);
-            if (npio2 == 0.0) bigK = ellpk(a);
-            result = bigK - ellik(e, m);
+            if (npio2 == 0.0) bigK = ellpk(a, faults);
+            result = bigK - ellik(e, m, faults);
             done = true;
         }
     }
@@ -109,7 +109,7 @@ double ellik(double phi, double m)
         int steps = 0;
         while (std::fabs(g / a) > MATH_EPSILON && std::fabs(g) < previousG) {
             if (steps == LANDEN_STEPS) {
-                mathfault("ellik", MATH_OVERFLOW);
+                mathfault("ellik", MATH_OVERFLOW, faults);
                 break;
             }
             ++steps;
@@ -130,10 +130,10 @@ double ellik(double phi, double m)
     return result + npio2 * bigK;
 }
 
-int ellpj(double u, double m, double* sn, double* cn, double* dn, double* ph)
+int ellpj(double u, double m, double* sn, double* cn, double* dn, double* ph, MathFaults* faults)
 {
     if (!(m >= 0.0 && m <= 1.0)) {
-        mathfault("ellpj", MATH_DOMAIN);
+        mathfault("ellpj", MATH_DOMAIN, faults);
         *sn = 0.0;
         *cn = 0.0;
         *dn = 0.0;
@@ -179,7 +179,7 @@ int ellpj(double u, double m, double* sn, double* cn, double* dn, double* ph)
     int i = 0;
     while (std::fabs(g[i] / a[i]) > MATH_EPSILON && (i == 0 || std::fabs(g[i]) < std::fabs(g[i - 1]))) {
         if (i > 7) {
-            mathfault("ellpj", MATH_OVERFLOW);
+            mathfault("ellpj", MATH_OVERFLOW, faults);
             break;
         }
         const double ai = a[i];
@@ -207,10 +207,10 @@ int ellpj(double u, double m, double* sn, double* cn, double* dn, double* ph)
     return 0;
 }
 
-double nomemodulus(double q)
+double nomemodulus(double q, MathFaults* faults)
 {
     if (!(q >= 0.0 && q < 1.0)) {
-        mathfault("nomemodulus", MATH_DOMAIN);
+        mathfault("nomemodulus", MATH_DOMAIN, faults);
         return 0.0;
     }
     double a = 1.0;
@@ -227,7 +227,7 @@ double nomemodulus(double q)
         // and K' about pi/2, reaches q = 0.78 at most). Past the bound the sum reached is
         // kept and the shortfall reported.
         if (terms == NOME_TERMS) {
-            mathfault("nomemodulus", MATH_OVERFLOW);
+            mathfault("nomemodulus", MATH_OVERFLOW, faults);
             break;
         }
         ++terms;

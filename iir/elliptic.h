@@ -1,7 +1,10 @@
 #pragma once
 // Elliptic integrals and functions for the elliptic (Cauer) prototype. The parameter
 // convention is m = k^2, k the modulus; 0 <= m <= 1. Faults are reported through
-// mathfault (iir/math_fault.h) and the routine returns the fallback stated here.
+// mathfault (iir/math_fault.h), into the caller's record of faults where one is given,
+// and the routine returns the fallback stated here.
+
+#include "iir/math_fault.h"
 
 // K(m) = integral from 0 to pi/2 of (1 - m sin^2 t)^(-1/2) dt, the complete elliptic
 // integral of the first kind, taken as a function of the COMPLEMENTARY parameter
@@ -9,7 +12,7 @@
 // (error below 2e-16); for m1 <= MATH_EPSILON the asymptote ln 4 - ln(m1) / 2.
 // ellpk(1) = pi/2; ellpk(0) is the singularity: ("ellpk", MATH_SINGULARITY) and
 // MATH_HUGE. m1 outside [0, 1] (or NaN): ("ellpk", MATH_DOMAIN) and 0.
-double ellpk(double m1);
+double ellpk(double m1, MathFaults* faults = nullptr);
 
 // F(phi | m) = integral from 0 to phi of (1 - m sin^2 t)^(-1/2) dt, the incomplete
 // elliptic integral of the first kind, any finite amplitude phi, 0 <= m <= 1.
@@ -22,7 +25,7 @@ double ellpk(double m1);
 // ("ellik", MATH_SINGULARITY) and MATH_HUGE. m outside [0, 1] (or NaN):
 // ("ellik", MATH_DOMAIN) and 0. More than 40 Landen steps, which no m needs:
 // ("ellik", MATH_OVERFLOW) and the value the steps reached.
-double ellik(double phi, double m);
+double ellik(double phi, double m, MathFaults* faults = nullptr);
 
 // The Jacobi elliptic functions sn(u | m), cn(u | m), dn(u | m) and the amplitude
 // ph = am(u | m) (so sn = sin ph, cn = cos ph), any finite u, 0 <= m <= 1.
@@ -32,7 +35,7 @@ double ellik(double phi, double m);
 // backward recurrence of the amplitude. Returns 0; m outside [0, 1] (or NaN):
 // ("ellpj", MATH_DOMAIN), all four outputs 0 and -1. If eight halvings do not reach
 // MATH_EPSILON ("ellpj", MATH_OVERFLOW) is reported and the terms reached are used.
-int ellpj(double u, double m, double* sn, double* cn, double* dn, double* ph);
+int ellpj(double u, double m, double* sn, double* cn, double* dn, double* ph, MathFaults* faults = nullptr);
 
 // The modulus k that belongs to the nome q = exp(-pi K'(k) / K(k)), 0 <= q < 1, from
 // the theta series k = 4 sqrt(q) (b / a)^2 with a = 1 + 2 (q + q^4 + q^9 + ...) and
@@ -41,4 +44,4 @@ int ellpj(double u, double m, double* sn, double* cn, double* dn, double* ph);
 // ("nomemodulus", MATH_DOMAIN) and 0. At most 2000 terms of each series, which every
 // q <= 1 - 1e-5 stays within; for q closer to 1 ("nomemodulus", MATH_OVERFLOW) and the
 // value of the terms summed.
-double nomemodulus(double q);
+double nomemodulus(double q, MathFaults* faults = nullptr);

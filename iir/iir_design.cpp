@@ -1,10 +1,10 @@
 #include "iir/iir_design.h"
 
-#include "numeric/peak_gain.h"
-#include "numeric/stability.h"
 #include "iir/complex_math.h"
 #include "iir/elliptic.h"
 #include "iir/math_fault.h"
+#include "numeric/peak_gain.h"
+#include "numeric/stability.h"
 
 #include <cmath>
 
@@ -102,16 +102,16 @@ bool mapRoots(IirWorkspace& w, int first, int pairCount, int& count)
         const ComplexPair s{w.sRoots[2 * i], w.sRoots[2 * i + 1]};
         if (isOddShape(w.shape)) {
             const ComplexPair ws = W * s;
-            if (!appendWithConjugate(w, count, (1.0 + ws) / (1.0 - ws))) return false;
+            if (!appendWithConjugate(w, count, quotient(1.0 + ws, 1.0 - ws, &w.faults))) return false;
             continue;
         }
         // t = W s formed as the complex product with (W, 0), (x W - y 0, x 0 + y W), whose
         // zero parts may differ in sign from those of W * s.
         const ComplexPair t = s * width;
-        const ComplexPair root = croot(fourCSquared - 4.0 * (COMPLEX_ONE - t * t));
+        const ComplexPair root = croot(fourCSquared - 4.0 * (COMPLEX_ONE - t * t), &w.faults);
         const ComplexPair twoA = 2.0 * (COMPLEX_ONE - t);
-        const ComplexPair z1 = (twoC + root) / twoA;
-        const ComplexPair z2 = (twoC - root) / twoA;
+        const ComplexPair z1 = quotient(twoC + root, twoA, &w.faults);
+        const ComplexPair z2 = quotient(twoC - root, twoA, &w.faults);
         if (!appendWithConjugate(w, count, z1)) return false;
         // A real s root with a complex z1 has z2 = conj(z1), already appended.
         if (s.imag != 0.0 || z1.imag == 0.0)
@@ -238,7 +238,6 @@ int prewarp(IirWorkspace& w)
 // IIR_MATH_ERROR on a fault of the elliptic routines or a u or K that is not finite.
 int ellipticParameters(IirWorkspace& w)
 {
-    const unsigned long faultsBefore = mathFaultCount;
     // wr = tan(pi f3 / fs) / W for low pass, |c - cos w3| / (W sin w3) with w3 = 2 pi f3 / fs
     // for the band shapes, inverted for high pass and band stop.
     const double theta3 = MATH_PI * w.f3 / w.fs;
@@ -259,17 +258,17 @@ int ellipticParameters(IirWorkspace& w)
     w.analogCutoff = 1.0;
     w.k = 1.0 / wr;
     w.m = w.k * w.k;
-    w.completeK = ellpk(1.0 - w.m);
-    w.completeKPrime = ellpk(w.m);
+    w.completeK = ellpk(1.0 - w.m, &w.faults);
+    w.completeKPrime = ellpk(w.m, &w.faults);
     w.q = std::exp(-(w.completeKPrime / w.completeK) * n * MATH_PI);
-    const double k1 = nomemodulus(w.q);
+    const double k1 = nomemodulus(w.q, &w.faults);
     w.m1 = k1 * k1;
     const double m1p = 1.0 - w.m1;
-    w.completeK1 = ellpk(m1p);
+    w.completeK1 = ellpk(m1p, &w.faults);
     // Displacement of the poles from the imaginary axis: u = (K / (n K1)) F(atan(1/eps) | 1 - m1).
-    w.u = ellik(std::atan(1.0 / w.epsilon), m1p);
+    w.u = ellik(std::atan(1.0 / w.epsilon), m1p, &w.faults);
     w.u = w.u * w.completeK / (w.completeK1 * n);
-    if (mathFaultCount != faultsBefore || !std::isfinite(w.u) || !std::isfinite(w.completeK)) return IIR_MATH_ERROR;
+    if (w.faults.any() || !std::isfinite(w.u) || !std::isfinite(w.completeK)) return IIR_MATH_ERROR;
     return IIR_OK;
 }
 
@@ -308,20 +307,20 @@ void ellipticRoots(IirWorkspace& w)
     const int n = w.n;
     w.zeroCount = static_cast<int16_t>(n / 2);
     double ph = 0.0;
-    ellpj(w.u, 1.0 - w.m, &w.sn1, &w.cn1, &w.dn1, &ph);
+    ellpj(w.u, 1.0 - w.m, &w.sn1, &w.cn1, &w.dn1, &ph, &w.faults);
     double sn = 0.0;
     double cn = 0.0;
     double dn = 0.0;
     for (int j = 0; j < w.zeroCount; ++j) {
         const int r = n - 1 - 2 * j;
-        ellpj(w.completeK * r / n, w.m, &sn, &cn, &dn, &ph);
+        ellpj(w.completeK * r / n, w.m, &sn, &cn, &dn, &ph, &w.faults);
         const int e = 2 * (w.poleCount + j);
         w.sRoots[e] = 0.0;
         w.sRoots[e + 1] = w.analogCutoff / (w.k * sn);
     }
     for (int i = 0; i < w.poleCount; ++i) {
         const int r = n - 1 - 2 * i;
-        ellpj(w.completeK * r / n, w.m, &sn, &cn, &dn, &ph);
+        ellpj(w.completeK * r / n, w.m, &sn, &cn, &dn, &ph, &w.faults);
         const double t = w.sn1 * sn * w.k;
         const double d = w.cn1 * w.cn1 + t * t;
         w.sRoots[2 * i] = -(w.cn1 / d) * w.sn1 * dn * cn * w.analogCutoff;
@@ -472,27 +471,27 @@ int normalizeGain(IirWorkspace& w)
 }
 
 // Every designed pole strictly inside the unit circle, and no fault of the elliptic or
-// complex routines since faultsBefore.
-bool polesInsideWithoutFault(const IirWorkspace& w, unsigned long faultsBefore)
+// complex routines in this design.
+bool polesInsideWithoutFault(IirWorkspace& w)
 {
     for (int i = 0; i < w.zOrder; ++i)
-        if (!(cabs(&w.zRoots[i]) < 1.0)) return false;
-    return mathFaultCount == faultsBefore;
+        if (!(cabs(&w.zRoots[i], &w.faults) < 1.0)) return false;
+    return !w.faults.any();
 }
 
 // Verification: nothing leaves the engine that is not the designed filter: every value
 // finite, a gain that keeps the numerator, every pole strictly inside the unit circle (the
 // designed roots, and the roots of the denominator as stored, decided exactly), a response
 // of the stored coefficients that peaks where the prototype's passband does, and no fault
-// since faultsBefore. IIR_MATH_ERROR otherwise.
-int verifyDesign(const IirWorkspace& w, unsigned long faultsBefore)
+// in this design. IIR_MATH_ERROR otherwise.
+int verifyDesign(IirWorkspace& w)
 {
     const int zOrder = w.zOrder;
     const double* d = w.denominator;
     const double* p = w.numerator;
     if (!finiteArray(d, zOrder + 1) || !finiteArray(p, zOrder + 1) || !std::isfinite(w.gain) || w.gain == 0.0)
         return IIR_MATH_ERROR;
-    if (!polesInsideWithoutFault(w, faultsBefore)) return IIR_MATH_ERROR;
+    if (!polesInsideWithoutFault(w)) return IIR_MATH_ERROR;
     if (!strictlyStable(d, zOrder)) return IIR_MATH_ERROR;
     if (!iirPeakGainAcceptable(peakGain(p, d, zOrder))) return IIR_MATH_ERROR;
     return IIR_OK;
@@ -516,12 +515,12 @@ int productFormGain(IirWorkspace& w)
     ComplexPair num = COMPLEX_ONE;
     ComplexPair den = COMPLEX_ONE;
     for (int i = 0; i < w.zOrder; ++i) {
-        den = den * (COMPLEX_ONE - w.zRoots[i] / reference);
-        num = num * (COMPLEX_ONE - w.zRoots[w.zOrder + i] / reference);
+        den = den * (COMPLEX_ONE - quotient(w.zRoots[i], reference, &w.faults));
+        num = num * (COMPLEX_ONE - quotient(w.zRoots[w.zOrder + i], reference, &w.faults));
     }
-    const double ratio = (num / den).real;
+    const double ratio = quotient(num, den, &w.faults).real;
     w.gain = 1.0 / (ratio * w.gainScale);
-    if (w.kind != IirPrototype::Elliptic && cabs(&num) == 0.0) w.gain = 1.0;
+    if (w.kind != IirPrototype::Elliptic && cabs(&num, &w.faults) == 0.0) w.gain = 1.0;
     if (!std::isfinite(w.gain) || w.gain == 0.0) return IIR_MATH_ERROR;
     return IIR_OK;
 }
@@ -545,11 +544,11 @@ int iirDesign(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t order,
               double* outNum)
 {
     if (outZOrder == nullptr || outDen == nullptr || outNum == nullptr) return IIR_BAD_ARGUMENT;
-    const unsigned long faultsBefore = mathFaultCount;
+    w.faults = MathFaults{};
     int code = zPlaneRoots(w, kind, shape, order, rippleDb, fs, passEdge, otherPassEdge, stopEdge);
     if (code == IIR_OK) code = expandPolynomials(w);
     if (code == IIR_OK) code = normalizeGain(w);
-    if (code == IIR_OK) code = verifyDesign(w, faultsBefore);
+    if (code == IIR_OK) code = verifyDesign(w);
     if (code != IIR_OK) return code;
 
     *outZOrder = w.zOrder;
@@ -565,13 +564,13 @@ bool iirPeakGainAcceptable(double peak) { return peak <= PEAK_GAIN_LIMIT && peak
 int iirDesignRoots(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t order, double rippleDb, double fs,
                    double passEdge, double otherPassEdge, double stopEdge)
 {
-    const unsigned long faultsBefore = mathFaultCount;
+    w.faults = MathFaults{};
     int code = zPlaneRoots(w, kind, shape, order, rippleDb, fs, passEdge, otherPassEdge, stopEdge);
     if (code == IIR_OK) code = productFormGain(w);
     if (code != IIR_OK) return code;
     for (int i = 0; i < 2 * w.zOrder; ++i)
         if (!std::isfinite(w.zRoots[i].real) || !std::isfinite(w.zRoots[i].imag)) return IIR_MATH_ERROR;
-    return polesInsideWithoutFault(w, faultsBefore) ? IIR_OK : IIR_MATH_ERROR;
+    return polesInsideWithoutFault(w) ? IIR_OK : IIR_MATH_ERROR;
 }
 
 int iirDesign(IirPrototype kind, IirShape shape, int16_t order, double rippleDb, double fs, double passEdge,

@@ -92,6 +92,9 @@ struct IirWorkspace {
     double numerator[IIR_CAPACITY] = {};
     double imagWork[IIR_CAPACITY] = {};
     double gain = 0.0;  // factor applied to the numerator
+    // The reports of the elliptic and complex routines during the latest design into this
+    // workspace (cleared when a design begins): any report makes the design IIR_MATH_ERROR.
+    MathFaults faults;
 };
 
 // Designs the filter

@@ -1,12 +1,14 @@
 #include "iir/math_fault.h"
 
-int16_t lastMathError = MATH_UNKNOWN;
-unsigned long mathFaultCount = 0;
+std::atomic<int16_t> lastMathError{MATH_UNKNOWN};
 
-void mathfault(const char* /*name*/, int code)
+void mathfault(const char* /*name*/, int code, MathFaults* faults)
 {
     lastMathError = static_cast<int16_t>(code);
-    ++mathFaultCount;
+    if (faults) {
+        ++faults->count;
+        faults->last = static_cast<int16_t>(code);
+    }
 }
 
 const char* mathErrorText(int code)

@@ -4,6 +4,7 @@
 // represented. Reporting records the code and returns; it never shows anything, and
 // the routine that reported goes on with its documented fallback value.
 
+#include <atomic>
 #include <cstdint>
 
 inline constexpr double MATH_PI = 3.141592653589793;
@@ -23,16 +24,28 @@ inline constexpr int16_t MATH_UNDERFLOW = 4;
 inline constexpr int16_t MATH_TOTAL_LOSS = 5;
 inline constexpr int16_t MATH_PARTIAL_LOSS = 6;
 
-// Code of the most recent report of the process (0 before the first one).
-extern int16_t lastMathError;
+// Code of the most recent report of the process (0 before the first one). Nothing decides
+// anything by it: it is atomic so that designs on several threads may report at once.
+extern std::atomic<int16_t> lastMathError;
 
-// Number of reports made so far in the process. A caller that needs to know whether a
-// computation stayed inside every domain compares it before and after.
-extern unsigned long mathFaultCount;
+// The reports of one computation, kept by its caller: the engine passes its own record to
+// every routine it calls, so that whether a design stayed inside every domain travels with
+// that design, whatever runs on other threads.
+struct MathFaults {
+    int count = 0;                // reports made
+    int16_t last = MATH_UNKNOWN;  // code of the latest one
+    bool any() const { return count > 0; }
+    MathFaults& operator|=(const MathFaults& other)
+    {
+        if (other.any()) last = other.last;
+        count += other.count;
+        return *this;
+    }
+};
 
-// Records a report: lastMathError = code and one more in mathFaultCount. `name` is the
-// reporting routine's name; it is accepted for the record but not kept.
-void mathfault(const char* name, int code);
+// Records a report: lastMathError = code and, when `faults` is given, the report in it.
+// `name` is the reporting routine's name; it is accepted for the record but not kept.
+void mathfault(const char* name, int code, MathFaults* faults = nullptr);
 
 // The text that belongs to a code ("domain", "singularity", ...), "unknown" for a code
 // outside 0 ... 6.

@@ -39,14 +39,14 @@ const char* const DESIGN_FAILURE =
 
 // The design as a cascade into doc.designed.sections; numerator and denominator are
 // cleared, count is the order + 1.
-std::optional<std::string> designSections(DesignDocument& doc, int order)
+std::optional<DesignFailure> designSections(DesignDocument& doc, int order)
 {
     const IirDesignInputs in = iirDesignInputs(doc, order);
     IirSection sections[IIR_MAX_SECTIONS];
     int count = 0;
     if (iirDesignSections(in.kind, in.shape, in.order, in.rippleDb, in.fs, in.passEdge, in.otherPassEdge, in.stopEdge,
                           &count, sections) != IIR_OK)
-        return std::string(DESIGN_FAILURE);
+        return DesignFailure{DESIGN_FAILURE};
     DesignedFilter& d = doc.designed;
     d.sections.assign(static_cast<std::size_t>(count), DesignedSection{});
     int zOrder = 0;
@@ -166,14 +166,14 @@ SizeCheck PolesmithEngine::checkRequest(const DesignDocument& doc, std::string_v
     return SizeCheck::design(static_cast<int>(order));
 }
 
-std::optional<std::string> PolesmithEngine::design(DesignDocument& doc, int size)
+std::optional<DesignFailure> PolesmithEngine::design(DesignDocument& doc, int size)
 {
     if (doc.structure == FilterStructure::Sections) return designSections(doc, size);
     const IirDesignInputs in = iirDesignInputs(doc, size);
     int16_t zOrder = 0;
     const int result = iirDesign(in.kind, in.shape, in.order, in.rippleDb, in.fs, in.passEdge, in.otherPassEdge,
                                  in.stopEdge, &zOrder, doc.designed.denominator.data(), doc.designed.numerator.data());
-    if (result != IIR_OK) return std::string(DESIGN_FAILURE);
+    if (result != IIR_OK) return DesignFailure{DESIGN_FAILURE};
     doc.designed.count = zOrder + 1;
     doc.designed.sections.clear();
     return std::nullopt;

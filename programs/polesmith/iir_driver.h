@@ -25,7 +25,7 @@ int estimateIirOrder(const DesignDocument& doc);
 class PolesmithEngine : public DesignEngine {
 public:
     SizeCheck checkRequest(const DesignDocument& doc, std::string_view sizeText) const override;
-    std::optional<std::string> design(DesignDocument& doc, int size) override;
+    std::optional<DesignFailure> design(DesignDocument& doc, int size) override;
     // After a design that could not be carried out: the nearest orders that can.
     std::string failureHint(DesignDocument& doc, int size) override;
     int estimate(const DesignDocument& doc) const override;

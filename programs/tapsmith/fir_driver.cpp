@@ -82,31 +82,28 @@ SizeCheck TapsmithEngine::checkRequest(const DesignDocument& doc, std::string_vi
     return check;
 }
 
-std::optional<std::string> TapsmithEngine::design(DesignDocument& doc, int size)
+std::optional<DesignFailure> TapsmithEngine::design(DesignDocument& doc, int size)
 {
     const FirBandInputs in = firBandInputs(doc);
     const bool fixed = size <= FIR_FIXED_VARIANT_MAX;
-    const int result = (fixed ? remezDesignFixed : remezDesignLarge)(doc.spec.bandCount, size, in.edges, in.desired,
-                                                                     in.deviations, doc.designed.numerator.data(),
-                                                                     doc.ngrid);
-    lastResult_ = result;
-    if (result == REMEZ_OK) {
+    double* taps = doc.designed.numerator.data();
+    const RemezResult result =
+        fixed ? remezDesignFixed(doc.spec.bandCount, size, in.edges, in.desired, in.deviations, taps, doc.ngrid)
+              : remezDesignLarge(doc.spec.bandCount, size, in.edges, in.desired, in.deviations, taps, doc.ngrid,
+                                 threads_);
+    if (result.code == REMEZ_OK) {
         doc.designed.count = size;
-        doc.designed.stoppedAtIterationLimit = remezLastDesignInfo().stoppedAtLimit;
+        doc.designed.stoppedAtIterationLimit = result.stoppedAtLimit;
         return std::nullopt;
     }
-    if (result == REMEZ_NO_MEMORY) return std::string("Insufficient memory");
-    if (fixed) return std::string("Sorry, did not converge");
-    return std::string("Sorry, algorithm did not converge\r\nTry changing NCOEFF or other parameters slightly");
-}
-
-std::string TapsmithEngine::failureHint(DesignDocument& doc, int size)
-{
     // Where the exchange did not converge another length may; where memory ran out, no
     // other length is the answer.
-    if (lastResult_ != REMEZ_NO_CONVERGENCE) return {};
-    return nearestSizesHint(*this, doc, size);
+    if (result.code == REMEZ_NO_MEMORY) return DesignFailure{"Insufficient memory", false};
+    if (fixed) return DesignFailure{"Sorry, did not converge", true};
+    return DesignFailure{"Sorry, algorithm did not converge\r\nTry changing NCOEFF or other parameters slightly", true};
 }
+
+std::string TapsmithEngine::failureHint(DesignDocument& doc, int size) { return nearestSizesHint(*this, doc, size); }
 
 int TapsmithEngine::estimate(const DesignDocument& doc) const { return estimateFirSize(doc); }
 

@@ -22,12 +22,15 @@ FirBandInputs firBandInputs(const DesignDocument& doc);
 class TapsmithEngine : public DesignEngine {
 public:
     SizeCheck checkRequest(const DesignDocument& doc, std::string_view sizeText) const override;
-    std::optional<std::string> design(DesignDocument& doc, int size) override;
+    // threads: how many threads one long design may use (0: every core).
+    explicit TapsmithEngine(int threads = 0) : threads_(threads) {}
+
+    std::optional<DesignFailure> design(DesignDocument& doc, int size) override;
     // After an exchange that did not converge: the nearest lengths that do.
     std::string failureHint(DesignDocument& doc, int size) override;
     int estimate(const DesignDocument& doc) const override;
     std::string designTitle(const DesignDocument& doc) const override;
 
 private:
-    int lastResult_ = REMEZ_OK;  // of the last design
+    int threads_;
 };

@@ -27,10 +27,10 @@ struct RangeEngine : ScriptedEngine {
         if (n < least || n > most || (oddOnly && n % 2 == 0)) return SizeCheck::refuse("no");
         return SizeCheck::design(n);
     }
-    std::optional<std::string> design(DesignDocument& doc, int size) override
+    std::optional<DesignFailure> design(DesignDocument& doc, int size) override
     {
         tried.push_back(size);
-        if (!designing.count(size)) return "no";
+        if (!designing.count(size)) return DesignFailure{"no"};
         doc.designed.numerator[0] = size;
         doc.designed.count = size;
         return std::nullopt;

@@ -33,14 +33,14 @@ struct DesignRequest {
 
 int bandsOf(const DesignRequest& s) { return static_cast<int>(s.desired.size()); }
 
-int designLarge(const DesignRequest& s, std::vector<double>& out)
+RemezResult designLarge(const DesignRequest& s, std::vector<double>& out)
 {
     out.assign(s.length, 0.0);
     return remezDesignLarge(bandsOf(s), s.length, s.edges.data(), s.desired.data(), s.deviations.data(), out.data(),
                             s.density);
 }
 
-int designFixed(const DesignRequest& s, std::vector<double>& out)
+RemezResult designFixed(const DesignRequest& s, std::vector<double>& out)
 {
     out.assign(s.length, 0.0);
     return remezDesignFixed(bandsOf(s), s.length, s.edges.data(), s.desired.data(), s.deviations.data(), out.data(),
@@ -554,9 +554,10 @@ TEST_P(ScipyReference, AgreesWithScipyAndBitForBitWithTheScalarEvaluation)
 {
     const ReferenceCase& c = GetParam();
     std::vector<double> ours;
-    ASSERT_EQ(designLarge(c.request, ours), REMEZ_OK);
+    const RemezResult result = designLarge(c.request, ours);
+    ASSERT_EQ(result.code, REMEZ_OK);
     ASSERT_EQ(ours.size(), c.coefficients.size());
-    EXPECT_EQ(remezLastDesignInfo().floorCount, 0) << "scipy has no floor; choose another case";
+    EXPECT_EQ(result.floorCount, 0) << "scipy has no floor; choose another case";
     double largest = 0.0;
     for (double v : c.coefficients) largest = std::max(largest, std::fabs(v));
     for (size_t k = 0; k < ours.size(); ++k)
@@ -582,7 +583,7 @@ TEST(ScalarEvaluation, RandomRequestsGiveTheSameResultCodeAndBits)
     for (int i = 0; i < designs; ++i) {
         const DesignRequest request = randomRequest(random, 600);
         std::vector<double> ours, oracle;
-        const int code = request.length <= 49 ? designFixed(request, ours) : designLarge(request, ours);
+        const int code = request.length <= 49 ? designFixed(request, ours).code : designLarge(request, ours).code;
         const int oracleCode = ScalarRemez().design(request, oracle);
         ASSERT_EQ(code, oracleCode) << describe(request);
         if (code == REMEZ_OK) {
@@ -626,7 +627,7 @@ TEST(ScalarEvaluation, ACandidateAboveTheLastPointWinsOverOneBelowTheFirst)
     };
     for (const DesignRequest& request : requests) {
         std::vector<double> ours, oracle;
-        ASSERT_EQ(designFixed(request, ours), REMEZ_OK) << describe(request);
+        ASSERT_EQ(designFixed(request, ours).code, REMEZ_OK) << describe(request);
         ASSERT_EQ(ScalarRemez().design(request, oracle), REMEZ_OK) << describe(request);
         EXPECT_TRUE(sameBits(ours, oracle)) << describe(request);
     }
@@ -639,8 +640,7 @@ TEST(ScalarEvaluation, LongDesignsOnAllThreadsGiveTheSameBits)
     const DesignRequest bandPass{1200, 32, {0.0, 0.1, 0.11, 0.3, 0.31, 0.5}, {0.0, 1.0, 0.0}, {0.01, 0.05, 0.001}};
     for (const DesignRequest& request : {lowPass, bandPass}) {
         std::vector<double> ours, oracle;
-        remezSetThreadCount(0);
-        const int code = designLarge(request, ours);
+        const int code = designLarge(request, ours).code;
         const int oracleCode = ScalarRemez().design(request, oracle);
         ASSERT_EQ(code, oracleCode) << describe(request);
         if (code == REMEZ_OK) {

@@ -27,14 +27,14 @@ struct Request {
 int bandsOf(const Request& s) { return static_cast<int>(s.desired.size()); }
 
 // Designs into an array prefilled with UNTOUCHED.
-int designLarge(const Request& s, int length, int density, std::vector<double>& out)
+RemezResult designLarge(const Request& s, int length, int density, std::vector<double>& out, int threads = 0)
 {
     out.assign(length, UNTOUCHED);
     return remezDesignLarge(bandsOf(s), length, s.edges.data(), s.desired.data(), s.deviations.data(), out.data(),
-                            density);
+                            density, threads);
 }
 
-int designFixed(const Request& s, int length, int density, std::vector<double>& out)
+RemezResult designFixed(const Request& s, int length, int density, std::vector<double>& out)
 {
     out.assign(length, UNTOUCHED);
     return remezDesignFixed(bandsOf(s), length, s.edges.data(), s.desired.data(), s.deviations.data(), out.data(),
@@ -97,8 +97,8 @@ TEST_P(FixedAndLarge, WriteTheSameBitsForEveryLengthUpTo49)
     for (int density : {16, 32, 64}) {
         for (int length = 3; length <= 49; ++length) {
             std::vector<double> fixed, large;
-            const int fixedCode = designFixed(request, length, density, fixed);
-            const int largeCode = designLarge(request, length, density, large);
+            const int fixedCode = designFixed(request, length, density, fixed).code;
+            const int largeCode = designLarge(request, length, density, large).code;
             ASSERT_EQ(fixedCode, largeCode) << "length " << length << " density " << density;
             ASSERT_EQ(std::memcmp(fixed.data(), large.data(), length * sizeof(double)), 0)
                 << "length " << length << " density " << density;
@@ -113,17 +113,18 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FixedAndLarge,
 TEST(FixedVariant, Holds49TapsAtDensity64WhoseGridExceeds816Points)
 {
     std::vector<double> h;
-    ASSERT_EQ(designFixed(LOW_PASS, 49, 64, h), REMEZ_OK);
-    EXPECT_GT(remezLastDesignInfo().gridPoints, 816);
+    const RemezResult r = designFixed(LOW_PASS, 49, 64, h);
+    ASSERT_EQ(r.code, REMEZ_OK);
+    EXPECT_GT(r.gridPoints, 816);
     EXPECT_TRUE(finiteAndSymmetric(h));
 }
 
 TEST(FixedVariant, RefusesLengthsAbove49AndLeavesTheArray)
 {
     std::vector<double> h;
-    EXPECT_EQ(designFixed(LOW_PASS, 50, 16, h), REMEZ_NO_MEMORY);
+    EXPECT_EQ(designFixed(LOW_PASS, 50, 16, h).code, REMEZ_NO_MEMORY);
     EXPECT_TRUE(untouched(h));
-    EXPECT_EQ(designLarge(LOW_PASS, 50, 16, h), REMEZ_OK);
+    EXPECT_EQ(designLarge(LOW_PASS, 50, 16, h).code, REMEZ_OK);
     EXPECT_TRUE(finiteAndSymmetric(h));
 }
 
@@ -132,11 +133,11 @@ TEST(LargeVariant, ReportsNoMemoryAndLeavesTheArrayWhenStorageFails)
     std::vector<double> h;
     remezFailNextAllocation();
     // The fixed variant owns its storage and is not affected.
-    ASSERT_EQ(designFixed(LOW_PASS, 31, 16, h), REMEZ_OK);
-    EXPECT_EQ(designLarge(LOW_PASS, 101, 16, h), REMEZ_NO_MEMORY);
+    ASSERT_EQ(designFixed(LOW_PASS, 31, 16, h).code, REMEZ_OK);
+    EXPECT_EQ(designLarge(LOW_PASS, 101, 16, h).code, REMEZ_NO_MEMORY);
     EXPECT_TRUE(untouched(h));
     // Only one attempt fails.
-    EXPECT_EQ(designLarge(LOW_PASS, 101, 16, h), REMEZ_OK);
+    EXPECT_EQ(designLarge(LOW_PASS, 101, 16, h).code, REMEZ_OK);
     EXPECT_TRUE(finiteAndSymmetric(h));
 }
 
@@ -145,7 +146,7 @@ TEST(LargeVariant, ReportsNoMemoryAndLeavesTheArrayWhenStorageFails)
 TEST(Design, ThreeTapsAreSymmetricAndEquiripple)
 {
     std::vector<double> h;
-    ASSERT_EQ(designFixed(LOW_PASS, 3, 16, h), REMEZ_OK);
+    ASSERT_EQ(designFixed(LOW_PASS, 3, 16, h).code, REMEZ_OK);
     ASSERT_TRUE(finiteAndSymmetric(h));
     // Weighted errors of an equiripple design are equal in both bands: pass error = 10 * stop error.
     EXPECT_NEAR(worstDeviation(h, LOW_PASS, 0), 10.0 * worstDeviation(h, LOW_PASS, 1),
@@ -156,13 +157,13 @@ TEST(Design, DeviationsOfOneHundredthAndOneThousandthGiveWeightsOneAndTen)
 {
     for (int length : {31, 32, 101}) {
         std::vector<double> h;
-        ASSERT_EQ(designLarge(LOW_PASS, length, 16, h), REMEZ_OK);
+        ASSERT_EQ(designLarge(LOW_PASS, length, 16, h).code, REMEZ_OK);
         const double ratio = worstDeviation(h, LOW_PASS, 0) / worstDeviation(h, LOW_PASS, 1);
         EXPECT_NEAR(ratio, 10.0, 0.3) << "length " << length;  // grid sampling leaves a few per cent
     }
     const Request equal{"equal", LOW_PASS.edges, LOW_PASS.desired, {0.01, 0.01}};
     std::vector<double> h;
-    ASSERT_EQ(designLarge(equal, 101, 16, h), REMEZ_OK);
+    ASSERT_EQ(designLarge(equal, 101, 16, h).code, REMEZ_OK);
     EXPECT_NEAR(worstDeviation(h, equal, 0) / worstDeviation(h, equal, 1), 1.0, 0.05);
 }
 
@@ -170,10 +171,11 @@ TEST(Design, EvenLengthDropsTheGridPointAtHalfTheSamplingRate)
 {
     // L = 3 and L = 4 both have r = 2 and so the same grid step; the even one loses its top point.
     std::vector<double> h;
-    ASSERT_EQ(designFixed(LOW_PASS, 3, 16, h), REMEZ_OK);
-    const int oddPoints = remezLastDesignInfo().gridPoints;
-    ASSERT_EQ(designFixed(LOW_PASS, 4, 16, h), REMEZ_OK);
-    EXPECT_EQ(remezLastDesignInfo().gridPoints, oddPoints - 1);
+    const RemezResult odd = designFixed(LOW_PASS, 3, 16, h);
+    ASSERT_EQ(odd.code, REMEZ_OK);
+    const RemezResult even = designFixed(LOW_PASS, 4, 16, h);
+    ASSERT_EQ(even.code, REMEZ_OK);
+    EXPECT_EQ(even.gridPoints, odd.gridPoints - 1);
     EXPECT_TRUE(finiteAndSymmetric(h));
     // An even-length filter has a zero at half the sampling rate.
     EXPECT_NEAR(amplitude(h, 0.5), 0.0, 1e-15);
@@ -184,10 +186,11 @@ TEST(Design, BandWithCoincidentEdgesContributesOneGridPoint)
     const Request two{"two", {0.0, 0.2, 0.3, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
     const Request three{"three", {0.0, 0.2, 0.25, 0.25, 0.3, 0.5}, {1.0, 0.0, 0.0}, {0.01, 0.01, 0.01}};
     std::vector<double> h;
-    ASSERT_EQ(designLarge(two, 61, 16, h), REMEZ_OK);
-    const int without = remezLastDesignInfo().gridPoints;
-    ASSERT_EQ(designLarge(three, 61, 16, h), REMEZ_OK);
-    EXPECT_EQ(remezLastDesignInfo().gridPoints, without + 1);
+    const RemezResult without = designLarge(two, 61, 16, h);
+    ASSERT_EQ(without.code, REMEZ_OK);
+    const RemezResult with = designLarge(three, 61, 16, h);
+    ASSERT_EQ(with.code, REMEZ_OK);
+    EXPECT_EQ(with.gridPoints, without.gridPoints + 1);
     EXPECT_LT(std::fabs(amplitude(h, 0.25)), 0.02);  // the point is held near 0 like the stop band
 }
 
@@ -198,15 +201,16 @@ TEST(Design, StopsAfter25IterationsAndReportsSuccess)
                           {0.0, 1.0, 0.0},
                           {0.001, 0.01, 0.001}};
     std::vector<double> h;
-    ASSERT_EQ(designLarge(request, 149, 16, h), REMEZ_OK);
-    EXPECT_EQ(remezLastDesignInfo().iterations, 25);
-    EXPECT_TRUE(remezLastDesignInfo().stoppedAtLimit);
+    const RemezResult limited = designLarge(request, 149, 16, h);
+    ASSERT_EQ(limited.code, REMEZ_OK);
+    EXPECT_EQ(limited.iterations, 25);
+    EXPECT_TRUE(limited.stoppedAtLimit);
     EXPECT_TRUE(finiteAndSymmetric(h));
-    // A design whose set settles says so too, and so does every thread for itself.
-    ASSERT_EQ(designLarge(LOW_PASS, 51, 16, h), REMEZ_OK);
-    EXPECT_LT(remezLastDesignInfo().iterations, 25);
-    EXPECT_FALSE(remezLastDesignInfo().stoppedAtLimit);
-    std::thread([] { EXPECT_EQ(remezLastDesignInfo().iterations, 0); }).join();
+    // A design whose set settles says so too.
+    const RemezResult settled = designLarge(LOW_PASS, 51, 16, h);
+    ASSERT_EQ(settled.code, REMEZ_OK);
+    EXPECT_LT(settled.iterations, 25);
+    EXPECT_FALSE(settled.stoppedAtLimit);
 }
 
 TEST(Design, FallingDeviationReportsNoConvergenceAndLeavesTheArray)
@@ -214,7 +218,7 @@ TEST(Design, FallingDeviationReportsNoConvergenceAndLeavesTheArray)
     // The same design fails in scipy.signal.remez at iteration 12.
     const Request request{"narrow", {0.0, 0.2, 0.205, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
     std::vector<double> h;
-    EXPECT_EQ(designLarge(request, 1001, 16, h), REMEZ_NO_CONVERGENCE);
+    EXPECT_EQ(designLarge(request, 1001, 16, h).code, REMEZ_NO_CONVERGENCE);
     EXPECT_TRUE(untouched(h));
 }
 
@@ -223,13 +227,11 @@ TEST(Design, ThreadCountDoesNotChangeABit)
     const Request request{"low", {0.0, 0.2, 0.2 + 5.0 / 2001, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
     const int length = 2001;
     std::vector<double> one, all;
-    remezSetThreadCount(1);
-    const int oneCode = designLarge(request, length, 16, one);
-    EXPECT_EQ(remezLastDesignInfo().threads, 1);
-    remezSetThreadCount(0);
-    const int allCode = designLarge(request, length, 16, all);
-    ASSERT_EQ(oneCode, REMEZ_OK);
-    ASSERT_EQ(allCode, REMEZ_OK);
+    const RemezResult oneThread = designLarge(request, length, 16, one, 1);
+    EXPECT_EQ(oneThread.threads, 1);
+    const RemezResult allThreads = designLarge(request, length, 16, all, 0);
+    ASSERT_EQ(oneThread.code, REMEZ_OK);
+    ASSERT_EQ(allThreads.code, REMEZ_OK);
     EXPECT_EQ(std::memcmp(one.data(), all.data(), one.size() * sizeof(double)), 0);
 }
 
@@ -307,10 +309,11 @@ TEST(InputRanges, TouchingOrOverlappingBandsAndValuesOutsideTheRangesAreRefused)
         const int bands = c.bandCount >= 0 ? c.bandCount : bandsOf(c.request);
         for (const bool fixed : {true, false}) {
             std::vector<double> h(c.length, UNTOUCHED);
-            const int code = (fixed ? remezDesignFixed : remezDesignLarge)(bands, c.length, c.request.edges.data(),
-                                                                           c.request.desired.data(),
-                                                                           c.request.deviations.data(), h.data(),
-                                                                           c.density);
+            const double* e = c.request.edges.data();
+            const double* d = c.request.desired.data();
+            const double* v = c.request.deviations.data();
+            const int code = fixed ? remezDesignFixed(bands, c.length, e, d, v, h.data(), c.density).code
+                                   : remezDesignLarge(bands, c.length, e, d, v, h.data(), c.density).code;
             EXPECT_EQ(code, fixed ? c.fixedCode : c.largeCode) << c.name << (fixed ? ", fixed" : ", large");
             if (code == REMEZ_OK) EXPECT_TRUE(finiteAndSymmetric(h)) << c.name;
             else EXPECT_TRUE(untouched(h)) << c.name;
@@ -335,8 +338,8 @@ TEST_P(DegenerateRequest, GivesAResultCodeOrFiniteSymmetricCoefficients)
 {
     const Degenerate& c = GetParam();
     std::vector<double> h;
-    const int code = c.length <= 49 ? designFixed(c.request, c.length, c.density, h)
-                                    : designLarge(c.request, c.length, c.density, h);
+    const int code = c.length <= 49 ? designFixed(c.request, c.length, c.density, h).code
+                                    : designLarge(c.request, c.length, c.density, h).code;
     if (code == REMEZ_OK) EXPECT_TRUE(finiteAndSymmetric(h));
     else EXPECT_TRUE(untouched(h)) << "code " << code;
     EXPECT_TRUE(code == REMEZ_OK || code == REMEZ_NO_CONVERGENCE) << "code " << code;
@@ -393,7 +396,7 @@ TEST(Design, CoefficientsFarAboveTheDesiredValuesAreNoDesign)
     };
     for (const Case& c : cases) {
         std::vector<double> h;
-        EXPECT_EQ(designLarge(c.request, c.length, c.density, h), REMEZ_NO_CONVERGENCE) << c.request.name;
+        EXPECT_EQ(designLarge(c.request, c.length, c.density, h).code, REMEZ_NO_CONVERGENCE) << c.request.name;
         EXPECT_TRUE(untouched(h)) << c.request.name;
     }
 }
@@ -423,7 +426,8 @@ TEST(Design, RandomRequestsGiveAResultCodeOrFiniteSymmetricCoefficients)
             s.deviations.push_back(std::pow(10.0, uniform(-5.0, -0.5)));
         }
         std::vector<double> h;
-        const int code = length <= 49 ? designFixed(s, length, density, h) : designLarge(s, length, density, h);
+        const int code = length <= 49 ? designFixed(s, length, density, h).code
+                                      : designLarge(s, length, density, h).code;
         ASSERT_TRUE(code == REMEZ_OK || code == REMEZ_NO_CONVERGENCE) << "design " << i;
         if (code == REMEZ_OK) {
             ++succeeded;
@@ -437,7 +441,7 @@ TEST(Design, RandomRequestsGiveAResultCodeOrFiniteSymmetricCoefficients)
             // The out-of-storage path on the same kind of input.
             remezFailNextAllocation();
             std::vector<double> g;
-            EXPECT_EQ(designLarge(s, std::max(length, 50), density, g), REMEZ_NO_MEMORY);
+            EXPECT_EQ(designLarge(s, std::max(length, 50), density, g).code, REMEZ_NO_MEMORY);
             EXPECT_TRUE(untouched(g));
         }
     }

@@ -26,14 +26,11 @@ struct Request {
 };
 
 // Designs on the given number of threads into an array prefilled with UNTOUCHED.
-int designOn(int threads, const Request& s, std::vector<double>& out)
+RemezResult designOn(int threads, const Request& s, std::vector<double>& out)
 {
-    remezSetThreadCount(threads);
     out.assign(s.length, UNTOUCHED);
-    const int code = remezDesignLarge(static_cast<int>(s.desired.size()), s.length, s.edges.data(), s.desired.data(),
-                                      s.deviations.data(), out.data(), s.density);
-    remezSetThreadCount(0);
-    return code;
+    return remezDesignLarge(static_cast<int>(s.desired.size()), s.length, s.edges.data(), s.desired.data(),
+                            s.deviations.data(), out.data(), s.density, threads);
 }
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
@@ -55,12 +52,14 @@ TEST(WorkerThreads, EachThreadCountRunsAPoolAndGivesTheBitsOfOneThread)
 {
     for (const Request& request : longDesigns) {
         std::vector<double> one;
-        ASSERT_EQ(designOn(1, request, one), REMEZ_OK) << request.name;
-        ASSERT_EQ(remezLastDesignInfo().threads, 1) << request.name;
+        const RemezResult single = designOn(1, request, one);
+        ASSERT_EQ(single.code, REMEZ_OK) << request.name;
+        ASSERT_EQ(single.threads, 1) << request.name;
         for (int threads : {4, 5, 8}) {
             std::vector<double> many;
-            ASSERT_EQ(designOn(threads, request, many), REMEZ_OK) << request.name << " on " << threads;
-            EXPECT_EQ(remezLastDesignInfo().threads, threads) << request.name;
+            const RemezResult pooled = designOn(threads, request, many);
+            ASSERT_EQ(pooled.code, REMEZ_OK) << request.name << " on " << threads;
+            EXPECT_EQ(pooled.threads, threads) << request.name;
             EXPECT_TRUE(sameBits(one, many)) << request.name << " on " << threads << " threads";
         }
     }
@@ -73,14 +72,15 @@ TEST(WorkerThreads, AFailedDesignOnThreadsLeavesTheArrayAndTheNextDesignIsWhole)
     // The deviation of this exchange falls at its twelfth iteration.
     const Request falling{"narrow", 1001, 16, {0.0, 0.2, 0.205, 0.5}, {1.0, 0.0}, {0.01, 0.01}};
     std::vector<double> h;
-    EXPECT_EQ(designOn(6, falling, h), REMEZ_NO_CONVERGENCE);
-    EXPECT_GT(remezLastDesignInfo().threads, 1);
+    const RemezResult failed = designOn(6, falling, h);
+    EXPECT_EQ(failed.code, REMEZ_NO_CONVERGENCE);
+    EXPECT_GT(failed.threads, 1);
     EXPECT_TRUE(std::all_of(h.begin(), h.end(), [](double v) { return v == UNTOUCHED; }));
 
     const Request& next = longDesigns.front();
     std::vector<double> one, many;
-    ASSERT_EQ(designOn(1, next, one), REMEZ_OK);
-    ASSERT_EQ(designOn(6, next, many), REMEZ_OK);
+    ASSERT_EQ(designOn(1, next, one).code, REMEZ_OK);
+    ASSERT_EQ(designOn(6, next, many).code, REMEZ_OK);
     EXPECT_TRUE(sameBits(one, many));
 }
 

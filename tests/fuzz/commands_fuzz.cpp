@@ -295,7 +295,6 @@ void fileCommand(FuzzInput& in, FuzzSession& s, std::string& log)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    remezSetThreadCount(1);
     char pattern[] = "/tmp/fuzz_commands.XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) oracleFailed("no temporary folder");

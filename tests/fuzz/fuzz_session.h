@@ -11,10 +11,10 @@
 
 #include "document/design_cycle.h"
 #include "document/plot_geometry.h"
-#include "programs/tapsmith/fir_driver.h"
 #include "fir/remez.h"
-#include "programs/polesmith/iir_driver.h"
 #include "output/listing.h"
+#include "programs/polesmith/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "support/fake_platform.h"
 #include "fuzz_input.h"
 
@@ -99,7 +99,7 @@ inline std::unique_ptr<DesignDocument> newDocument(Program program)
 struct FuzzSession {
     explicit FuzzSession(Program program)
         : doc(newDocument(program)),
-          engine(program == Program::Tapsmith ? static_cast<DesignEngine*>(new TapsmithEngine)
+          engine(program == Program::Tapsmith ? static_cast<DesignEngine*>(new TapsmithEngine(1))
                                               : static_cast<DesignEngine*>(new PolesmithEngine)),
           cycle(*doc, ui, *engine, buildCoefficientListing)
     {

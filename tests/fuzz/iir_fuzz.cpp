@@ -16,10 +16,10 @@
 #include <iterator>
 #include <vector>
 
-#include "numeric/peak_gain.h"
-#include "numeric/stability.h"
 #include "iir/iir_design.h"
 #include "iir/iir_sections.h"
+#include "numeric/peak_gain.h"
+#include "numeric/stability.h"
 #include "fuzz_input.h"
 
 namespace {

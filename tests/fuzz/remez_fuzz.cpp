@@ -103,12 +103,6 @@ std::string describe(bool fixed, int bandCount, int length, int density, const s
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    remezSetThreadCount(1);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput in(data, size);
@@ -143,8 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     double* h = buffer.data() + GUARD;
     double* hArg = missing == 4 ? nullptr : h;
 
-    const int result =
-        (fixed ? remezDesignFixed : remezDesignLarge)(bandCount, length, eArg, dArg, vArg, hArg, density);
+    // One thread: the fuzzer's own processes use the machine's cores.
+    const auto designWith = [&](bool fixedVariant, double* out) {
+        return fixedVariant ? remezDesignFixed(bandCount, length, eArg, dArg, vArg, out, density).code
+                            : remezDesignLarge(bandCount, length, eArg, dArg, vArg, out, density, 1).code;
+    };
+    const int result = designWith(fixed, hArg);
 
     const std::string what = describe(fixed, bandCount, length, density, edges, desired, deviations, missing);
     FUZZ_CHECK(result == REMEZ_OK || result == REMEZ_NO_MEMORY || result == REMEZ_NO_CONVERGENCE, what);
@@ -187,8 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The two variants run one algorithm: for lengths the fixed storage holds they agree.
     if (length >= 0 && length <= 49 && hArg) {
         std::vector<double> other(static_cast<size_t>(length + 2 * GUARD), untouched());
-        const int again = (fixed ? remezDesignLarge : remezDesignFixed)(bandCount, length, eArg, dArg, vArg,
-                                                                        other.data() + GUARD, density);
+        const int again = designWith(!fixed, other.data() + GUARD);
         FUZZ_CHECK(again == result, "the variants disagree on the result (" + std::to_string(result) + " and " +
                                         std::to_string(again) + "), " + what);
         FUZZ_CHECK(std::memcmp(other.data() + GUARD, h, static_cast<size_t>(length) * sizeof(double)) == 0,

@@ -148,17 +148,17 @@ TEST(ComplexMath, ValueOperatorsReadLeftToRightWithTheRoutinesBits)
         for (const ComplexPair& b : operands) {
             for (Op op : {Op::Plus, Op::Minus, Op::Times, Op::Div}) {
                 ComplexPair routine{};
-                unsigned long before = mathFaultCount;
+                lastMathError = MATH_UNKNOWN;
                 apply(op, &b, &a, &routine);
-                const unsigned long routineReports = mathFaultCount - before;
-                before = mathFaultCount;
+                const int16_t routineReport = lastMathError;
+                lastMathError = MATH_UNKNOWN;
                 const ComplexPair value = op == Op::Plus    ? a + b
                                           : op == Op::Minus ? a - b
                                           : op == Op::Times ? a * b
                                                             : a / b;
                 EXPECT_TRUE(same(value, routine)) << opName(op) << " of (" << a.real << ", " << a.imag << ") and ("
                                                   << b.real << ", " << b.imag << ")";
-                EXPECT_EQ(mathFaultCount - before, routineReports) << opName(op);
+                EXPECT_EQ(lastMathError, routineReport) << opName(op);
             }
         }
         ComplexPair root{};
@@ -217,13 +217,13 @@ class Division : public testing::TestWithParam<DivCase> {};
 TEST_P(Division, OverflowGuard)
 {
     const DivCase c = GetParam();
-    const unsigned long before = mathFaultCount;
+    MathFaults faults;
     lastMathError = MATH_UNKNOWN;
     ComplexPair out{};
-    cdiv(&c.divisor, &c.dividend, &out);
+    cdiv(&c.divisor, &c.dividend, &out, &faults);
     EXPECT_DOUBLE_EQ(out.real, c.quotient.real);
     EXPECT_DOUBLE_EQ(out.imag, c.quotient.imag);
-    EXPECT_EQ(mathFaultCount - before, c.reportsOverflow ? 1u : 0u);
+    EXPECT_EQ(faults.count, c.reportsOverflow ? 1 : 0);
     EXPECT_EQ(lastMathError, c.reportsOverflow ? MATH_OVERFLOW : MATH_UNKNOWN);
 }
 
@@ -251,11 +251,11 @@ class Magnitude : public testing::TestWithParam<AbsCase> {};
 TEST_P(Magnitude, ScaledHypotenuse)
 {
     const AbsCase c = GetParam();
-    const unsigned long before = mathFaultCount;
-    const double got = cabs(&c.z);
+    MathFaults faults;
+    const double got = cabs(&c.z, &faults);
     if (std::isnan(c.magnitude)) EXPECT_TRUE(std::isnan(got));
     else EXPECT_DOUBLE_EQ(got, c.magnitude);
-    EXPECT_EQ(mathFaultCount - before, c.reportsOverflow ? 1u : 0u);
+    EXPECT_EQ(faults.count, c.reportsOverflow ? 1 : 0);
 }
 
 const double inf = std::numeric_limits<double>::infinity();

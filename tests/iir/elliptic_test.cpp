@@ -21,11 +21,11 @@ std::vector<std::vector<double>> referenceRows(const std::string& tag) { return 
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-// Counts the reports that one call makes and the last code.
+// The reports of the calls given &faults, and the last code.
 struct Reports {
-    unsigned long before = mathFaultCount;
+    MathFaults faults;
     Reports() { lastMathError = MATH_UNKNOWN; }
-    unsigned long count() const { return mathFaultCount - before; }
+    int count() const { return faults.count; }
 };
 
 TEST(EllipticReference, CompleteIntegralMatchesScipy)
@@ -35,9 +35,9 @@ TEST(EllipticReference, CompleteIntegralMatchesScipy)
     double worst = 0.0;
     for (const auto& r : rows) {
         Reports reports;
-        const double got = ellpk(r[0]);
+        const double got = ellpk(r[0], &reports.faults);
         EXPECT_LE(relative(got, r[1]), 4.5e-16) << "m1 = " << r[0];
-        EXPECT_EQ(reports.count(), 0u);
+        EXPECT_EQ(reports.count(), 0);
         worst = std::max(worst, relative(got, r[1]));
     }
     std::printf("ellpk: worst relative error %.3g\n", worst);
@@ -150,7 +150,7 @@ TEST(Elliptic, JacobiFunctionsOfParameterZeroAreCircular)
 
 struct FaultCase {
     const char* what;
-    double (*call)();
+    double (*call)(MathFaults*);
     double fallback;
     int16_t code;
 };
@@ -163,28 +163,30 @@ TEST_P(EllipticFaults, ReportOnceAndReturnTheFallback)
 {
     const FaultCase& c = GetParam();
     Reports reports;
-    const double got = c.call();
+    const double got = c.call(&reports.faults);
     EXPECT_EQ(got, c.fallback) << c.what;
-    EXPECT_EQ(reports.count(), 1u) << c.what;
+    EXPECT_EQ(reports.count(), 1) << c.what;
     EXPECT_EQ(lastMathError, c.code) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EllipticFaults,
-    testing::Values(FaultCase{"ellpk(0): K(1) is infinite", [] { return ellpk(0.0); }, MATH_HUGE, MATH_SINGULARITY},
-                    FaultCase{"ellpk(-0.1)", [] { return ellpk(-0.1); }, 0.0, MATH_DOMAIN},
-                    FaultCase{"ellpk(1.5)", [] { return ellpk(1.5); }, 0.0, MATH_DOMAIN},
-                    FaultCase{"ellpk(NaN)", [] { return ellpk(nan); }, 0.0, MATH_DOMAIN},
-                    FaultCase{"ellik(pi/2, 1)", [] { return ellik(M_PI / 2, 1.0); }, MATH_HUGE, MATH_SINGULARITY},
-                    FaultCase{"ellik(-2, 1)", [] { return ellik(-2.0, 1.0); }, MATH_HUGE, MATH_SINGULARITY},
-                    FaultCase{"ellik(1, -0.5)", [] { return ellik(1.0, -0.5); }, 0.0, MATH_DOMAIN},
-                    FaultCase{"ellik(1, 1.5)", [] { return ellik(1.0, 1.5); }, 0.0, MATH_DOMAIN},
-                    FaultCase{"ellik(1, NaN)", [] { return ellik(1.0, nan); }, 0.0, MATH_DOMAIN},
-                    // q = 1 has no modulus: the series would run for ever.
-                    FaultCase{"nomemodulus(1)", [] { return nomemodulus(1.0); }, 0.0, MATH_DOMAIN},
-                    FaultCase{"nomemodulus(1.5)", [] { return nomemodulus(1.5); }, 0.0, MATH_DOMAIN},
-                    FaultCase{"nomemodulus(-0.1)", [] { return nomemodulus(-0.1); }, 0.0, MATH_DOMAIN},
-                    FaultCase{"nomemodulus(NaN)", [] { return nomemodulus(nan); }, 0.0, MATH_DOMAIN}),
+    testing::Values(
+        FaultCase{"ellpk(0): K(1) is infinite", [](MathFaults* f) { return ellpk(0.0, f); }, MATH_HUGE,
+                  MATH_SINGULARITY},
+        FaultCase{"ellpk(-0.1)", [](MathFaults* f) { return ellpk(-0.1, f); }, 0.0, MATH_DOMAIN},
+        FaultCase{"ellpk(1.5)", [](MathFaults* f) { return ellpk(1.5, f); }, 0.0, MATH_DOMAIN},
+        FaultCase{"ellpk(NaN)", [](MathFaults* f) { return ellpk(nan, f); }, 0.0, MATH_DOMAIN},
+        FaultCase{"ellik(pi/2, 1)", [](MathFaults* f) { return ellik(M_PI / 2, 1.0, f); }, MATH_HUGE, MATH_SINGULARITY},
+        FaultCase{"ellik(-2, 1)", [](MathFaults* f) { return ellik(-2.0, 1.0, f); }, MATH_HUGE, MATH_SINGULARITY},
+        FaultCase{"ellik(1, -0.5)", [](MathFaults* f) { return ellik(1.0, -0.5, f); }, 0.0, MATH_DOMAIN},
+        FaultCase{"ellik(1, 1.5)", [](MathFaults* f) { return ellik(1.0, 1.5, f); }, 0.0, MATH_DOMAIN},
+        FaultCase{"ellik(1, NaN)", [](MathFaults* f) { return ellik(1.0, nan, f); }, 0.0, MATH_DOMAIN},
+        // q = 1 has no modulus: the series would run for ever.
+        FaultCase{"nomemodulus(1)", [](MathFaults* f) { return nomemodulus(1.0, f); }, 0.0, MATH_DOMAIN},
+        FaultCase{"nomemodulus(1.5)", [](MathFaults* f) { return nomemodulus(1.5, f); }, 0.0, MATH_DOMAIN},
+        FaultCase{"nomemodulus(-0.1)", [](MathFaults* f) { return nomemodulus(-0.1, f); }, 0.0, MATH_DOMAIN},
+        FaultCase{"nomemodulus(NaN)", [](MathFaults* f) { return nomemodulus(nan, f); }, 0.0, MATH_DOMAIN}),
     [](const testing::TestParamInfo<FaultCase>& info) { return identifierOf(info.param.what); });
 
 TEST(EllipticFaults, JacobiFunctionsOutsideTheDomainGiveZerosAndMinusOne)
@@ -192,12 +194,12 @@ TEST(EllipticFaults, JacobiFunctionsOutsideTheDomainGiveZerosAndMinusOne)
     for (double m : {-0.1, 1.0000001, nan}) {
         Reports reports;
         double sn = 5.0, cn = 5.0, dn = 5.0, ph = 5.0;
-        EXPECT_EQ(ellpj(0.5, m, &sn, &cn, &dn, &ph), -1) << m;
+        EXPECT_EQ(ellpj(0.5, m, &sn, &cn, &dn, &ph, &reports.faults), -1) << m;
         EXPECT_EQ(sn, 0.0);
         EXPECT_EQ(cn, 0.0);
         EXPECT_EQ(dn, 0.0);
         EXPECT_EQ(ph, 0.0);
-        EXPECT_EQ(reports.count(), 1u);
+        EXPECT_EQ(reports.count(), 1);
         EXPECT_EQ(lastMathError, MATH_DOMAIN);
     }
 }
@@ -206,24 +208,26 @@ TEST(EllipticFaults, InsideTheDomainNothingIsReported)
 {
     Reports reports;
     double sn = 0.0, cn = 0.0, dn = 0.0, ph = 0.0;
-    ellpk(1e-20);
-    ellik(1.0, 1.0);
-    ellik(40.0, 0.999);
-    ellpj(3.0, 0.9999999999, &sn, &cn, &dn, &ph);
-    ellpj(3.0, 0.99999999989, &sn, &cn, &dn, &ph);  // the most halvings the mean needs
-    ellpj(-3.0, 1e-9, &sn, &cn, &dn, &ph);
-    nomemodulus(0.999);
-    EXPECT_EQ(reports.count(), 0u);
+    ellpk(1e-20, &reports.faults);
+    ellik(1.0, 1.0, &reports.faults);
+    ellik(40.0, 0.999, &reports.faults);
+    ellpj(3.0, 0.9999999999, &sn, &cn, &dn, &ph, &reports.faults);
+    ellpj(3.0, 0.99999999989, &sn, &cn, &dn, &ph, &reports.faults);  // the most halvings the mean needs
+    ellpj(-3.0, 1e-9, &sn, &cn, &dn, &ph, &reports.faults);
+    nomemodulus(0.999, &reports.faults);
+    EXPECT_EQ(reports.count(), 0);
 }
 
-TEST(MathFault, RecordsTheCodeAndCounts)
+TEST(MathFault, RecordsTheCodeAndCountsInTheCallersRecord)
 {
-    const unsigned long before = mathFaultCount;
-    mathfault("test", MATH_OVERFLOW);
+    MathFaults faults;
+    mathfault("test", MATH_OVERFLOW, &faults);
     EXPECT_EQ(lastMathError, MATH_OVERFLOW);
-    mathfault("test", MATH_DOMAIN);
+    mathfault("test", MATH_DOMAIN, &faults);
     EXPECT_EQ(lastMathError, MATH_DOMAIN);
-    EXPECT_EQ(mathFaultCount - before, 2u);
+    mathfault("test", MATH_SINGULARITY);  // no record: lastMathError only
+    EXPECT_EQ(faults.count, 2);
+    EXPECT_EQ(faults.last, MATH_DOMAIN);
 }
 
 TEST(MathFault, TextsOfTheCodes)

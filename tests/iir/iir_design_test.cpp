@@ -618,11 +618,15 @@ TEST(IirDesign, EllipticFaultIsRecordedAndRefused)
     // The subnormal edge makes the modulus 0: ellpk reports the singularity of K'(0),
     // and the engine turns the report into its result instead of designing on with the
     // fallback value.
-    const unsigned long before = mathFaultCount;
     lastMathError = MATH_UNKNOWN;
-    const Filter h = design({ELLIPTIC, LOW_PASS, 4, 0.5, 1.0, tinyEdge, 0.0, 0.3});
-    EXPECT_EQ(h.result, IIR_MATH_ERROR);
-    EXPECT_GT(mathFaultCount, before);
+    IirWorkspace w;
+    int16_t zOrder = 0;
+    double den[IIR_CAPACITY] = {}, num[IIR_CAPACITY] = {};
+    EXPECT_EQ(iirDesign(w, IirPrototype::Elliptic, IirShape::LowPass, 4, 0.5, 1.0, tinyEdge, 0.0, 0.3, &zOrder, den,
+                        num),
+              IIR_MATH_ERROR);
+    EXPECT_TRUE(w.faults.any());
+    EXPECT_EQ(w.faults.last, MATH_SINGULARITY);
     EXPECT_EQ(lastMathError, MATH_SINGULARITY);
 }
 

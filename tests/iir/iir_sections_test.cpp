@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "numeric/stability.h"
 #include "iir/iir_case_names.h"
 #include "iir/iir_sections.h"
+#include "numeric/stability.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 // The refusals are checked against independent evidence drawn from the stored values
 // (exact sums, signs, quadruple-precision responses); each call runs under a time limit.
 
-#include "numeric/peak_gain.h"
 #include "iir/iir_case_names.h"
 #include "iir/iir_design.h"
+#include "numeric/peak_gain.h"
 #include "support/case_names.h"
 
 #include <gtest/gtest.h>

@@ -6,11 +6,11 @@
 // termination_reference.py), and a grid of elliptic low and high passes must end with
 // sound filters.
 
-#include "numeric/stability.h"
 #include "iir/elliptic.h"
 #include "iir/iir_case_names.h"
 #include "iir/iir_design.h"
 #include "iir/math_fault.h"
+#include "numeric/stability.h"
 #include "support/reference_rows.h"
 
 #include <gtest/gtest.h>
@@ -91,11 +91,11 @@ TEST(LoopsEnd, LandenStepsThatStalledEndAtTheScipyValue)
     const auto rows = referenceRows("ellik");
     ASSERT_GE(rows.size(), 3u);
     for (const auto& r : rows) {
-        const unsigned long before = mathFaultCount;
-        const auto f = withinTime<double>([phi = r[0], m = r[1]] { return ellik(phi, m); });
+        MathFaults faults;
+        const auto f = withinTime<double>([phi = r[0], m = r[1], &faults] { return ellik(phi, m, &faults); });
         ASSERT_TRUE(f.has_value()) << "ellik(" << r[0] << ", " << r[1] << ") did not end";
         EXPECT_LE(relative(*f, r[2]), 1e-15) << "phi = " << r[0] << ", m = " << r[1];
-        EXPECT_EQ(mathFaultCount, before);
+        EXPECT_FALSE(faults.any());
     }
 }
 
@@ -104,10 +104,10 @@ TEST(LoopsEnd, HalvingsThatStalledNeitherReportNorErr)
     const auto rows = referenceRows("ellpj");
     ASSERT_GE(rows.size(), 2u);
     for (const auto& r : rows) {
-        const unsigned long before = mathFaultCount;
+        MathFaults faults;
         double sn = 0.0, cn = 0.0, dn = 0.0, ph = 0.0;
-        ASSERT_EQ(ellpj(r[0], r[1], &sn, &cn, &dn, &ph), 0);
-        EXPECT_EQ(mathFaultCount, before) << "m = " << r[1];
+        ASSERT_EQ(ellpj(r[0], r[1], &sn, &cn, &dn, &ph, &faults), 0);
+        EXPECT_FALSE(faults.any()) << "m = " << r[1];
         EXPECT_NEAR(sn, r[2], 1e-15) << "m = " << r[1];
         EXPECT_NEAR(cn, r[3], 1e-15) << "m = " << r[1];
         EXPECT_NEAR(dn, r[4], 1e-15) << "m = " << r[1];
@@ -120,10 +120,10 @@ TEST(LoopsEnd, HalvingsThatStalledNeitherReportNorErr)
 TEST(LoopsEnd, NomeSeriesStopsOnItsBoundNearOne)
 {
     for (double q : {0.99, 0.99999, 1.0 - 1e-7, std::nextafter(1.0, 0.0)}) {
-        const unsigned long before = mathFaultCount;
-        const auto k = withinTime<double>([q] { return nomemodulus(q); });
+        MathFaults faults;
+        const auto k = withinTime<double>([q, &faults] { return nomemodulus(q, &faults); });
         ASSERT_TRUE(k.has_value()) << "nomemodulus(" << q << ") did not end";
-        EXPECT_EQ(mathFaultCount - before, q > 1.0 - 1e-5 ? 1u : 0u) << "q = " << q;
+        EXPECT_EQ(faults.count, q > 1.0 - 1e-5 ? 1 : 0) << "q = " << q;
         if (q <= 1.0 - 1e-5) {
             EXPECT_NEAR(*k, 1.0, 1e-13) << "q = " << q;
         }

@@ -21,10 +21,10 @@ struct ScriptedEngine : DesignEngine {
         return check;
     }
     SizeCheck checkRequest(const DesignDocument&, std::string_view) const override { return check; }
-    std::optional<std::string> design(DesignDocument& doc, int size) override
+    std::optional<DesignFailure> design(DesignDocument& doc, int size) override
     {
         ++designs;
-        if (failure) return failure;
+        if (failure) return DesignFailure{*failure};
         for (int i = 0; i < size; ++i) doc.designed.numerator[i] = taps[i % taps.size()];
         doc.designed.count = size;
         return std::nullopt;

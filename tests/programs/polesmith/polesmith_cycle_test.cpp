@@ -14,8 +14,8 @@
 #include "document/band_editing.h"
 #include "document/commands.h"
 #include "document/design_cycle.h"
-#include "programs/polesmith/iir_driver.h"
 #include "output/listing.h"
+#include "programs/polesmith/iir_driver.h"
 #include "support/program_session.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "document/band_editing.h"
-#include "programs/tapsmith/fir_driver.h"
 #include "fir/remez.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "support/case_names.h"
 #include "support/program_session.h"
 
@@ -48,7 +48,7 @@ bool exchangeDesigns(const DesignDocument& doc, int n)
 {
     const FirBandInputs in = firBandInputs(doc);
     std::vector<double> taps(n);
-    return remezDesignLarge(doc.spec.bandCount, n, in.edges, in.desired, in.deviations, taps.data(), doc.ngrid) ==
+    return remezDesignLarge(doc.spec.bandCount, n, in.edges, in.desired, in.deviations, taps.data(), doc.ngrid).code ==
            REMEZ_OK;
 }
 

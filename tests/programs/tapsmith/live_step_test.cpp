@@ -12,9 +12,9 @@
 
 #include "document/band_drag.h"
 #include "document/plot_geometry.h"
+#include "output/file_commands.h"
 #include "programs/tapsmith/fir_driver.h"
 #include "programs/tapsmith/fir_size_estimate.h"
-#include "output/file_commands.h"
 #include "support/program_session.h"
 
 namespace {

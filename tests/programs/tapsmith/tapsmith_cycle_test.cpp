@@ -11,9 +11,9 @@
 #include "document/band_editing.h"
 #include "document/commands.h"
 #include "document/design_cycle.h"
-#include "programs/tapsmith/fir_driver.h"
 #include "fir/remez.h"
 #include "output/listing.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "support/program_session.h"
 
 namespace {
