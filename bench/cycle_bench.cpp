@@ -8,9 +8,9 @@
 #include <chrono>
 #include <string>
 
-#include "document/band_editing.h"
+#include "app/band_editing.h"
+#include "app/design_cycle.h"
 #include "document/commands.h"
-#include "document/design_cycle.h"
 #include "document/response.h"
 #include "iir/iir_design.h"
 #include "output/listing.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <memory>
 
-#include "document/design_cycle.h"
-#include "document/fit.h"
+#include "app/design_cycle.h"
+#include "app/fit.h"
 #include "document/meets.h"
 #include "output/listing.h"
 #include "programs/tapsmith/fir_driver.h"

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <new>
 
-#include "document/plot_geometry.h"
-
 namespace {
 
 void setBand(BandSpec& band, BandKind kind, double low, double high, const DesignDocument& doc)
@@ -80,7 +78,7 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
     doc->spec.filterClass = FilterClass::LowPass;
     doc->spec.bandCount = 2;
     doc->spec.lockStep = true;
-    applyPresetLayout(*doc, true);
+    applyPresetLayout(*doc);
     return doc;
 }
 
@@ -145,7 +143,7 @@ double mirroredLevel(double a, double level)
     return 20.0 * std::log10(2.0 * std::pow(10.0, a / 20.0) - std::pow(10.0, level / 20.0));
 }
 
-void applyPresetLayout(DesignDocument& doc, bool initial)
+void applyPresetLayout(DesignDocument& doc)
 {
     FilterSpec& spec = doc.spec;
     const PresetLayout& p = doc.traits().presets;
@@ -190,5 +188,4 @@ void applyPresetLayout(DesignDocument& doc, bool initial)
             kind = kind == PASS ? STOP : PASS;
         }
     }
-    if (!initial) placeAllBands(doc);
 }

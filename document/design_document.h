@@ -2,7 +2,7 @@
 // The design document: the filter the user asks for (its bands), the settings that
 // steer estimate, design, quantization, plot and listing, the plot view, the computed
 // results, and the flags that say whether those results still match the bands.
-// One document per process; both programs use the same types.
+// The window owns one; Fit designs on copies of it. Both programs use the same types.
 
 #include <array>
 #include <cstdint>
@@ -296,9 +296,9 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
 void resetUnitDependentValues(DesignDocument& doc, bool initial);
 
 // Fills the bands for spec.filterClass and spec.bandCount with the preset layout, in the
-// current units and limits, and zeroes every worstDeviation. Unless `initial` (before the
-// plot area is known) the band rectangles are placed as well.
-void applyPresetLayout(DesignDocument& doc, bool initial);
+// current units and limits, and zeroes every worstDeviation. The band rectangles are the
+// plot's to place (placeAllBands of app/plot/plot_geometry.h).
+void applyPresetLayout(DesignDocument& doc);
 
 // The dB value of a deviation given in linear terms (amplitude a, deviation d), with the
 // meaning the dB deviation has for the band's kind and program: a stopband's level

@@ -8,11 +8,8 @@
 #include <cstdio>
 #include <map>
 
-#include "document/band_editing.h"
-#include "document/design_cycle.h"
+#include "document/band_rules.h"
 #include "document/number_text.h"
-#include "document/plot_geometry.h"
-#include "document/settings.h"
 #include "document/text_parse.h"
 
 namespace {
@@ -161,19 +158,6 @@ std::string readQuoted(std::string_view text, int characters, std::string& value
         return formatText("longer than the %i characters the Output preferences keep", {characters});
     value = out;
     return {};
-}
-
-// A band as the file holds it, and the file's band into the document's (the measured
-// worst deviation and the screen rectangle stay as they are).
-DesignBand fileBand(const BandSpec& b) { return {b.kind, b.lowEdge, b.highEdge, b.amplitude, b.deviation}; }
-
-void takeFileBand(BandSpec& band, const DesignBand& b)
-{
-    band.kind = b.kind;
-    band.lowEdge = b.lowEdge;
-    band.highEdge = b.highEdge;
-    band.amplitude = b.amplitude;
-    band.deviation = b.deviation;
 }
 
 // ---- The keys --------------------------------------------------------------------------
@@ -510,7 +494,7 @@ private:
         spec.bandCount = static_cast<int>(s.bands.size());
         spec.firstBand = s.firstBand;
         spec.lockStep = traits_.lockStepAlways || s.filterClass != FilterClass::Other;
-        applyPresetLayout(doc, true);
+        applyPresetLayout(doc);
         const bool other = isOtherClass(doc);
         for (int i = 0; i < spec.bandCount; ++i) {
             const DesignBand& b = s.bands[static_cast<std::size_t>(i)];
@@ -583,6 +567,19 @@ private:
 };
 
 }  // namespace
+
+// A band as the file holds it, and the file's band into the document's (the measured
+// worst deviation and the screen rectangle stay as they are).
+DesignBand fileBand(const BandSpec& b) { return {b.kind, b.lowEdge, b.highEdge, b.amplitude, b.deviation}; }
+
+void takeFileBand(BandSpec& band, const DesignBand& b)
+{
+    band.kind = b.kind;
+    band.lowEdge = b.lowEdge;
+    band.highEdge = b.highEdge;
+    band.amplitude = b.amplitude;
+    band.deviation = b.deviation;
+}
 
 const char* bandKindWord(BandKind kind) { return wordOf(KIND_WORDS, kind); }
 
@@ -659,52 +656,4 @@ DesignFileRead readDesignFile(const std::string& path, Program program)
         return refuse("%s is not a design file: it is larger than 1 MB");
     text.resize(n);
     return readDesignFileText(text, path, program);
-}
-
-void applyDesignSettings(DesignCycle& cycle, const DesignSettings& s)
-{
-    DesignDocument& doc = cycle.document();
-    const ProgramTraits& traits = doc.traits();
-    // The units first: the class's preset and the bands are laid out in them. The rate is
-    // typed as the X axis dialog takes it, in Hz, and kept when the units are normalized.
-    chooseFrequencyAxis(cycle, FrequencyUnits::Hz, s.samplingRate);
-    if (s.frequencyUnits == FrequencyUnits::Normalized) chooseFrequencyAxis(cycle, FrequencyUnits::Normalized, {});
-    changeMagnitudeUnits(cycle, s.magnitudeUnits);
-    if (traits.choosesPrototype) cycle.choosePrototype(s.prototype);
-    chooseStructure(cycle, s.structure);
-
-    const int count = static_cast<int>(s.bands.size());
-    std::optional<OtherClassChoice> other;
-    if (s.filterClass == FilterClass::Other) other = OtherClassChoice{count, s.firstBand};
-    selectFilterClass(cycle, s.filterClass, other);
-    FilterSpec& spec = doc.spec;
-    spec.firstBand = s.firstBand;
-    for (int i = 0; i < MAX_BANDS; ++i) {
-        BandSpec band;
-        if (i < count) takeFileBand(band, s.bands[static_cast<std::size_t>(i)]);
-        spec.bands[i] = band;
-    }
-    placeAllBands(doc);
-
-    chooseOtherFixedPrecision(cycle, s.otherFixedBits);
-    if (s.precision != Precision::FixedOther) choosePrecision(cycle, s.precision);
-    if (traits.scalingChangeable) chooseScaling(cycle, s.scaling);
-    if (traits.choosesGridDensity) chooseNgrid(cycle, s.ngrid);
-    if (s.plotResolution != doc.plotResolution) cycle.changePlotResolution(s.plotResolution);
-    chooseOutputSymbols(cycle, s.symbols);
-
-    doc.designValid = false;
-    doc.resultsStale = true;
-    if (cycle.platform().bandDialogOpen()) {
-        refreshBandFields(cycle);
-        cycle.platform().bandDialogLayoutChanged();
-    }
-    cycle.platform().invalidate(WindowArea::Whole);
-    if (s.size) {
-        doc.requestedSize = *s.size;
-        cycle.platform().setSizeBoxText(formatText("%i", {*s.size}));
-    } else {
-        cycle.estimate();
-    }
-    cycle.compute();
 }

@@ -16,8 +16,6 @@
 
 #include "document/design_document.h"
 
-class DesignCycle;
-
 // The format version this program writes; it reads this one and every earlier one.
 inline constexpr int DESIGN_FORMAT_VERSION = 1;
 
@@ -79,8 +77,7 @@ DesignFileRead readDesignFileText(std::string_view text, std::string_view name, 
 // it by its path.
 DesignFileRead readDesignFile(const std::string& path, Program program);
 
-// Takes the settings into the document through the commands the windows use: units and
-// sampling rate, class and bands (placed on the plot), prototype, precision, scaling,
-// Ngrid, plot resolution and symbols; then the size, or the estimate where there is none,
-// and a design pass as COMPUTE runs it.
-void applyDesignSettings(DesignCycle& cycle, const DesignSettings& settings);
+// A band as the file holds it, and the file's band into the document's (the measured
+// worst deviation and the screen rectangle stay as they are).
+DesignBand fileBand(const BandSpec& b);
+void takeFileBand(BandSpec& band, const DesignBand& b);

@@ -1,6 +1,5 @@
 #include "document/program.h"
 
-#include "document/band_drag.h"
 #include "document/commands.h"
 #include "document/design_document.h"
 
@@ -17,7 +16,7 @@ constexpr ProgramTraits TAPSMITH{
     .onesidedPassband = false,
     .uniformFewestBands = 0,
     .listsBandNumbers = false,
-    .dragRules = &TAPSMITH_DRAG_RULES,
+    .dragRules = DragRuleSet::Tapsmith,
     .presets = {.cumulative = true,
                 .twoBandHigh = 0.45,
                 .twoBandGap = 0.1,
@@ -62,7 +61,7 @@ constexpr ProgramTraits POLESMITH{
     .onesidedPassband = true,
     .uniformFewestBands = 3,
     .listsBandNumbers = true,
-    .dragRules = &POLESMITH_DRAG_RULES,
+    .dragRules = DragRuleSet::Polesmith,
     .presets = {.cumulative = false,
                 .twoBandHigh = 0.45,
                 .twoBandGap = 0.0,

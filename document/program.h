@@ -8,7 +8,6 @@
 
 enum class Program { Tapsmith, Polesmith };
 
-struct DragRules;                   // document/band_drag.cpp
 enum class FixedScaling : int16_t;  // document/design_document.h
 
 // Where the inner band edges of the standard presets lie, as fractions of the full
@@ -34,23 +33,27 @@ struct OutputPreset {
     const char* delimiter;
 };
 
+// The rule sets of the plot's mouse dragging (app/plot/band_drag.cpp): what a press grabs
+// and how each edge moves. None is no program's.
+enum class DragRuleSet { None, Tapsmith, Polesmith };
+
 struct ProgramTraits {
     Program program;
     const char* name;     // "Tapsmith" / "Polesmith"
     const char* version;  // "v2.5" / "v1.5", as it appears in messages
 
     // The bands.
-    int bandCapacity;            // largest bandCount this program uses
-    bool hasOtherClass;          // class Other with 1 to 8 free bands, each with its own
-                                 // amplitude and kind, which Apply stores
-    bool hasIntermediateBands;   // bands of any amplitude
-    bool lockStepAlways;         // lockStep stays set for every class
-    bool onesidedPassband;       // passband deviation lies below the amplitude only; the
-                                 // dB deviation of a passband is then its attenuation, of
-                                 // any other band its upper level
-    int uniformFewestBands;      // UNIFORM leaves a band list shorter than this as it is
-    bool listsBandNumbers;       // the band-specs box names each number, "(1,2,3)", not "(1..3)"
-    const DragRules* dragRules;  // what a press on the plot grabs and how each edge moves
+    int bandCapacity;           // largest bandCount this program uses
+    bool hasOtherClass;         // class Other with 1 to 8 free bands, each with its own
+                                // amplitude and kind, which Apply stores
+    bool hasIntermediateBands;  // bands of any amplitude
+    bool lockStepAlways;        // lockStep stays set for every class
+    bool onesidedPassband;      // passband deviation lies below the amplitude only; the
+                                // dB deviation of a passband is then its attenuation, of
+                                // any other band its upper level
+    int uniformFewestBands;     // UNIFORM leaves a band list shorter than this as it is
+    bool listsBandNumbers;      // the band-specs box names each number, "(1,2,3)", not "(1..3)"
+    DragRuleSet dragRules;      // what a press on the plot grabs and how each edge moves
     PresetLayout presets;
 
     // The design and what it is kept in.

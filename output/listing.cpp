@@ -3,7 +3,6 @@
 #include "document/meets.h"
 #include "document/number_text.h"
 #include "document/quantize.h"
-#include "output/output_file.h"
 
 namespace {
 
@@ -275,22 +274,8 @@ void buildCoefficientListing(DesignDocument& doc)
     appendLine(out, d.listed.postString);
 }
 
-bool appendCoefficientValues(DesignDocument& doc, const std::string& path)
+void appendLeftOutValues(std::string& out, const DesignedFilter& d, int first, int count, bool last)
 {
-    OutputFile file(path, "r+b");
-    if (!file.isOpen()) return false;
-
-    const DesignedFilter& d = doc.designed;
-    const int count = d.count;
-    std::string& buffer = doc.listingBuffer;
-    int first = 0;
-    for (; first + LISTING_BLOCK_VALUES <= count; first += LISTING_BLOCK_VALUES) {
-        buffer.clear();
-        appendValues(buffer, d, d.numerator, d.numeratorSteps, first, LISTING_BLOCK_VALUES);
-        if (!file.write(buffer)) return false;
-    }
-    buffer.clear();
-    appendValues(buffer, d, d.numerator, d.numeratorSteps, first, count - first);
-    appendLine(buffer, d.listed.postString);
-    return file.write(buffer) && file.close();
+    appendValues(out, d, d.numerator, d.numeratorSteps, first, count);
+    if (last) appendLine(out, d.listed.postString);
 }

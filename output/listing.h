@@ -28,10 +28,7 @@ inline constexpr int LISTING_BLOCK_VALUES = 128;
 // doc.tooManyToShow.
 void buildCoefficientListing(DesignDocument& doc);
 
-// Opens the existing file `path` without truncating it and writes, at its end, the
-// values and the Post string line that a listing too large to show left out: the
-// designed values, as many as were designed, in the number format, delimiter and Post
-// string the listing was built with (doc.designed), in blocks of 128 values per write
-// assembled in doc.listingBuffer, the rest with the Post string line in a final write.
-// Returns false when the file cannot be opened or a write is short.
-bool appendCoefficientValues(DesignDocument& doc, const std::string& path);
+// Appends to `out` the values first ... first + count - 1 that a listing too large to show
+// left out, in the number format and delimiter the listing was built with (d.listed), and
+// with `last` the Post string line after them.
+void appendLeftOutValues(std::string& out, const DesignedFilter& d, int first, int count, bool last);

@@ -4,9 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "document/band_drag.h"
-#include "document/design_cycle.h"
-#include "document/plot_geometry.h"
+#include "app/design_cycle.h"
+#include "app/plot/band_drag.h"
+#include "app/plot/plot_geometry.h"
 #include "ui/plot_painter.h"
 #include "ui/plot_text_layout.h"
 

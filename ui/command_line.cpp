@@ -6,8 +6,8 @@
 #include <clocale>
 #include <cstdio>
 
+#include "app/batch_design.h"
 #include "document/number_text.h"
-#include "output/batch_design.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // design file and writes the listing with no window and no display. It makes no GUI
 // application object, so it runs where no window system is.
 
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
 
 // True when the program was started with arguments: it then runs as a command.
 inline bool startedAsCommand(int argc) { return argc > 1; }

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "document/band_editing.h"
+#include "app/band_editing.h"
+#include "app/platform.h"
 #include "document/design_document.h"
-#include "document/platform.h"
 
 class QFormLayout;
 class QLabel;

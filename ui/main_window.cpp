@@ -15,14 +15,14 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "document/band_editing.h"
+#include "app/band_editing.h"
+#include "app/file_commands.h"
+#include "app/fit.h"
+#include "app/plot/view_commands.h"
+#include "app/settings.h"
 #include "document/commands.h"
-#include "document/fit.h"
 #include "document/number_text.h"
-#include "document/settings.h"
 #include "document/text_parse.h"
-#include "document/view_commands.h"
-#include "output/file_commands.h"
 #include "output/listing.h"
 #include "ui/client_area.h"
 #include "ui/coefficient_window.h"

@@ -10,8 +10,8 @@
 
 #include "ui/dialogs.h"
 
-#include "document/design_cycle.h"
-#include "document/platform.h"
+#include "app/design_cycle.h"
+#include "app/platform.h"
 
 class ClientArea;
 class CoefficientWindow;

@@ -7,8 +7,8 @@
 #include <numbers>
 #include <string>
 
+#include "app/plot/plot_geometry.h"
 #include "document/number_text.h"
-#include "document/plot_geometry.h"
 #include "ui/plot_text_layout.h"
 
 namespace {

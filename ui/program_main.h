@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
 
 // Builds the application object of `program` as the program starts: its name and icon,
 // and the number conventions. Qt sets the C library's locale from the environment when

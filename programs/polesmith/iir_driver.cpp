@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/size_hint.h"
 #include "document/number_text.h"
-#include "document/size_hint.h"
 #include "document/text_parse.h"
 #include "iir/iir_design.h"
 #include "iir/iir_sections.h"

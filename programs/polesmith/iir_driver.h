@@ -3,7 +3,7 @@
 // box, turns the document's bands into the parameters of iirDesign, and estimates the
 // order the bands need for the chosen analog prototype.
 
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
 #include "iir/iir_design.h"
 
 inline constexpr int IIR_MAX_ORDER = 24;

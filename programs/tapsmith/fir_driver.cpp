@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "app/size_hint.h"
 #include "document/number_text.h"
-#include "document/size_hint.h"
 #include "document/text_parse.h"
 #include "fir/remez.h"
 #include "programs/tapsmith/fir_size_estimate.h"

@@ -4,7 +4,7 @@
 // the Remez exchange (the fixed-storage variant up to 49 coefficients, the large one
 // from 50).
 
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
 #include "fir/remez.h"
 
 inline constexpr int FIR_CONFIRM_ABOVE = 500;

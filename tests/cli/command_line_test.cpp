@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/file_commands.h"
 #include "document/design_file.h"
-#include "programs/tapsmith/fir_driver.h"
 #include "programs/polesmith/iir_driver.h"
-#include "output/file_commands.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "support/program_session.h"
 #include "support/test_files.h"
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "document/plot_geometry.h"
 #include "support/case_names.h"
 
 namespace {
@@ -87,7 +86,7 @@ TEST_P(PresetTest, BandsLieAtTheirFractionsOfTheRange)
         doc->spec.filterClass = c.filterClass;
         doc->spec.bandCount = c.bandCount;
         doc->spec.bands[0].worstDeviation = 3.0;
-        applyPresetLayout(*doc, false);
+        applyPresetLayout(*doc);
         const double w = doc->spec.frequencyMax;
         for (int i = 0; i < c.bandCount; ++i) {
             const BandSpec& b = doc->spec.bands[i];
@@ -129,7 +128,7 @@ TEST(DesignDocument, OtherFirstBandFollowsTheChoice)
     doc->spec.filterClass = FilterClass::Other;
     doc->spec.bandCount = 1;
     doc->spec.firstBand = FirstBand::Stop;
-    applyPresetLayout(*doc, true);
+    applyPresetLayout(*doc);
     EXPECT_EQ(doc->spec.bands[0].kind, BandKind::Stop);
     EXPECT_NEAR(doc->spec.bands[0].deviation, 20 * std::log10(0.05), 1e-12);
 }
@@ -143,7 +142,7 @@ TEST(DesignDocument, PresetDeviationsFollowProgramAndUnits)
     EXPECT_NEAR(presetStopDeviation(*p), -26.02059991, 1e-8);
     t->spec.magnitudeUnits = MagnitudeUnits::Linear;
     resetUnitDependentValues(*t, false);
-    applyPresetLayout(*t, true);
+    applyPresetLayout(*t);
     EXPECT_EQ(t->spec.bands[0].amplitude, 1.0);
     EXPECT_EQ(t->spec.bands[0].deviation, 0.05);
     EXPECT_EQ(t->spec.bands[1].amplitude, 0.0);
@@ -152,43 +151,6 @@ TEST(DesignDocument, PresetDeviationsFollowProgramAndUnits)
     EXPECT_EQ(t->view.yCaption, "M\na\ng\nn\ni\nt\nu\nd\ne");
 }
 
-TEST(PlotGeometry, ValueToPixelTruncatesAndLimits)
-{
-    EXPECT_EQ(valueToPixel(0.25, 0.0, 0.5, 80, 580), 330);
-    EXPECT_EQ(valueToPixel(0.2509, 0.0, 0.5, 80, 580), 330);
-    EXPECT_EQ(valueToPixel(-20.0, -50.0, 10.0, 400, 112), 256);
-    EXPECT_EQ(valueToPixel(1e9, 0.0, 0.5, 80, 580), 32767);
-    EXPECT_EQ(valueToPixel(-1e9, 0.0, 0.5, 80, 580), -32767);
-    EXPECT_EQ(valueToPixel(std::nan(""), 0.0, 0.5, 80, 580), 80);
-    EXPECT_DOUBLE_EQ(pixelToValue(330, 80, 580, 0.0, 0.5), 0.25);
-}
-
-TEST(PlotGeometry, NarrowBandsAreEightPixelsWideWithinTheRange)
-{
-    auto doc = createDocument(Program::Tapsmith);
-    doc->view.plotRect = {80, 112, 580, 400};
-    doc->spec.filterClass = FilterClass::Other;
-    doc->spec.bandCount = 3;
-    auto& b = doc->spec.bands;
-    b[0] = {BandKind::Pass, 0.0, 0.0, 0.0, 0.4, 0, {}};
-    b[1] = {BandKind::Stop, 0.25, 0.25, 0.0, -40.0, 0, {}};
-    b[2] = {BandKind::Pass, 0.5, 0.5, 0.0, 0.4, 0, {}};
-    placeAllBands(*doc);
-    EXPECT_EQ(b[0].screenRect.left, 80);
-    EXPECT_EQ(b[0].screenRect.right, 88);
-    EXPECT_EQ(b[1].screenRect.left, 326);
-    EXPECT_EQ(b[1].screenRect.right, 334);
-    EXPECT_EQ(b[2].screenRect.left, 572);
-    EXPECT_EQ(b[2].screenRect.right, 580);
-    // A stopband reaches down to the plot bottom in dB; a thin passband is 8 pixels high.
-    EXPECT_EQ(b[1].screenRect.bottom, 400);
-    EXPECT_EQ(b[1].screenRect.top, valueToPixel(-40.0, -50.0, 10.0, 400, 112));
-    EXPECT_EQ(b[0].screenRect.bottom - b[0].screenRect.top, 8);
-}
-
-// The mirrored dB level is the linear mirror image about the amplitude: a passband of
-// amplitude 1 with its upper limit at 1.05 has its lower limit at 0.95, one of amplitude 0.5
-// with 0.75 has 0.25; at twice the amplitude (6.02 dB) and above there is none.
 TEST(MirroredLevel, IsTheLinearMirrorAboutTheAmplitude)
 {
     const auto db = [](double x) { return 20.0 * std::log10(x); };

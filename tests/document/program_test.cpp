@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "document/band_drag.h"
 #include "document/commands.h"
 #include "document/design_document.h"
 
@@ -22,7 +21,7 @@ TEST(ProgramTraits, NoProgramLeavesAFieldUnset)
         EXPECT_TRUE(text(t.version) && *t.version == 'v');
         EXPECT_GE(t.bandCapacity, 3);
         EXPECT_LE(t.bandCapacity, MAX_BANDS);
-        EXPECT_NE(t.dragRules, nullptr);
+        EXPECT_NE(t.dragRules, DragRuleSet::None);
         EXPECT_GT(t.presets.twoBandHigh, 0.0);
         EXPECT_GT(t.coefficientCapacity, 0);
         EXPECT_TRUE(t.startScaling == FixedScaling::UnityGain || t.startScaling == FixedScaling::FullScale);

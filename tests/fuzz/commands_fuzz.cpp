@@ -28,13 +28,13 @@
 #include <sstream>
 #include <vector>
 
-#include "document/band_drag.h"
-#include "document/band_editing.h"
+#include "app/band_editing.h"
+#include "app/file_commands.h"
+#include "app/plot/band_drag.h"
+#include "app/plot/view_commands.h"
+#include "app/settings.h"
 #include "document/quantize.h"
-#include "document/settings.h"
 #include "document/text_parse.h"
-#include "document/view_commands.h"
-#include "output/file_commands.h"
 #include "fuzz_session.h"
 
 namespace {

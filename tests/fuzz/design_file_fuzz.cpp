@@ -5,6 +5,7 @@
 // into a document (through the commands the windows use, with the design pass) they are the
 // document's settings, with ordered, finite bands inside the limits.
 
+#include "app/design_settings.h"
 #include "document/design_file.h"
 #include "fuzz_session.h"
 

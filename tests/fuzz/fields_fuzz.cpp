@@ -14,8 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "document/band_editing.h"
-#include "document/settings.h"
+#include "app/band_editing.h"
+#include "app/settings.h"
 #include "document/text_parse.h"
 #include "fuzz_session.h"
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "document/design_cycle.h"
-#include "document/plot_geometry.h"
+#include "app/design_cycle.h"
+#include "app/plot/plot_geometry.h"
 #include "fir/remez.h"
 #include "output/listing.h"
 #include "programs/polesmith/iir_driver.h"

@@ -3,6 +3,7 @@
 // Open design's order of questions, New and the design pass.
 
 #include "document/design_file.h"
+#include "app/design_settings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,10 +11,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "document/band_editing.h"
-#include "programs/tapsmith/fir_driver.h"
+#include "app/band_editing.h"
+#include "app/file_commands.h"
 #include "programs/polesmith/iir_driver.h"
-#include "output/file_commands.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "support/program_session.h"
 #include "support/test_files.h"
 

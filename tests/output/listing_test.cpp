@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/file_commands.h"
 #include "document/number_text.h"
 
 namespace {
@@ -130,7 +131,7 @@ TEST(Listing, OtherClassListsAmplitudesAndFixedPointFractions)
     auto doc = createDocument(Program::Tapsmith);
     doc->spec.filterClass = FilterClass::Other;
     doc->spec.bandCount = 1;
-    applyPresetLayout(*doc, true);
+    applyPresetLayout(*doc);
     doc->spec.frequencyUnits = FrequencyUnits::Hz;
     doc->spec.bands[0].highEdge = 5000.0;
     doc->spec.bands[0].worstDeviation = 0.00001;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "document/band_editing.h"
-#include "programs/tapsmith/fir_driver.h"
+#include "app/band_editing.h"
 #include "programs/polesmith/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "support/program_session.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "document/settings.h"
-#include "programs/polesmith/iir_driver.h"
+#include "app/settings.h"
 #include "output/listing.h"
+#include "programs/polesmith/iir_driver.h"
 #include "support/program_session.h"
 
 namespace {

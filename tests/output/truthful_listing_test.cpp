@@ -13,12 +13,12 @@
 #include <sstream>
 #include <string>
 
-#include "document/band_editing.h"
-#include "document/plot_geometry.h"
+#include "app/band_editing.h"
+#include "app/file_commands.h"
+#include "app/plot/plot_geometry.h"
 #include "document/quantize.h"
-#include "programs/tapsmith/fir_driver.h"
 #include "programs/polesmith/iir_driver.h"
-#include "output/file_commands.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "support/case_names.h"
 #include "support/program_session.h"
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/design_cycle.h"
+#include "app/platform.h"
 #include "document/commands.h"
-#include "document/design_cycle.h"
-#include "document/platform.h"
 
 struct RecordedBox {
     MessageOwner owner;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "document/fit.h"
+#include "app/fit.h"
+#include "app/settings.h"
 #include "document/meets.h"
-#include "document/settings.h"
 #include "support/program_session.h"
 
 template <class Engine, Program P>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/design_cycle.h"
 #include "document/commands.h"
-#include "document/design_cycle.h"
 #include "output/listing.h"
 #include "support/fake_platform.h"
 

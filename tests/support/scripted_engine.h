@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
 
 struct ScriptedEngine : DesignEngine {
     // The verdict on every size box text: by default a design of 5, kept as the requested size.

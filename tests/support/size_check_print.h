@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
 
 inline void PrintTo(const SizeCheck& c, std::ostream* os)
 {

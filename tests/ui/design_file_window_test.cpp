@@ -10,11 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/batch_design.h"
 #include "document/commands.h"
 #include "document/design_file.h"
-#include "programs/tapsmith/fir_driver.h"
 #include "programs/polesmith/iir_driver.h"
-#include "output/batch_design.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "ui/main_window.h"
 #include "modal_script.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "document/band_editing.h"
+#include "app/band_editing.h"
 #include "iir/iir_design.h"
 #include "programs/polesmith/iir_driver.h"
 #include "support/case_names.h"

@@ -47,7 +47,7 @@ TEST(PolesmithOrderChecks, EachTextGetsItsVerdictInTheOrderOfTheChecks)
         ASSERT_TRUE(doc);
         doc->spec.filterClass = c.filterClass;
         doc->spec.bandCount = c.filterClass < FilterClass::BandPass ? 2 : 3;
-        applyPresetLayout(*doc, true);
+        applyPresetLayout(*doc);
         EXPECT_EQ(engine.checkRequest(*doc, c.text), c.expected) << c.name;
     }
 }

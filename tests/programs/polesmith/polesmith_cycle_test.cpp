@@ -11,9 +11,9 @@
 #include <sstream>
 #include <vector>
 
-#include "document/band_editing.h"
+#include "app/band_editing.h"
+#include "app/design_cycle.h"
 #include "document/commands.h"
-#include "document/design_cycle.h"
 #include "output/listing.h"
 #include "programs/polesmith/iir_driver.h"
 #include "support/program_session.h"

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <iostream>
 
-#include "document/band_editing.h"
+#include "app/band_editing.h"
+#include "app/settings.h"
 #include "document/quantize.h"
-#include "document/settings.h"
 #include "programs/polesmith/iir_driver.h"
 #include "support/case_names.h"
 #include "support/program_session.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/band_editing.h"
+#include "app/band_editing.h"
 #include "fir/remez.h"
 #include "programs/tapsmith/fir_driver.h"
 #include "support/case_names.h"

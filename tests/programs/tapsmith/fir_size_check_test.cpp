@@ -68,7 +68,7 @@ TEST(TapsmithSizeChecks, EachTextGetsItsVerdictInTheOrderOfTheChecks)
         doc->spec.filterClass = c.filterClass;
         doc->spec.bandCount = c.filterClass == FilterClass::Other ? c.bands
                                                                   : (c.filterClass < FilterClass::BandPass ? 2 : 3);
-        applyPresetLayout(*doc, true);
+        applyPresetLayout(*doc);
         if (c.touching) doc->spec.bands[1].lowEdge = doc->spec.bands[0].highEdge;
         EXPECT_EQ(engine.checkRequest(*doc, c.text), c.expected) << c.name;
     }

@@ -11,7 +11,7 @@ std::unique_ptr<DesignDocument> tapsmithWith(FilterClass c, int bands = 0)
     auto doc = createDocument(Program::Tapsmith);
     doc->spec.filterClass = c;
     doc->spec.bandCount = c == FilterClass::Other ? bands : (c < FilterClass::BandPass ? 2 : 3);
-    applyPresetLayout(*doc, true);
+    applyPresetLayout(*doc);
     return doc;
 }
 
@@ -50,7 +50,7 @@ TEST(FirEstimate, OtherClassTemplates)
         doc->spec.filterClass = FilterClass::Other;
         doc->spec.bandCount = 2;
         doc->spec.firstBand = first;
-        applyPresetLayout(*doc, true);
+        applyPresetLayout(*doc);
         const int two = estimateFirSize(*doc);
         EXPECT_EQ(two % 2, 1) << (first == FirstBand::Pass ? "first band pass" : "first band stop");
         EXPECT_GT(two, 3);

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <string>
 
-#include "document/band_drag.h"
-#include "document/plot_geometry.h"
-#include "output/file_commands.h"
+#include "app/file_commands.h"
+#include "app/plot/band_drag.h"
+#include "app/plot/plot_geometry.h"
 #include "programs/tapsmith/fir_driver.h"
 #include "programs/tapsmith/fir_size_estimate.h"
 #include "support/program_session.h"

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "document/band_editing.h"
+#include "app/band_editing.h"
+#include "app/design_cycle.h"
 #include "document/commands.h"
-#include "document/design_cycle.h"
 #include "fir/remez.h"
 #include "output/listing.h"
 #include "programs/tapsmith/fir_driver.h"
@@ -23,7 +23,7 @@ struct Tapsmith : ProgramSession<TapsmithEngine, Program::Tapsmith> {
     {
         doc->spec.filterClass = c;
         doc->spec.bandCount = c == FilterClass::Other ? bands : (c < FilterClass::BandPass ? 2 : 3);
-        applyPresetLayout(*doc, true);
+        applyPresetLayout(*doc);
     }
 };
 

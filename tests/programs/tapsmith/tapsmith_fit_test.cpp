@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "document/band_editing.h"
+#include "app/band_editing.h"
 #include "programs/tapsmith/fir_driver.h"
 #include "support/case_names.h"
 #include "support/fit_session.h"

@@ -1,4 +1,4 @@
-#include "document/view_commands.h"
+#include "app/plot/view_commands.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "document/band_editing.h"
+#include "app/band_editing.h"
+#include "app/design_cycle.h"
+#include "app/plot/plot_geometry.h"
 #include "document/commands.h"
-#include "document/design_cycle.h"
-#include "document/plot_geometry.h"
 #include "support/fake_platform.h"
 #include "support/scripted_engine.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
 
 // Allowed sizes looked at on each side of a failed size.
 inline constexpr int SIZE_HINT_REACH = 6;

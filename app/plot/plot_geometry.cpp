@@ -1,4 +1,4 @@
-#include "document/plot_geometry.h"
+#include "app/plot/plot_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "document/band_editing.h"
+#include "app/band_editing.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/design_cycle.h"
 #include "document/commands.h"
-#include "document/design_cycle.h"
 #include "document/number_text.h"
 #include "support/case_names.h"
 #include "support/fake_platform.h"

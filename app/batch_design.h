@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
 
 struct BatchRequest {
     std::string designPath;

@@ -1,11 +1,11 @@
-#include "document/view_commands.h"
+#include "app/plot/view_commands.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "app/design_cycle.h"
+#include "app/plot/plot_geometry.h"
 #include "document/commands.h"
-#include "document/design_cycle.h"
-#include "document/plot_geometry.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // New, Save, Save As and the questions before a changed listing is discarded, through
 // the fake platform's coefficient window and save dialog.
 
-#include "output/file_commands.h"
+#include "app/file_commands.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/output_file.h"
 #include "programs/tapsmith/fir_driver.h"
-#include "output/output_file.h"
 #include "support/program_session.h"
 
 namespace {

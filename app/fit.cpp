@@ -1,4 +1,4 @@
-#include "document/fit.h"
+#include "app/fit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
+#include "app/settings.h"
 #include "document/meets.h"
 #include "document/number_text.h"
 #include "document/quantize.h"
-#include "document/settings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
 
-#include "document/band_editing.h"
+#include "app/band_editing.h"
 #include "document/commands.h"
 #include "document/number_text.h"
 #include "document/quantize.h"

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "document/band_rules.h"
 #include "document/design_document.h"
 
 class DesignCycle;
@@ -20,20 +21,6 @@ void equalizeTransitions(DesignCycle& cycle);
 // same parity where the class asks for it) and runs the follow-ups.
 void applyBandFields(DesignCycle& cycle);
 
-// The kind Apply gives a band of the Other class from its amplitude a and deviation d: in
-// dB an amplitude below 0 makes an intermediate band, and 0 dB a stopband when d is
-// negative, else a passband; in linear units 0 makes a stopband, 1 a passband and any
-// other amplitude an intermediate band.
-BandKind otherBandKind(MagnitudeUnits units, double a, double d);
-
-// The rules Apply holds every band to, as a stored band list breaks them: band b's
-// amplitude (the Other class's own, in its range), its kind (the Other class's follows
-// from amplitude and deviation), its deviation in the range of its kind, its edges
-// within the limits and clear of its neighbours, and, in lock step, the deviation of the
-// earlier bands it moves with. Returns the first rule broken.
-enum class BandRule { Kept, Amplitude, Kind, Deviation, Frequencies, LockStep };
-BandRule brokenBandRule(const ProgramTraits& traits, const FilterSpec& spec, int b);
-
 // Writes the fields of the band named by the dialog's band number, or blanks.
 void refreshBandFields(DesignCycle& cycle);
 
@@ -42,9 +29,6 @@ struct OtherClassChoice {
     int bandCount;
     FirstBand firstBand;
 };
-
-// The bands of a standard class: 2 for low and high pass, 3 for band pass and band stop.
-int standardBandCount(FilterClass filterClass);
 
 // Replaces the band list with the class's preset; `startup` is the reset at creation
 // (no band rectangles yet, no dialog open).

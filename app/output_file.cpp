@@ -1,4 +1,4 @@
-#include "output/output_file.h"
+#include "app/output_file.h"
 
 namespace {
 

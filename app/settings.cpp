@@ -1,6 +1,6 @@
-#include "document/settings.h"
+#include "app/settings.h"
 
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
 
 void choosePrecision(DesignCycle& cycle, Precision precision) { cycle.document().precision = precision; }
 

@@ -1,9 +1,10 @@
-#include "output/batch_design.h"
+#include "app/batch_design.h"
 
+#include "app/design_settings.h"
+#include "app/file_commands.h"
 #include "document/design_file.h"
 #include "document/meets.h"
 #include "document/number_text.h"
-#include "output/file_commands.h"
 #include "output/listing.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <optional>
 
+#include "app/design_cycle.h"
 #include "document/commands.h"
-#include "document/design_cycle.h"
 #include "support/case_names.h"
 #include "support/fake_platform.h"
 #include "support/scripted_engine.h"

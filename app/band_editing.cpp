@@ -1,11 +1,12 @@
-#include "document/band_editing.h"
+#include "app/band_editing.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
+#include "app/plot/plot_geometry.h"
+#include "document/band_rules.h"
 #include "document/number_text.h"
-#include "document/plot_geometry.h"
 #include "document/text_parse.h"
 
 namespace {
@@ -25,64 +26,7 @@ void writeBandFields(DesignCycle& cycle, const BandSpec& band)
     writeField(ui, BandField::High, band.highEdge);
 }
 
-bool deviationInRange(const ProgramTraits& traits, MagnitudeUnits units, BandKind kind, double a, double d)
-{
-    const bool decibel = units == MagnitudeUnits::Decibel;
-    bool ok = false;
-    if (!decibel) ok = d >= 1e-10 && d <= 1.0;
-    else if (kind == BandKind::Pass) ok = d >= 1e-10 && d <= 6.0;
-    else if (kind == BandKind::Intermediate) ok = d >= a + 1e-10 && d <= -1e-10;
-    else ok = d >= -10000.0 && d <= -1e-10;
-    // Where every dB deviation is an upper level (passbands not one-sided), it lies at
-    // most 6 dB above the band's amplitude.
-    if (decibel && !traits.onesidedPassband && !(d <= a + 6.0)) ok = false;
-    return ok;
-}
-
-bool amplitudeInRange(MagnitudeUnits units, double a)
-{
-    return units == MagnitudeUnits::Decibel ? (a >= -10000.0 && a <= 0.0) : (a >= 0.0 && a <= 1.0);
-}
-
-// Band b's edges lo and hi against the limits and the neighbouring bands of `spec`: the
-// first band starts on the lower limit, the last ends on the upper one, and the bands
-// neither touch nor overlap.
-bool edgesInRange(const FilterSpec& spec, int b, double lo, double hi)
-{
-    const bool first = b == 0;
-    const bool last = b == spec.bandCount - 1;
-    return lo < hi && lo >= spec.frequencyMin && hi <= spec.frequencyMax && (!first || lo == spec.frequencyMin) &&
-           (!last || hi == spec.frequencyMax) && (last || hi < spec.bands[b + 1].lowEdge) &&
-           (first || lo > spec.bands[b - 1].highEdge);
-}
-
 }  // namespace
-
-BandKind otherBandKind(MagnitudeUnits units, double a, double d)
-{
-    const bool decibel = units == MagnitudeUnits::Decibel;
-    if (decibel) {
-        if (a < 0.0) return BandKind::Intermediate;
-        return d < 0.0 ? BandKind::Stop : BandKind::Pass;
-    }
-    if (a == 0.0) return BandKind::Stop;
-    return a == 1.0 ? BandKind::Pass : BandKind::Intermediate;
-}
-
-BandRule brokenBandRule(const ProgramTraits& traits, const FilterSpec& spec, int b)
-{
-    const BandSpec& band = spec.bands[b];
-    if (traits.hasOtherClass && spec.filterClass == FilterClass::Other) {
-        if (!amplitudeInRange(spec.magnitudeUnits, band.amplitude)) return BandRule::Amplitude;
-        if (band.kind != otherBandKind(spec.magnitudeUnits, band.amplitude, band.deviation)) return BandRule::Kind;
-    }
-    if (!deviationInRange(traits, spec.magnitudeUnits, band.kind, band.amplitude, band.deviation))
-        return BandRule::Deviation;
-    if (!edgesInRange(spec, b, band.lowEdge, band.highEdge)) return BandRule::Frequencies;
-    for (int j = 0; j < b; ++j)
-        if (movesWith(spec, j, b) && spec.bands[j].deviation != band.deviation) return BandRule::LockStep;
-    return BandRule::Kept;
-}
 
 void equalizeTransitions(DesignCycle& cycle)
 {
@@ -202,11 +146,6 @@ void refreshBandFields(DesignCycle& cycle)
     for (BandField f : {BandField::Deviation, BandField::Low, BandField::High}) ui.setBandFieldText(f, " ");
 }
 
-int standardBandCount(FilterClass filterClass)
-{
-    return filterClass == FilterClass::LowPass || filterClass == FilterClass::HighPass ? 2 : 3;
-}
-
 void selectFilterClass(DesignCycle& cycle, FilterClass filterClass, std::optional<OtherClassChoice> other, bool startup)
 {
     DesignDocument& doc = cycle.document();
@@ -220,7 +159,8 @@ void selectFilterClass(DesignCycle& cycle, FilterClass filterClass, std::optiona
     }
     spec.filterClass = filterClass;
 
-    applyPresetLayout(doc, startup);
+    applyPresetLayout(doc);
+    if (!startup) placeAllBands(doc);
     doc.responsePoints = 0;  // the old response no longer belongs to these bands
     spec.lockStep = doc.traits().lockStepAlways || filterClass != FilterClass::Other;
 

@@ -1,10 +1,11 @@
-#include "output/file_commands.h"
+#include "app/file_commands.h"
 
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
+#include "app/design_settings.h"
+#include "app/output_file.h"
 #include "document/design_file.h"
 #include "document/number_text.h"
 #include "output/listing.h"
-#include "output/output_file.h"
 
 std::string shownFileTitle(const DesignDocument& doc) { return doc.fileTitle.empty() ? "(untitled)" : doc.fileTitle; }
 
@@ -24,6 +25,25 @@ bool writeWindowText(const std::string& path, std::string_view text)
     OutputFile file(path, "wb");
     const bool written = file.write(text);
     return file.close() && written;
+}
+
+bool appendCoefficientValues(DesignDocument& doc, const std::string& path)
+{
+    OutputFile file(path, "r+b");
+    if (!file.isOpen()) return false;
+
+    const DesignedFilter& d = doc.designed;
+    const int count = d.count;
+    std::string& buffer = doc.listingBuffer;
+    int first = 0;
+    for (; first + LISTING_BLOCK_VALUES <= count; first += LISTING_BLOCK_VALUES) {
+        buffer.clear();
+        appendLeftOutValues(buffer, d, first, LISTING_BLOCK_VALUES, false);
+        if (!file.write(buffer)) return false;
+    }
+    buffer.clear();
+    appendLeftOutValues(buffer, d, first, count - first, true);
+    return file.write(buffer) && file.close();
 }
 
 namespace {

@@ -6,7 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "document/platform.h"
+#include "app/platform.h"
+
+// Opens the existing file `path` without truncating it and writes, at its end, the
+// values and the Post string line that a listing too large to show left out: the
+// designed values, as many as were designed, in the number format, delimiter and Post
+// string the listing was built with (doc.designed), in blocks of 128 values per write
+// assembled in doc.listingBuffer, the rest with the Post string line in a final write.
+// Returns false when the file cannot be opened or a write is short.
+bool appendCoefficientValues(DesignDocument& doc, const std::string& path);
 
 class DesignCycle;
 

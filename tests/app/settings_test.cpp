@@ -2,15 +2,15 @@
 // current design stays current, with its coefficients, title and listing, until the next
 // design; only the phase curve repaints the window at once.
 
-#include "document/settings.h"
+#include "app/settings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "app/design_cycle.h"
 #include "document/commands.h"
-#include "document/design_cycle.h"
 #include "support/fake_platform.h"
 #include "support/scripted_engine.h"
 

@@ -1,4 +1,4 @@
-#include "document/size_hint.h"
+#include "app/size_hint.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "document/band_drag.h"
+#include "app/plot/band_drag.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "document/band_editing.h"
+#include "app/band_editing.h"
+#include "app/design_cycle.h"
+#include "app/plot/plot_geometry.h"
 #include "document/commands.h"
-#include "document/design_cycle.h"
-#include "document/plot_geometry.h"
 #include "support/case_names.h"
 #include "support/fake_platform.h"
 #include "support/scripted_engine.h"

@@ -7,13 +7,6 @@ class DesignCycle;
 
 enum class MouseButton { Left, Right };
 
-// Each program's way of shaping its bands: which part of a band a press grabs and how
-// each magnitude edge moves. Defined in band_drag.cpp; ProgramTraits::dragRules names
-// the program's.
-struct DragRules;
-extern const DragRules TAPSMITH_DRAG_RULES;
-extern const DragRules POLESMITH_DRAG_RULES;
-
 // A press at (x, y). The left button with Ctrl counts as the right button. A press on a
 // band handle starts a drag and marks the results stale; elsewhere nothing happens.
 void pressOnPlot(DesignCycle& cycle, int x, int y, MouseButton button, bool ctrl);

@@ -2,8 +2,9 @@
 // The compute cycle: keeps estimate, coefficients, response, deviations and listing in
 // step with the bands. Every event that changes a band, the class or a setting
 // that matters goes through here, so that the stale/valid flags, the automatic estimate
-// and the automatic design follow one table of rules. All of it runs synchronously on the
-// caller's thread: a command runs to completion before the caller continues.
+// and the automatic design follow one table of rules. A command runs to completion before
+// its caller continues; a long design may use worker threads of the engine inside it, and
+// a Fit search lets the window paint and cancel between its designs.
 
 #include <chrono>
 #include <optional>
@@ -11,8 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "app/platform.h"
 #include "document/design_document.h"
-#include "document/platform.h"
 
 // What a program's design command makes of the size box's text. The checks only judge;
 // DesignCycle::compute carries the verdict out, in this order: it stores `kept` as the

@@ -1,4 +1,4 @@
-#include "document/band_drag.h"
+#include "app/plot/band_drag.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "document/design_cycle.h"
-#include "document/plot_geometry.h"
-#include "document/view_commands.h"
+#include "app/design_cycle.h"
+#include "app/plot/plot_geometry.h"
+#include "app/plot/view_commands.h"
 
 namespace {
 
@@ -430,8 +430,8 @@ bool edgesOrdered(const DesignDocument& doc)
     return true;
 }
 
-}  // namespace
-
+// Each program's way of shaping its bands: which part of a band a press grabs and how
+// each magnitude edge moves; ProgramTraits::dragRules names the program's.
 struct DragRules {
     // A press with the left button (the frequency handles) and with the right button or
     // Ctrl (the magnitude handles) on band b of n.
@@ -464,6 +464,13 @@ const DragRules POLESMITH_DRAG_RULES{
     .partnersRepaintFromDragged = true,
 };
 
+const DragRules& rulesOf(const DesignDocument& doc)
+{
+    return doc.traits().dragRules == DragRuleSet::Polesmith ? POLESMITH_DRAG_RULES : TAPSMITH_DRAG_RULES;
+}
+
+}  // namespace
+
 void pressOnPlot(DesignCycle& cycle, int x, int y, MouseButton button, bool ctrl)
 {
     DesignDocument& doc = cycle.document();
@@ -477,7 +484,7 @@ void pressOnPlot(DesignCycle& cycle, int x, int y, MouseButton button, bool ctrl
     if (!hasArea(p)) return;
 
     const bool magnitude = button == MouseButton::Right || ctrl;
-    const DragRules& rules = *doc.traits().dragRules;
+    const DragRules& rules = rulesOf(doc);
     const int n = bandsInUse(doc);
     for (int b = 0; b < n; ++b) {
         const BandSpec& band = doc.spec.bands[b];
@@ -504,7 +511,7 @@ void moveOnPlot(DesignCycle& cycle, int x, int y, bool shift)
 
     const auto before = doc.spec.bands;
     const DragMode mode = drag.dragMode;
-    const DragRules& rules = *doc.traits().dragRules;
+    const DragRules& rules = rulesOf(doc);
     int dx = x - drag.anchorX;
     int dy = y - drag.anchorY;
     switch (mode) {

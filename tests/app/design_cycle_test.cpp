@@ -1,11 +1,11 @@
-#include "document/design_cycle.h"
+#include "app/design_cycle.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "document/band_editing.h"
+#include "app/band_editing.h"
 #include "document/commands.h"
 #include "support/fake_platform.h"
 #include "support/scripted_engine.h"

@@ -1,0 +1,55 @@
+#include "app/design_settings.h"
+
+#include "app/band_editing.h"
+#include "app/design_cycle.h"
+#include "app/plot/plot_geometry.h"
+#include "app/settings.h"
+#include "document/number_text.h"
+
+void applyDesignSettings(DesignCycle& cycle, const DesignSettings& s)
+{
+    DesignDocument& doc = cycle.document();
+    const ProgramTraits& traits = doc.traits();
+    // The units first: the class's preset and the bands are laid out in them. The rate is
+    // typed as the X axis dialog takes it, in Hz, and kept when the units are normalized.
+    chooseFrequencyAxis(cycle, FrequencyUnits::Hz, s.samplingRate);
+    if (s.frequencyUnits == FrequencyUnits::Normalized) chooseFrequencyAxis(cycle, FrequencyUnits::Normalized, {});
+    changeMagnitudeUnits(cycle, s.magnitudeUnits);
+    if (traits.choosesPrototype) cycle.choosePrototype(s.prototype);
+    chooseStructure(cycle, s.structure);
+
+    const int count = static_cast<int>(s.bands.size());
+    std::optional<OtherClassChoice> other;
+    if (s.filterClass == FilterClass::Other) other = OtherClassChoice{count, s.firstBand};
+    selectFilterClass(cycle, s.filterClass, other);
+    FilterSpec& spec = doc.spec;
+    spec.firstBand = s.firstBand;
+    for (int i = 0; i < MAX_BANDS; ++i) {
+        BandSpec band;
+        if (i < count) takeFileBand(band, s.bands[static_cast<std::size_t>(i)]);
+        spec.bands[i] = band;
+    }
+    placeAllBands(doc);
+
+    chooseOtherFixedPrecision(cycle, s.otherFixedBits);
+    if (s.precision != Precision::FixedOther) choosePrecision(cycle, s.precision);
+    if (traits.scalingChangeable) chooseScaling(cycle, s.scaling);
+    if (traits.choosesGridDensity) chooseNgrid(cycle, s.ngrid);
+    if (s.plotResolution != doc.plotResolution) cycle.changePlotResolution(s.plotResolution);
+    chooseOutputSymbols(cycle, s.symbols);
+
+    doc.designValid = false;
+    doc.resultsStale = true;
+    if (cycle.platform().bandDialogOpen()) {
+        refreshBandFields(cycle);
+        cycle.platform().bandDialogLayoutChanged();
+    }
+    cycle.platform().invalidate(WindowArea::Whole);
+    if (s.size) {
+        doc.requestedSize = *s.size;
+        cycle.platform().setSizeBoxText(formatText("%i", {*s.size}));
+    } else {
+        cycle.estimate();
+    }
+    cycle.compute();
+}
