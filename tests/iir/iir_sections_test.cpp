@@ -295,6 +295,34 @@ TEST(IirSections, PolePairNextToMinusOneStaysInsideTheCircleAsStored)
     for (int k = 0; k < count; ++k) EXPECT_TRUE(strictlyStable(sections[k].a, sections[k].order)) << k;
 }
 
+// Two real poles a hair inside z = 1: their product and sum, rounded, would put the stored
+// quadratic on the edge of the stability triangle; it is kept inside, within a few units of
+// rounding of the exact factor.
+TEST(IirSections, TwoRealPolesNextToOneStayInsideTheCircleAsStored)
+{
+    const double p1 = 0.999999999, p2 = 0.99999996596;
+    const ComplexPair poles[] = {{p1, 0.0}, {p2, 0.0}};
+    const ComplexPair zeros[] = {{-1.0, 0.0}, {-1.0, 0.0}};
+    IirSection section;
+    ASSERT_EQ(pairSections(poles, zeros, 2, &section), 1);
+    ASSERT_EQ(section.order, 2);
+    EXPECT_TRUE(strictlyStable(section.a, 2));
+    const double u = 0x1p-53;
+    EXPECT_NEAR(section.a[1], -(p1 + p2), 8 * u);
+    EXPECT_NEAR(section.a[2], p1 * p2, 8 * u);
+}
+
+// A Butterworth band pass whose upper pass edge is half the rate: its scaled cascade would
+// peak at +140 dB; the check of the whole cascade's peak refuses it.
+TEST(IirSections, ACascadeThatPeaksAboveOneIsRefused)
+{
+    IirSection sections[IIR_MAX_SECTIONS];
+    int count = 0;
+    EXPECT_EQ(iirDesignSections(IirPrototype::Butterworth, IirShape::BandPass, 2, 1.8117647058823527, 15.64835584039063,
+                                4.7348603362634618, 7.8241779201953143, 0.0, &count, sections),
+              IIR_MATH_ERROR);
+}
+
 TEST(IirSections, RefusesWhatIirDesignRefusesAndLeavesTheOutputs)
 {
     IirSection sections[IIR_MAX_SECTIONS];

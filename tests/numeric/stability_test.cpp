@@ -115,6 +115,16 @@ TEST(StrictlyStable, PoleAtOneOfTheHighPassDesignIsNotInside)
     EXPECT_FALSE(strictlyStable(a, 2));
 }
 
+// Poles 2 and 1/2 (and -2, -1/2): the first reflection coefficient is exactly 1, where the
+// step-down cannot decide and the roots must; one root lies outside.
+TEST(StrictlyStable, AReflectionCoefficientOfExactlyOneIsDecidedByTheRoots)
+{
+    const double positive[] = {1.0, -2.5, 1.0};
+    const double negative[] = {1.0, 2.5, 1.0};
+    EXPECT_FALSE(strictlyStable(positive, 2));
+    EXPECT_FALSE(strictlyStable(negative, 2));
+}
+
 TEST(StrictlyStable, WhatIsNotAPolynomialIsNotStable)
 {
     const double nan = std::nan("");
@@ -122,6 +132,10 @@ TEST(StrictlyStable, WhatIsNotAPolynomialIsNotStable)
     const double notFinite[] = {1.0, nan, 0.25};
     const double infinite[] = {1.0, 0.5, HUGE_VAL};
     const double constant[] = {-3.0};
+    const double zero[] = {0.0};
+    const double zeros[] = {0.0, 0.0, 0.0};
+    EXPECT_FALSE(strictlyStable(zero, 0));
+    EXPECT_FALSE(strictlyStable(zeros, 2));
     EXPECT_FALSE(strictlyStable(zeroLead, 1));
     EXPECT_FALSE(strictlyStable(notFinite, 2));
     EXPECT_FALSE(strictlyStable(infinite, 2));
