@@ -205,4 +205,87 @@ TEST_F(SectionsListing, FreeFormWritesOneSectionALineBetweenTheUsersSymbols)
     EXPECT_THAT(ui.listing, HasSubstr("3 second-order sections"));
 }
 
+// The sections' part of the listing of a 3rd-order Butterworth low pass (one second- and
+// one first-order section), byte for byte for each target: no fixed-point lines in floating
+// point, a first-order section's -a2 written as +0, no delimiter after the last C row or
+// the last shift.
+struct SectionsBodyCase {
+    const char* name;
+    OutputFormat target;
+    Precision precision;
+    const char* body;
+};
+
+class SectionsBody : public SectionsListing, public testing::WithParamInterface<SectionsBodyCase> {};
+
+// The listing from the line that counts the sections to its end.
+std::string bodyOf(const std::string& listing)
+{
+    const std::size_t count = listing.find("2 second-order sections");
+    if (count == std::string::npos) return listing;
+    return listing.substr(listing.rfind("\r\n", count) + 2);
+}
+
+TEST_P(SectionsBody, IsTheGoldenText)
+{
+    const SectionsBodyCase& c = GetParam();
+    doc->spec.bands[0].highEdge = 0.2;
+    cycle.choosePrototype(AnalogPrototype::Butterworth);
+    design(3, c.precision, c.target);
+    EXPECT_EQ(bodyOf(ui.listing), c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, SectionsBody,
+    testing::Values(
+        SectionsBodyCase{
+            "CDouble", OutputFormat::CCompiler, Precision::Ieee64,
+            "2 second-order sections, applied first to last: \r\n"
+            " each row {b0, b1, b2, -a1, -a2} is the section \r\n"
+            " y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] - a1 y[n-1] - a2 y[n-2], \r\n"
+            " a1 and a2 negated as arm_biquad_cascade_df1 (CMSIS-DSP) takes them \r\n"
+            "*/\r\n"
+            "ncoeff_t nsections = 2;\r\n"
+            "coeff_t sos[ ][5] = {\r\n"
+            "{4.208077798377319E-001, 4.208077798377319E-001, 0.000000000000000E+000, 1.583844403245363E-001, 0.000000000000000E+000},\r\n"
+            "{2.341476694226560E-001, 4.682953388453120E-001, 2.341476694226560E-001, 4.188560844817663E-001, -3.554467621723904E-001}\r\n"
+            "};\r\n"},
+        SectionsBodyCase{
+            "CFixed16", OutputFormat::CCompiler, Precision::Fixed16,
+            "2 second-order sections, applied first to last: \r\n"
+            " each row {b0, b1, b2, -a1, -a2} is the section \r\n"
+            " y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] - a1 y[n-1] - a2 y[n-2], \r\n"
+            " a1 and a2 negated as arm_biquad_cascade_df1 (CMSIS-DSP) takes them \r\n"
+            " fixed point: row i holds the section divided by 2^shift[i] (a0 = 1 \r\n"
+            " stored as 2^-shift[i]); shift the sum left by shift[i] bits \r\n"
+            "*/\r\n"
+            "ncoeff_t nsections = 2;\r\n"
+            "coeff_t sos[ ][5] = {\r\n"
+            "{2.104187011718750E-001, 2.104187011718750E-001, 0.000000000000000E+000, 7.919311523437500E-002, 0.000000000000000E+000},\r\n"
+            "{1.170654296875000E-001, 2.341613769531250E-001, 1.170654296875000E-001, 2.094421386718750E-001, -1.777343750000000E-001}\r\n"
+            "};\r\n"
+            "ncoeff_t shift[ ] = {1, 1};\r\n"},
+        SectionsBodyCase{
+            "MatlabDouble", OutputFormat::Matlab, Precision::Ieee64,
+            "% 2 second-order sections, applied first to last: \r\n"
+            "%  each row [b0 b1 b2 1 a1 a2] is the section \r\n"
+            "%  (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2): \r\n"
+            "%  y = sosfilt(sos, x) * g; [b, a] = sos2tf(sos, g) \r\n"
+            "sos = [\r\n"
+            "4.208077798377319E-001 4.208077798377319E-001 0.000000000000000E+000 1.000000000000000E+000 -1.583844403245363E-001 0.000000000000000E+000;\r\n"
+            "2.341476694226560E-001 4.682953388453120E-001 2.341476694226560E-001 1.000000000000000E+000 -4.188560844817663E-001 3.554467621723904E-001;\r\n"
+            "];\r\n"
+            "g = 1;\r\n"},
+        SectionsBodyCase{
+            "FreeFixed16", OutputFormat::OtherFormat, Precision::Fixed16,
+            "2 second-order sections, applied first to last: \r\n"
+            " each line b0 b1 b2 a0 a1 a2 is the section \r\n"
+            " (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2), a0 = 1 \r\n"
+            " fixed point: each value k 2^(1-16) 2^shift, shifts: 1 1 \r\n"
+            "\r\n"
+            "4.208374023437500E-001 4.208374023437500E-001 0.000000000000000E+000 1.000000000000000E+000 -1.583862304687500E-001 0.000000000000000E+000\r\n"
+            "2.341308593750000E-001 4.683227539062500E-001 2.341308593750000E-001 1.000000000000000E+000 -4.188842773437500E-001 3.554687500000000E-001\r\n"
+            "\r\n"}),
+    [](const testing::TestParamInfo<SectionsBodyCase>& info) { return info.param.name; });
+
 }  // namespace
