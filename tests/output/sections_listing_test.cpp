@@ -216,6 +216,8 @@ struct SectionsBodyCase {
     const char* body;
 };
 
+void PrintTo(const SectionsBodyCase& c, std::ostream* os) { *os << c.name; }
+
 class SectionsBody : public SectionsListing, public testing::WithParamInterface<SectionsBodyCase> {};
 
 // The listing from the line that counts the sections to its end.
