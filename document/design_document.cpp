@@ -3,6 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "document/number_text.h"
+
 namespace {
 
 void setBand(BandSpec& band, BandKind kind, double low, double high, const DesignDocument& doc)
@@ -34,6 +36,18 @@ void applyTargetPreset(OutputSymbols& symbols, const ProgramTraits& traits, Outp
 double DesignedFilter::listedValue(double value, double step) const
 {
     return fixedBits > 0 ? std::ldexp(step, 1 - fixedBits) : value;
+}
+
+std::string DesignedFilter::listedText(double number) const
+{
+    return formatText(listed.numberFormat == NumberFormat::Single ? "%.8E" : "%.15E", {number});
+}
+
+std::vector<ListedSectionNumber> listedSectionRow(OutputFormat target, const DesignedSection& section)
+{
+    if (target != OutputFormat::CCompiler) return {{0}, {1}, {2}, {3}, {4}, {5}};
+    const int e = section.shift;
+    return {{0, false, e}, {1, false, e}, {2, false, e}, {4, true, e}, {5, true, e}};
 }
 
 std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetrics& metrics)

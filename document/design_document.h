@@ -144,6 +144,9 @@ enum class RoundingFault {
     Unstable,       // a pole of the rounded denominator on or outside the unit circle
     ZeroNumerator,  // every numerator value rounded to zero
     WordOverflow,   // a fixed-point value whose integer does not fit the word
+    // a fixed-point fraction whose listed decimal reads back as another integer: the number
+    // format has too few digits for the word (the Single format above 30 bits)
+    UnwritableFraction,
 };
 
 struct RoundingWarning {
@@ -151,7 +154,7 @@ struct RoundingWarning {
     double poleRadius = 0.0;  // Unstable: largest pole radius of the rounded denominator
     int index = 0;            // WordOverflow: the first such coefficient, counted from 0
     double step = 0.0;        // WordOverflow: its integer k
-    int bits = 0;             // WordOverflow: the word length n
+    int bits = 0;             // WordOverflow, UnwritableFraction: the word length n
     int section = -1;         // with sections: the section it is found in, counted from 0
 };
 
@@ -171,12 +174,29 @@ struct DesignedSection {
 };
 
 // How the listing wrote the values when it was built; Save appends the values a long
-// listing left out with exactly these.
+// listing left out with exactly these. The rounding sets the number format and the target
+// first, to read the values back as the listing will write them.
 struct ListedValueFormat {
     NumberFormat numberFormat = NumberFormat::Double;
     std::string delimiter;
     std::string postString;
+    OutputFormat target = OutputFormat::CCompiler;  // how a cascade's rows are written
 };
+
+// Where one number of a cascade's row comes from: value `entry` of the section (0 to 2 b0
+// to b2, 3 to 5 a0 to a2), written as sign 2^-exponent times the stored value, an exact
+// product (the sign as 0 - v, so that a zero stays +0).
+struct ListedSectionNumber {
+    int entry = 0;
+    bool negated = false;
+    int exponent = 0;
+};
+
+// The numbers of a section's row, in the order the listing writes them for `target`: for
+// C/C++ {b0, b1, b2, -a1, -a2}, in fixed point without the section's shift (the fractions
+// k 2^(1-n) the target stores, exponent = shift); for the other targets b0 b1 b2 a0 a1 a2 as
+// stored.
+std::vector<ListedSectionNumber> listedSectionRow(OutputFormat target, const DesignedSection& section);
 
 // The one record of what was designed: the values of the last successful design,
 // rounded to the target precision, and what the listing was built with. The numerator
@@ -194,6 +214,12 @@ struct DesignedFilter {
     std::vector<double> denominatorSteps;
     int fixedBits = 0;
     double gain = 1.0;
+    // Every value above (and every section's) is the listing's decimal of the rounded value
+    // as the target reads it back (see readListedValues of document/quantize.h), so that the
+    // response, the deviations and the warnings are those of the filter the listing writes.
+    // In fixed point k is the integer nearest the listed fraction times 2^(n-1); where that
+    // was not the rounded integer, unwritableBits is n (0 otherwise).
+    int unwritableBits = 0;
     std::vector<RoundingWarning> warnings;  // problems of the rounded filter; empty when it works
     ListedValueFormat listed;
     // With sections the design is this cascade, applied from the first; numerator and
@@ -209,6 +235,9 @@ struct DesignedFilter {
     // The value the listing writes for a rounded value and its integer k (its step): the
     // target's fraction k 2^(1-n) in fixed point, the rounded value itself otherwise.
     double listedValue(double value, double step) const;
+    // The text the listing writes for one listed number: "%.15E" in the Double number format
+    // (16 significant digits), "%.8E" in the Single (9), in listed.numberFormat.
+    std::string listedText(double number) const;
 };
 
 // The listing's target, number format and symbols, as the Output preferences set them. Each

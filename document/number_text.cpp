@@ -185,3 +185,19 @@ std::string exactNumberText(double value)
     widenExponent(s);
     return s;
 }
+
+double readNumberText(std::string_view text, bool intoFloat)
+{
+    // from_chars reads in no locale's manner and rounds the decimal once, correctly, to the
+    // type it is asked for.
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (intoFloat) {
+        float f = 0.0f;
+        const std::from_chars_result r = std::from_chars(first, last, f);
+        return r.ec == std::errc() ? static_cast<double>(f) : std::nan("");
+    }
+    double d = 0.0;
+    const std::from_chars_result r = std::from_chars(first, last, d);
+    return r.ec == std::errc() ? d : std::nan("");
+}

@@ -43,3 +43,10 @@ void appendText(std::string& out, std::string_view format, std::initializer_list
 // double), the point its decimal sign and its exponent, if any, widened by the rule above:
 // 0.225, 10000, 1e-010. What design files hold.
 std::string exactNumberText(double value);
+
+// The number a program reading `text` holds, as a C compiler or strtod reads a decimal in the
+// C locale (the point its decimal sign, whatever the process locale): the double nearest the
+// decimal, or with `intoFloat` the float nearest it (read in one rounding, as strtof reads it,
+// never through a double). `text` is a number as formatText writes one ("%.15E", "%.8E", "%.10G"),
+// with no leading '+' or blanks; NaN when it does not start with one.
+double readNumberText(std::string_view text, bool intoFloat);

@@ -98,6 +98,16 @@ std::optional<RoundingWarning> wordOverflow(const double* steps, int count, int 
     return std::nullopt;
 }
 
+// The warning that the listing's fractions read back as other integers than the rounding's.
+void appendUnwritableWarning(DesignedFilter& d)
+{
+    if (d.unwritableBits == 0) return;
+    RoundingWarning w;
+    w.fault = RoundingFault::UnwritableFraction;
+    w.bits = d.unwritableBits;
+    d.warnings.push_back(w);
+}
+
 // checkRoundedFilter for a cascade: every section's denominator and numerator, and every
 // integer against the word.
 void checkRoundedSections(DesignedFilter& d)
@@ -125,7 +135,76 @@ void checkRoundedSections(DesignedFilter& d)
     }
 }
 
+// The number a target holds for one listed number: the listing's text of it read back
+// into a double (a float for IEEE 32, where `single` is set).
+double readBack(const DesignedFilter& d, double number, bool single)
+{
+    return readNumberText(d.listedText(number), single);
+}
+
+// A read-back fraction r of a fixed-point value in the listing's scale 2^(1-n) 2^e: the
+// integer k nearest r 2^(n-1-e), rounded half up as the rounding rounds.
+double nearestStep(double r, int n, int e) { return std::floor(std::ldexp(r, n - 1 - e) + 0.5); }
+
+// readListedValues for a cascade: each of a section's listed numbers read back and scaled
+// back to the stored value; a0, which a C/C++ row leaves out, stays as it is.
+bool readListedSections(DesignedFilter& d, bool single)
+{
+    bool rewritten = false;
+    const int n = d.fixedBits;
+    for (DesignedSection& s : d.sections)
+        for (const ListedSectionNumber& entry : listedSectionRow(d.listed.target, s)) {
+            double& value = entry.entry < 3 ? s.b[entry.entry] : s.a[entry.entry - 3];
+            const double listed = std::ldexp(value, -entry.exponent);
+            const double r = readBack(d, entry.negated ? 0.0 - listed : listed, single);
+            const double read = std::ldexp(entry.negated ? 0.0 - r : r, entry.exponent);
+            if (n == 0) {
+                value = read;
+                continue;
+            }
+            double& step = entry.entry < 3 ? s.bSteps[entry.entry] : s.aSteps[entry.entry - 3];
+            const double k = nearestStep(read, n, s.shift);
+            rewritten = rewritten || k != step;
+            step = k;
+            value = std::ldexp(k, 1 - n + s.shift);
+        }
+    return rewritten;
+}
+
 }  // namespace
+
+void readListedValues(DesignDocument& doc)
+{
+    DesignedFilter& d = doc.designed;
+    d.listed.numberFormat = doc.symbols.numberFormat;
+    d.listed.target = doc.symbols.outputFormat;
+    d.unwritableBits = 0;
+    const bool single = doc.precision == Precision::Ieee32;
+    const int n = d.fixedBits;
+    bool rewritten = false;
+    if (d.hasSections()) {
+        rewritten = readListedSections(d, single);
+    } else {
+        const int count = std::clamp(d.count, 0, static_cast<int>(d.numerator.size()));
+        for (auto [values, steps] :
+             {std::pair{&d.numerator, &d.numeratorSteps}, std::pair{&d.denominator, &d.denominatorSteps}}) {
+            if (values->empty()) continue;
+            for (int i = 0; i < count; ++i) {
+                double& value = (*values)[static_cast<std::size_t>(i)];
+                if (n == 0) {
+                    value = readBack(d, value, single);
+                    continue;
+                }
+                double& step = (*steps)[static_cast<std::size_t>(i)];
+                const double k = nearestStep(readBack(d, d.listedValue(value, step), single), n, 0);
+                rewritten = rewritten || k != step;
+                step = k;
+                value = std::ldexp(k, 1 - n) / d.gain;
+            }
+        }
+    }
+    if (rewritten) d.unwritableBits = n;
+}
 
 int quantizeFixed(double* coefficients, int count, int n, FixedScaling scaling, double* gain, double* steps)
 {
@@ -199,6 +278,7 @@ void quantizeCoefficients(DesignDocument& doc)
         }
         d.gain = doc.fullScaleGain;
     }
+    readListedValues(doc);
     checkRoundedFilter(doc);
 }
 
@@ -210,6 +290,7 @@ void checkRoundedFilter(DesignDocument& doc)
     if (count <= 0) return;
     if (d.hasSections()) {
         checkRoundedSections(d);
+        appendUnwritableWarning(d);
         return;
     }
     if (d.isIir() && !strictlyStable(d.denominator.data(), count - 1)) {
@@ -230,10 +311,13 @@ void checkRoundedFilter(DesignDocument& doc)
             overflow = wordOverflow(d.denominatorSteps.data(), count, count, d.fixedBits);
         if (overflow) d.warnings.push_back(*overflow);
     }
+    appendUnwritableWarning(d);
 }
 
 std::string roundingWarningText(const DesignDocument& doc, const RoundingWarning& w)
 {
+    if (w.fault == RoundingFault::UnwritableFraction)
+        return formatText("the Single number format cannot write these %i-bit fractions; choose Double", {w.bits});
     if (w.section >= 0) {
         switch (w.fault) {
         case RoundingFault::Unstable:
@@ -244,13 +328,15 @@ std::string roundingWarningText(const DesignDocument& doc, const RoundingWarning
         case RoundingFault::WordOverflow:
             return formatText("value %i of section %i does not fit %i bits at any shift (k = %.0f)",
                               {w.index + 1, w.section + 1, w.bits, w.step});
+        case RoundingFault::UnwritableFraction: break;
         }
     }
     switch (w.fault) {
     case RoundingFault::Unstable:
         return formatText("the rounded filter is unstable (largest pole radius %.4f)", {w.poleRadius});
     case RoundingFault::ZeroNumerator: return "the rounded numerator is all zero";
-    case RoundingFault::WordOverflow: break;
+    case RoundingFault::WordOverflow:
+    case RoundingFault::UnwritableFraction: break;
     }
     const double limit = std::ldexp(1.0, w.bits - 1);
     const bool low = w.step < 0.0;
@@ -270,6 +356,9 @@ std::string roundingWarningLine(const DesignedFilter& designed)
         case RoundingFault::ZeroNumerator: line += "numerator all zero"; break;
         case RoundingFault::WordOverflow:
             line += formatText("coefficient %i does not fit %i bits", {w.index + 1, w.bits});
+            break;
+        case RoundingFault::UnwritableFraction:
+            line += formatText("Single format cannot write %i-bit fractions", {w.bits});
             break;
         }
     }

@@ -23,15 +23,27 @@ int quantizeFixedPair(double* first, double* second, int count, int n, double* g
 
 // CmdQuantize: applies doc.precision to the designed values and writes
 // targetPrecisionText and, in the fixed-point modes, fullScaleGain; records the word
-// length, gain and integers in doc.designed, then checks the rounded filter. A cascade of
+// length, gain and integers in doc.designed, reads the values back as the listing writes
+// them (readListedValues), then checks that filter. A cascade of
 // sections is rounded section by section, in fixed point each with its own shift (see
 // DesignedSection), with no common gain (fullScaleGain 1).
 void quantizeCoefficients(DesignDocument& doc);
 
+// Puts in place of every rounded value (each section's too) the listing's decimal of it as
+// the target reads it back: the text DesignedFilter::listedText writes in the number format
+// of doc.symbols, read into a double, or a float for IEEE 32 (readNumberText). In fixed
+// point the value becomes k 2^(1-n) / gain (a section's k 2^(1-n) 2^shift) with k the integer
+// nearest the read fraction times 2^(n-1), kept as its step; where some k is not the rounded
+// one (too few digits for the word), designed.unwritableBits is n. The listing writes the
+// same text for each read value as for the rounded one, since the read value lies no further
+// from the decimal than the rounded one does. Sets designed.listed's number format and target.
+void readListedValues(DesignDocument& doc);
+
 // Fills doc.designed.warnings with what makes the rounded filter no working filter: a
 // denominator that is not strictly stable (with its largest pole radius), a numerator
-// rounded to all zeros, and the first fixed-point value whose integer the n-bit word
-// cannot hold. A cascade is checked section by section, each warning naming its section.
+// rounded to all zeros, the first fixed-point value whose integer the n-bit word cannot
+// hold, and listed fractions that read back as other integers (designed.unwritableBits). A
+// cascade is checked section by section, each warning naming its section.
 void checkRoundedFilter(DesignDocument& doc);
 
 // Word length of the fixed-point precisions: 32, 16, 8 or otherFixedBits; 0 for IEEE.

@@ -1,5 +1,7 @@
 #include "output/listing.h"
 
+#include <cmath>
+
 #include "document/meets.h"
 #include "document/number_text.h"
 #include "document/quantize.h"
@@ -165,11 +167,10 @@ void appendIirHeader(std::string& out, const DesignDocument& doc, const HeaderWo
 void appendValues(std::string& out, const DesignedFilter& d, const std::vector<double>& values,
                   const std::vector<double>& steps, int first, int count)
 {
-    const bool single = d.listed.numberFormat == NumberFormat::Single;
     for (int i = first; i < first + count; ++i) {
-        const double v = d.listedValue(values[static_cast<std::size_t>(i)], steps[static_cast<std::size_t>(i)]);
-        if (i < d.count - 1) appendText(out, single ? "%.8E%s\r\n" : "%.15E%s\r\n", {v, d.listed.delimiter});
-        else appendText(out, single ? "%.8E\r\n" : "%.15E\r\n", {v});
+        out += d.listedText(d.listedValue(values[static_cast<std::size_t>(i)], steps[static_cast<std::size_t>(i)]));
+        if (i < d.count - 1) out += d.listed.delimiter;
+        out += "\r\n";
     }
 }
 
@@ -188,24 +189,22 @@ void appendLine(std::string& out, const std::string& text)
 void appendSections(std::string& out, const DesignDocument& doc)
 {
     const DesignedFilter& d = doc.designed;
-    const char* number = d.listed.numberFormat == NumberFormat::Single ? "%.8E" : "%.15E";
-    const auto value = [&](double v) { return formatText(number, {v}); };
+    // The row's numbers as listedSectionRow places them, each exactly +-2^-e times a stored value.
+    const auto row = [&](const DesignedSection& s, const std::string& between) {
+        std::string text;
+        for (const ListedSectionNumber& n : listedSectionRow(doc.symbols.outputFormat, s)) {
+            const double v = std::ldexp(n.entry < 3 ? s.b[n.entry] : s.a[n.entry - 3], -n.exponent);
+            text += (text.empty() ? "" : between) + d.listedText(n.negated ? 0.0 - v : v);
+        }
+        return text;
+    };
     const int count = static_cast<int>(d.sections.size());
     const OutputFormat target = doc.symbols.outputFormat;
     if (target == OutputFormat::CCompiler) {
         appendText(out, "ncoeff_t nsections = %i;\r\n", {count});
         appendLine(out, "coeff_t sos[ ][5] = {");
-        for (int k = 0; k < count; ++k) {
-            const DesignedSection& s = d.sections[static_cast<std::size_t>(k)];
-            // The stored fraction of each value, k 2^(1-n) in fixed point; a1 and a2 negated as
-            // 0 - v, so that a zero stays +0.
-            const double row[5] = {d.listedValue(s.b[0], s.bSteps[0]), d.listedValue(s.b[1], s.bSteps[1]),
-                                   d.listedValue(s.b[2], s.bSteps[2]), 0.0 - d.listedValue(s.a[1], s.aSteps[1]),
-                                   0.0 - d.listedValue(s.a[2], s.aSteps[2])};
-            out += "{";
-            for (int i = 0; i < 5; ++i) out += (i == 0 ? "" : ", ") + value(row[i]);
-            out += k + 1 < count ? "},\r\n" : "}\r\n";
-        }
+        for (int k = 0; k < count; ++k)
+            out += "{" + row(d.sections[static_cast<std::size_t>(k)], ", ") + (k + 1 < count ? "},\r\n" : "}\r\n");
         appendLine(out, "};");
         if (d.fixedBits > 0) {
             out += "ncoeff_t shift[ ] = {";
@@ -219,13 +218,10 @@ void appendSections(std::string& out, const DesignDocument& doc)
     const std::string between = matlab ? std::string(" ") : d.listed.delimiter + " ";
     appendLine(out, matlab ? std::string("sos = [") : doc.symbols.preString);
     for (int k = 0; k < count; ++k) {
-        const DesignedSection& s = d.sections[static_cast<std::size_t>(k)];
-        std::string row;
-        for (double v : {s.b[0], s.b[1], s.b[2], s.a[0], s.a[1], s.a[2]})
-            row += (row.empty() ? "" : between) + value(v);
-        if (matlab) row += ";";
-        else if (k + 1 < count) row += d.listed.delimiter;
-        appendLine(out, row);
+        std::string line = row(d.sections[static_cast<std::size_t>(k)], between);
+        if (matlab) line += ";";
+        else if (k + 1 < count) line += d.listed.delimiter;
+        appendLine(out, line);
     }
     if (!matlab) {
         appendLine(out, d.listed.postString);
@@ -242,7 +238,7 @@ void buildCoefficientListing(DesignDocument& doc)
     std::string& out = doc.listingBuffer;
     out.clear();
     DesignedFilter& d = doc.designed;
-    d.listed = {doc.symbols.numberFormat, doc.symbols.delimiter, doc.symbols.postString};
+    d.listed = {doc.symbols.numberFormat, doc.symbols.delimiter, doc.symbols.postString, doc.symbols.outputFormat};
     const HeaderWords w = headerWords(doc);
     const bool block = !doc.symbols.endComment.empty();
     const int count = d.count;

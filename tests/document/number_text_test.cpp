@@ -150,6 +150,38 @@ TEST(TypedNumbers, CommaLocaleReadsWithThePoint)
     EXPECT_EQ(formatText("%s %.10G...%.10G %s", {"", 0.0, 0.225, ""}), " 0...0.225 ");
 }
 
+// A listed number as a target reads it: into the nearest double, or into the nearest float in
+// one rounding. 1 + 2^-24 + 2^-60 lies just above the midpoint of the floats 1 and 1 + 2^-23;
+// its nearest double is the midpoint itself, which a read through a double would round to 1.
+struct ReadCase {
+    const char* text;
+    bool intoFloat;
+    double value;
+};
+const ReadCase readCases[] = {
+    {"1.250000000000000E-001", false, 0.125},
+    {"-4.117362874635420E-002", false, -4.117362874635420E-002},
+    {"1.00000001E-001", true, static_cast<double>(0.1f)},
+    {"1.00000005960464477539062500000000000087E+000", false, 1.0 + 0x1p-24},
+    {"1.00000005960464477539062500000000000087E+000", true, 1.0 + 0x1p-23},
+    {"1.00000005960464477539062500000000000000E+000", true, 1.0},
+};
+
+void expectReadCases()
+{
+    for (const ReadCase& c : readCases) EXPECT_EQ(readNumberText(c.text, c.intoFloat), c.value) << c.text;
+    EXPECT_TRUE(std::isnan(readNumberText("x", false)));
+}
+
+TEST(ListedNumbers, ReadAsATargetReadsThem) { expectReadCases(); }
+
+TEST(ListedNumbers, CommaLocaleReadsWithThePoint)
+{
+    const CommaLocale comma;
+    SKIP_WITHOUT_COMMA_LOCALE(comma);
+    expectReadCases();
+}
+
 TEST(TypedNumbers, OnlyBlanksInTheFirst19CharactersAreABlankField)
 {
     EXPECT_TRUE(blankField(""));

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/file_commands.h"
 #include "document/number_text.h"
@@ -333,6 +335,78 @@ TEST(Listing, AppendAtAMultipleOf128EndsWithTheLastValueAndThePostString)
     EXPECT_EQ(text.substr(text.size() - last.size()), last);
     std::remove(path.c_str());
 }
+
+// The measured values are the listing's decimals read back (readListedValues); the listing
+// written from them holds the very decimals of the rounded values: a read-back value lies no
+// further from its decimal than the rounded value does, and in fixed point the integer
+// nearest the decimal is no further either. Values over many binades, the leading digits 5 to
+// 9 among them, where a double is coarser than 16 digits; in fixed point at 31 and 32 bits,
+// where the Single format's 9 digits are coarser than the word.
+struct ReadBackCase {
+    Precision precision;
+    int bits;
+    NumberFormat format;
+    bool readsOtherValues;  // some values read back as others than the rounded ones
+};
+
+class ReadBackListing : public testing::TestWithParam<ReadBackCase> {};
+
+TEST_P(ReadBackListing, WritesTheDecimalsOfTheRoundedValues)
+{
+    const ReadBackCase c = GetParam();
+    auto doc = createDocument(Program::Tapsmith);
+    constexpr int COUNT = 1000;
+    doc->designed.count = COUNT;
+    std::vector<std::string> expected;
+    std::vector<double> rounded;
+    unsigned state = 12345u;
+    for (int i = 0; i < COUNT; ++i) {
+        state = state * 1103515245u + 12345u;
+        const double unit = static_cast<double>(state >> 8) / 16777216.0;  // 0 .. 1
+        const double magnitude = c.bits > 0 ? unit : std::ldexp(0.5 + unit / 2.0, static_cast<int>(state % 40) - 30);
+        const double x = (i % 2 ? -1.0 : 1.0) * magnitude * (1.0 - 1e-3);
+        doc->designed.numerator[static_cast<std::size_t>(i)] = x;
+        const char* number = c.format == NumberFormat::Single ? "%.8E" : "%.15E";
+        // UnityGain: the fraction is k 2^(1-n), k = floor(x 2^(n-1) + 0.5).
+        const double listed = c.bits > 0 ? std::ldexp(std::floor(std::ldexp(x, c.bits - 1) + 0.5), 1 - c.bits) : x;
+        expected.push_back(formatText(number, {listed}));
+        rounded.push_back(listed);
+    }
+    doc->precision = c.precision;
+    doc->otherFixedBits = c.bits;
+    doc->scaling = FixedScaling::UnityGain;
+    doc->symbols.numberFormat = c.format;
+    doc->symbols.outputFormat = OutputFormat::OtherFormat;
+    doc->symbols.delimiter.clear();
+    quantizeCoefficients(*doc);
+    buildCoefficientListing(*doc);
+    const std::string& text = doc->listingBuffer;
+    const std::string pre = doc->symbols.preString + "\r\n";
+    std::size_t at = text.find(pre);
+    ASSERT_NE(at, std::string::npos);
+    at += pre.size();
+    int readOther = 0;
+    for (int i = 0; i < COUNT; ++i) {
+        const std::size_t end = text.find("\r\n", at);
+        ASSERT_EQ(text.substr(at, end - at), expected[static_cast<std::size_t>(i)]) << i;
+        at = end + 2;
+        readOther += doc->designed.numerator[static_cast<std::size_t>(i)] != rounded[static_cast<std::size_t>(i)];
+    }
+    EXPECT_EQ(readOther > 0, c.readsOtherValues) << readOther;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ReadBackListing,
+                         testing::Values(ReadBackCase{Precision::Ieee64, 0, NumberFormat::Double, true},
+                                         ReadBackCase{Precision::Ieee64, 0, NumberFormat::Single, true},
+                                         ReadBackCase{Precision::FixedOther, 30, NumberFormat::Single, false},
+                                         ReadBackCase{Precision::FixedOther, 31, NumberFormat::Single, true},
+                                         ReadBackCase{Precision::FixedOther, 32, NumberFormat::Single, true},
+                                         ReadBackCase{Precision::FixedOther, 32, NumberFormat::Double, false}),
+                         [](const testing::TestParamInfo<ReadBackCase>& info) {
+                             const ReadBackCase& c = info.param;
+                             return (c.bits > 0 ? "Fixed" + std::to_string(c.bits) : std::string("Ieee64")) +
+                                    (c.format == NumberFormat::Single ? "_Single" : "_Double");
+                         });
 
 TEST(Listing, AppendReportsFilesThatCannotBeWritten)
 {

@@ -31,8 +31,9 @@ struct Polesmith : ProgramSession<PolesmithEngine, Program::Polesmith> {
         doc->prototype = p;
         return estimateIirOrder(*doc);
     }
-    // Designs a low pass of order 4 in double precision and keeps both arrays as designed,
-    // to compare with the same design in another precision.
+    // Designs a low pass of order 4 in double precision and keeps both arrays as the engine
+    // designed them (before the listing's decimals are read back), to compare with the same
+    // design in another precision.
     std::vector<double> num64, den64;
     void designInDouble(AnalogPrototype p, double passEdge, double stopEdge)
     {
@@ -41,6 +42,7 @@ struct Polesmith : ProgramSession<PolesmithEngine, Program::Polesmith> {
         doc->spec.bands[1].lowEdge = stopEdge;
         doc->precision = Precision::Ieee64;
         ASSERT_THAT(compute("4"), IsEmpty());
+        ASSERT_FALSE(engine.design(*doc, 4));
         num64.assign(doc->designed.numerator.begin(), doc->designed.numerator.begin() + 5);
         den64.assign(doc->designed.denominator.begin(), doc->designed.denominator.begin() + 5);
     }

@@ -12,6 +12,7 @@
 
 #include "app/band_editing.h"
 #include "app/settings.h"
+#include "document/number_text.h"
 #include "document/quantize.h"
 #include "programs/polesmith/iir_driver.h"
 #include "support/case_names.h"
@@ -151,6 +152,44 @@ TEST_F(PolesmithSections, FixedPointGivesEachSectionTheSmallestShiftThatFits)
     ASSERT_THAT(compute("8"), IsEmpty());
     for (const DesignedSection& s : doc->designed.sections)
         for (double v : s.b) EXPECT_EQ(v, static_cast<double>(static_cast<float>(v)));
+}
+
+// Each target reads a cascade's rows as its listing writes them: C/C++ the fractions k 2^(1-n)
+// of the section divided by 2^shift, MATLAB and the free form the section's own values
+// k 2^(1-n) 2^shift, whose 9 Single-format digits are other decimals. At 32 bits the Double
+// format's digits give the rounding's integers back; in the Single format the rows hold the
+// decimals of those same values, and where one reads back as another integer the rounded
+// filter's warnings say so.
+TEST_F(PolesmithSections, EachTargetReadsTheRowsItsListingWrites)
+{
+    useSections();
+    doc->precision = Precision::FixedOther;
+    doc->otherFixedBits = 32;
+    for (OutputFormat target : {OutputFormat::CCompiler, OutputFormat::Matlab, OutputFormat::OtherFormat}) {
+        applyTargetPreset(doc->symbols, doc->traits(), target);
+        doc->symbols.numberFormat = NumberFormat::Double;
+        ASSERT_THAT(compute("8"), IsEmpty());
+        ASSERT_THAT(doc->designed.warnings, IsEmpty());
+        const std::vector<DesignedSection> rounded = doc->designed.sections;
+        doc->symbols.numberFormat = NumberFormat::Single;
+        ASSERT_THAT(compute("8"), IsEmpty());
+        int other = 0;
+        for (std::size_t k = 0; k < rounded.size(); ++k) {
+            const DesignedSection& r = rounded[k];
+            const DesignedSection& s = doc->designed.sections[k];
+            for (const ListedSectionNumber& n : listedSectionRow(target, r)) {
+                const double v = n.entry < 3 ? r.b[n.entry] : r.a[n.entry - 3];
+                const double listed = std::ldexp(n.negated ? 0.0 - v : v, -n.exponent);
+                EXPECT_THAT(ui.listing, HasSubstr(formatText("%.8E", {listed})));
+                other += (n.entry < 3 ? s.b[n.entry] : s.a[n.entry - 3]) != v;
+            }
+        }
+        const bool warned =
+            std::any_of(doc->designed.warnings.begin(), doc->designed.warnings.end(),
+                        [](const RoundingWarning& w) { return w.fault == RoundingFault::UnwritableFraction; });
+        EXPECT_EQ(warned, other > 0) << other;
+        EXPECT_GT(other, 0) << "the Single format wrote every 32-bit fraction of this design";
+    }
 }
 
 // The warnings of a broken rounded cascade name the section: each section whose rounded
