@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "app/band_editing.h"
-#include "app/settings.h"
-#include "programs/tapsmith/fir_driver.h"
-#include "programs/polesmith/iir_driver.h"
-#include "numeric/stability.h"
 #include "app/file_commands.h"
+#include "app/settings.h"
+#include "numeric/stability.h"
+#include "programs/polesmith/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "support/program_session.h"
 
 namespace {
