@@ -1,6 +1,10 @@
 // Listings of designs that the engines compute, byte for byte: the start of a design's
 // life in the coefficient window. The seven-tap low passes miss both bands, and say so. The coefficients agree with scipy.signal (remez, ellip);
-// the engines' own tests check that against reference data.
+// the engines' own tests check that against reference data. The worst deviations are proven
+// upper bounds, checked against 40-digit evaluations of the listed values: the seven taps'
+// stop band peaks at -25.390835141841 dB, the order-4 elliptic low pass falls to
+// 0.4455278942231 dB in its pass band (the bound's last digit rounds up) and its 16-bit
+// values' stop band peaks at -31.290993411687 dB.
 
 #include <gtest/gtest.h>
 
@@ -43,7 +47,7 @@ TEST_F(TapsmithListing, SevenTapLowPassWithCPresets)
               " \r\n"
               "Worst deviations (dB): \r\n"
               " 0.4539194452\r\n"
-              " -25.39083515\r\n"
+              " -25.39083514\r\n"
               "Band 1 misses its deviation by 0.0301 dB\r\n"
               "Band 2 misses its deviation by 0.63 dB\r\n"
               " \r\n"
@@ -86,7 +90,7 @@ TEST_F(TapsmithListing, SevenTapLowPassInFullScaleFixedPointWithMatlabPresets)
               "%  \r\n"
               "% Worst deviations (dB): \r\n"
               "%  0.4539976184\r\n"
-              "%  -25.39242404\r\n"
+              "%  -25.39242403\r\n"
               "% Band 1 misses its deviation by 0.0302 dB\r\n"
               "% Band 2 misses its deviation by 0.628 dB\r\n"
               "%  \r\n"
@@ -123,7 +127,7 @@ TEST_F(PolesmithListing, StartUpEllipticLowPassWithCPresets)
               "0.4455278942  -26.02059991   \r\n"
               " \r\n"
               "Worst deviations (dB): \r\n"
-              "0.4455278942  -31.29321496   \r\n"
+              "0.4455278943  -31.29321496   \r\n"
               " \r\n"
               "Target precision: IEEE 754 64 bits \r\n"
               " \r\n"
@@ -165,7 +169,7 @@ TEST_F(PolesmithListing, StartUpEllipticLowPassInFixedPointWithMatlabPresets)
               "% 0.4455278942  -26.02059991   \r\n"
               "%  \r\n"
               "% Worst deviations (dB): \r\n"
-              "% 0.4449653184  -31.29099563   \r\n"
+              "% 0.4449653184  -31.29099341   \r\n"
               "%  \r\n"
               "% Target precision: fixed point 16 bits \r\n"
               "%  \r\n"
