@@ -87,6 +87,7 @@ public:
         doc.responseGridSize = copy_.responseGridSize;
         doc.responsePoints = copy_.responsePoints;
         for (int i = 0; i < MAX_BANDS; ++i) doc.spec.bands[i].worstDeviation = copy_.spec.bands[i].worstDeviation;
+        doc.measuredBands = copy_.measuredBands;
         cycle_.showDesignPass(true);
     }
 

@@ -70,10 +70,7 @@ std::unique_ptr<DesignDocument> createDocument(Program program, const CharMetric
             v->assign(n, 0.0);
         if (traits.twoCoefficientArrays)
             for (auto* v : {&r.inputDen, &r.spectrumDenRe, &r.spectrumDenIm}) v->assign(n, 0.0);
-        if (traits.fineMeasurementGrid) {
-            for (auto* v : {&r.fineInputRe, &r.fineInputIm, &r.fineSpectrumRe, &r.fineSpectrumIm}) v->assign(n, 0.0);
-            r.fineMagnitude.assign(MEASUREMENT_GRID_SIZE / 2 + 1, 0.0);
-        }
+        if (traits.fineMeasurementGrid) allocateFirExtremaScratch(r.extrema);
         DesignedFilter& d = doc->designed;
         const auto capacity = static_cast<std::size_t>(traits.coefficientCapacity);
         d.numerator.assign(capacity, 0.0);

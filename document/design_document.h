@@ -12,6 +12,7 @@
 
 #include "document/commands.h"
 #include "document/program.h"
+#include "numeric/certified_extrema.h"
 
 // Settings chosen by a menu item or radio button are stored as that item's command
 // identifier, so the menu check mark and the stored value are the same number.
@@ -121,7 +122,6 @@ inline constexpr int MAX_FIR_COEFFICIENTS = 8190;
 inline constexpr int MAX_IIR_COEFFICIENTS = 25;   // order 24
 inline constexpr int RESPONSE_TABLE_SIZE = 8192;  // largest transform, FFT_TABLE_SIZE of numeric/fft.h
 inline constexpr int RESPONSE_FAST_GRID = 1024;
-inline constexpr int MEASUREMENT_GRID_SIZE = 65536;  // finest FIR measurement grid: 8 points per tap
 inline constexpr int LISTING_BUFFER_SIZE = 65536;
 
 // Response storage, sized once for the largest grid so that an evaluation allocates
@@ -131,11 +131,20 @@ struct ResponseStorage {
     std::vector<double> spectrumNumRe, spectrumNumIm;                         // numerator (Tapsmith: the filter)
     std::vector<double> spectrumDenRe, spectrumDenIm;                         // denominator (Polesmith)
     std::vector<double> responseMagnitude, responsePhase, responseFrequency;  // first N/2 points
-    // Tapsmith's worst-deviation measurement: |H| on a grid of up to MEASUREMENT_GRID_SIZE
-    // points per turn (points 0 .. G/2 kept), transformed 8192 points at a time, each
-    // transform at one frequency offset of the grid.
-    std::vector<double> fineInputRe, fineInputIm, fineSpectrumRe, fineSpectrumIm;  // 8192 each
-    std::vector<double> fineMagnitude;                                             // G/2 + 1
+    // Tapsmith's worst-deviation measurement: the Taylor coefficients of |H| on a grid of
+    // up to 65536 points per turn (numeric/certified_extrema.h).
+    FirExtremaScratch extrema;
+};
+
+// What the measurement proved of one band beside its worstDeviation (a proven upper bound
+// of the band's worst deviation): the frequency where the filter was seen to reach a
+// deviation `gap` below it, so that the true worst lies within [worstDeviation - gap,
+// worstDeviation].
+struct MeasuredBand {
+    double witnessFrequency = 0.0;  // in the current frequency units
+    double gap = 0.0;               // in the band report's units (dB or linear), >= 0
+    bool limitReached = false;      // the refinement stopped on its bound: gap beyond its tolerance
+    bool operator==(const MeasuredBand&) const = default;
 };
 
 // A problem of the rounded filter that makes it no working filter, found when the
@@ -298,8 +307,9 @@ struct DesignDocument {
     DesignedFilter designed;  // what the last successful design produced
 
     ResponseStorage response;
-    int responseGridSize = 0;  // N, 1024 or 8192
-    int responsePoints = 0;    // N/2; 0 means no response exists
+    int responseGridSize = 0;                             // N, 1024 or 8192
+    int responsePoints = 0;                               // N/2; 0 means no response exists
+    std::array<MeasuredBand, MAX_BANDS> measuredBands{};  // beside each band's worstDeviation
 
     bool resultsStale = true;
     bool designValid = false;

@@ -14,9 +14,12 @@ struct DesignDocument;
 void computeResponse(DesignDocument& doc);
 
 // CmdWorstDeviation: the worst deviation of every band of the designed (rounded) filter,
-// band edges included: the largest deviation the response reaches anywhere in the band,
-// found on a grid fine enough to bracket every extremum and refined on direct evaluations
-// of the response, to within 1e-4 dB (1e-7 in linear units) of the true maximum and never
-// above it. Needs a response (responsePoints > 0); reads only the designed values, the
-// bands and the units, not the plotted points.
+// band edges included, as a proven upper bound: from the proven extremes of |H| over the
+// band (numeric/certified_extrema.h), its highest for a stopband, its lowest for a one-
+// sided passband, both for a two-sided one, of the values as designed.values/sections
+// hold them. The bound lies within 1e-5 of |H| (8.7e-5 dB), or 1e-10 where that is larger,
+// in dB, and within 1e-7 in linear units, of a deviation the filter is seen to reach; each
+// band's measuredBands entry records that witness's frequency and the gap. Needs a
+// response (responsePoints > 0); reads only the designed values, the bands and the units,
+// not the plotted points.
 void measureWorstDeviations(DesignDocument& doc);

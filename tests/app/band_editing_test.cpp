@@ -468,8 +468,11 @@ TEST_F(BandEditing, MagnitudeUnitsConvertTheResponseAndMeasureAgain)
     doc->response.responseFrequency[1] = 0.3;
     changeMagnitudeUnits(*cycle, MagnitudeUnits::Linear);
     EXPECT_NEAR(doc->response.responseMagnitude[0], 0.1, 1e-15);
-    EXPECT_NEAR(doc->spec.bands[0].worstDeviation, 0.9, 1e-15);
-    EXPECT_NEAR(doc->spec.bands[1].worstDeviation, 0.1, 1e-15);
+    // Proven bounds: at or above the truth, within 1e-11 of it.
+    EXPECT_GE(doc->spec.bands[0].worstDeviation, 0.9 - 1e-15);
+    EXPECT_LE(doc->spec.bands[0].worstDeviation, 0.9 + 1e-11);
+    EXPECT_GE(doc->spec.bands[1].worstDeviation, 0.1 - 1e-15);
+    EXPECT_LE(doc->spec.bands[1].worstDeviation, 0.1 + 1e-11);
     changeMagnitudeUnits(*cycle, MagnitudeUnits::Decibel);
     EXPECT_NEAR(doc->response.responseMagnitude[1], -180.0, 1e-12);  // floored at 1e-9
 }

@@ -6,11 +6,21 @@
 #include <complex>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "document/design_document.h"
 
 namespace {
+
+// A worst deviation is a proven upper bound: at or above the true value (up to the
+// rounding of the expected value itself), and within the gap the measurement works down
+// to, 1e-9 here in dB and in linear units.
+void expectProvenBound(double reported, double truth, const std::string& what = {})
+{
+    EXPECT_GE(reported, truth - 1e-12) << what;
+    EXPECT_LE(reported, truth + 1e-9) << what;
+}
 
 std::unique_ptr<DesignDocument> firDocument(int count, double value)
 {
@@ -129,7 +139,7 @@ TEST(Response, PoleOnTheUnitCircleShowsAtPlus180Decibel)
         measureWorstDeviations(*doc);
         EXPECT_EQ(doc->spec.bands[0].worstDeviation, decibel ? 180.0 : 1e9);
         // The pass band's deepest point is 0.5, where |H| = 1/2.
-        EXPECT_NEAR(doc->spec.bands[1].worstDeviation, decibel ? -20.0 * std::log10(0.5) : 0.5, 1e-12);
+        expectProvenBound(doc->spec.bands[1].worstDeviation, decibel ? -20.0 * std::log10(0.5) : 0.5);
     }
 }
 
@@ -185,7 +195,7 @@ TEST(WorstDeviation, FollowsEachProgramsRuleForEachBandKind)
         if (c.program == Program::Polesmith) doc->designed.denominator = {1.0, 0.0, 0.0};
         computeResponse(*doc);
         measureWorstDeviations(*doc);
-        EXPECT_NEAR(doc->spec.bands[0].worstDeviation, c.expected, 1e-12) << c.what;
+        expectProvenBound(doc->spec.bands[0].worstDeviation, c.expected, c.what);
     }
 }
 
@@ -217,9 +227,9 @@ TEST(WorstDeviation, BandsAreMeasuredUpToTheirEdgesAndNoFurther)
     computeResponse(*doc);
     measureWorstDeviations(*doc);
     auto level = [](double f) { return std::pow(std::cos(std::numbers::pi * f), 2); };
-    EXPECT_NEAR(b[0].worstDeviation, 20.0 * std::log10(2.0 - level(0.1)), 1e-12);
-    EXPECT_NEAR(b[1].worstDeviation, 20.0 * std::log10(level(0.2002)), 1e-12);
-    EXPECT_NEAR(b[2].worstDeviation, 20.0 * std::log10(2.0 - 1e-9), 1e-12);
+    expectProvenBound(b[0].worstDeviation, 20.0 * std::log10(2.0 - level(0.1)));
+    expectProvenBound(b[1].worstDeviation, 20.0 * std::log10(level(0.2002)));
+    expectProvenBound(b[2].worstDeviation, 20.0 * std::log10(2.0 - 1e-9));
 }
 
 // The response and the measurement read the designed values: the size box's size (here
@@ -240,8 +250,8 @@ TEST(WorstDeviation, ReadsTheDesignedLengthNotTheSizeBox)
     EXPECT_EQ(doc->responseGridSize, 1024);
     EXPECT_EQ(doc->response.responseMagnitude[0], 1.0);
     measureWorstDeviations(*doc);
-    EXPECT_NEAR(doc->spec.bands[0].worstDeviation, 1.0 - std::pow(std::cos(std::numbers::pi * 0.1), 2), 1e-12);
-    EXPECT_NEAR(doc->spec.bands[1].worstDeviation, std::pow(std::cos(std::numbers::pi * 0.3), 2), 1e-12);
+    expectProvenBound(doc->spec.bands[0].worstDeviation, 1.0 - std::pow(std::cos(std::numbers::pi * 0.1), 2));
+    expectProvenBound(doc->spec.bands[1].worstDeviation, std::pow(std::cos(std::numbers::pi * 0.3), 2));
 }
 
 }  // namespace

@@ -118,9 +118,9 @@ TEST(WorstDeviation, ReferenceHoldsTheDesignedCases)
     }
 }
 
-// Reported never above the true peak (beyond the rounding of the two evaluations: 1e-6 dB
-// at the -107 dB of the deepest band, 1e-12 in linear units), and at most 1e-3 dB (1e-6 in
-// linear units) below it. On the plotted points alone the 4001-tap low pass's stop band
+// Reported never below the true peak (beyond the reference's own error: 1e-6 dB at the
+// -107 dB of the deepest band, 1e-12 in linear units), and at most 1e-3 dB (1e-6 in linear
+// units) above it: a proven upper bound. On the plotted points alone the 4001-tap low pass's stop band
 // reads 0.27 dB low, the band pass's upper stop band 2.4 dB low (its edge lies between two
 // points on the steep flank), and the high pass's narrow pass band 0.04 dB low.
 TEST(WorstDeviation, IsTheTruePeakOfTheDesignedFilterNotThePlottedPointsOne)
@@ -153,15 +153,15 @@ TEST(WorstDeviation, IsTheTruePeakOfTheDesignedFilterNotThePlottedPointsOne)
             }
             computeResponse(*doc);
             measureWorstDeviations(*doc);
-            const double above = decibel ? 1e-6 : 1e-12;
-            const double below = decibel ? 1e-3 : 1e-6;
+            const double above = decibel ? 1e-3 : 1e-6;
+            const double below = decibel ? 1e-6 : 1e-12;
             for (std::size_t i = 0; i < m.bands.size(); ++i) {
                 const ReferenceBand& r = m.bands[i];
                 const double reported = doc->spec.bands[i].worstDeviation;
                 const std::string where = c.name + (decibel ? " dB" : " linear") + " band " + std::to_string(i + 1);
                 EXPECT_LE(reported, r.peak + above) << where;
                 EXPECT_GE(reported, r.peak - below) << where;
-                EXPECT_GE(reported, r.grid - below) << where;
+                EXPECT_GE(reported, r.grid) << where;
             }
         }
     }

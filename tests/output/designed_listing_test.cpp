@@ -1,6 +1,10 @@
 // Listings of designs that the engines compute, byte for byte: the start of a design's
 // life in the coefficient window. The seven-tap low passes miss both bands, and say so. The coefficients agree with scipy.signal (remez, ellip);
-// the engines' own tests check that against reference data.
+// the engines' own tests check that against reference data. The worst deviations are proven
+// upper bounds, checked against 40-digit evaluations of the listed values: the seven taps'
+// stop band peaks at -25.390835141841 dB, the order-4 elliptic low pass falls to
+// 0.4455278942231 dB in its pass band (the bound's last digit rounds up) and its 16-bit
+// values' stop band peaks at -31.290993411687 dB.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +36,7 @@ TEST_F(TapsmithListing, SevenTapLowPassWithCPresets)
     EXPECT_EQ(ui.listing, "/*\r\n" +
                               lowPassHeaderLines({.stopLow = "0.3",
                                                   .passWorst = "0.4539194452",
-                                                  .stopWorst = "-25.39083515",
+                                                  .stopWorst = "-25.39083514",
                                                   .notes = {"Band 1 misses its deviation by 0.0301 dB",
                                                             "Band 2 misses its deviation by 0.63 dB"},
                                                   .count = 7}) +
@@ -60,7 +64,7 @@ TEST_F(TapsmithListing, SevenTapLowPassInFullScaleFixedPointWithMatlabPresets)
     ASSERT_TRUE(compute("7").empty());
     EXPECT_EQ(ui.listing, lowPassHeaderLines({.stopLow = "0.3",
                                               .passWorst = "0.4539976184",
-                                              .stopWorst = "-25.39242404",
+                                              .stopWorst = "-25.39242403",
                                               .notes = {"Band 1 misses its deviation by 0.0302 dB",
                                                         "Band 2 misses its deviation by 0.628 dB"},
                                               .precision = "fixed point 16 bits, gain = 2.434616",
@@ -96,7 +100,7 @@ TEST_F(PolesmithListing, StartUpEllipticLowPassWithCPresets)
               "0.4455278942  -26.02059991   \r\n"
               " \r\n"
               "Worst deviations (dB): \r\n"
-              "0.4455278942  -31.29321496   \r\n"
+              "0.4455278943  -31.29321496   \r\n"
               " \r\n"
               "Target precision: IEEE 754 64 bits \r\n"
               " \r\n"
@@ -138,7 +142,7 @@ TEST_F(PolesmithListing, StartUpEllipticLowPassInFixedPointWithMatlabPresets)
               "% 0.4455278942  -26.02059991   \r\n"
               "%  \r\n"
               "% Worst deviations (dB): \r\n"
-              "% 0.4449653184  -31.29099563   \r\n"
+              "% 0.4449653184  -31.29099341   \r\n"
               "%  \r\n"
               "% Target precision: fixed point 16 bits \r\n"
               "%  \r\n"

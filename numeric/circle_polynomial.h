@@ -1,0 +1,55 @@
+#pragma once
+// Polynomials on the unit circle: p(x) = c[0] + c[1] x + ... + c[n] x^n at x = e^(-j w),
+// and the weighted sums that give its derivatives in w, evaluated by the compensated
+// Horner scheme (as accurate as Horner's rule in twice the precision) with a rigorous
+// bound on the rounding error of each result. The one evaluation of a response from the
+// stored coefficients: the measurement, the peak gain and the engines' checks use it.
+
+#include <complex>
+
+// A point of the unit circle held as a double-double pair per part: x = (hiRe + loRe) +
+// j (hiIm + loIm), within `radiusError` of the circle (| |x| - 1 | <= radiusError, about
+// 1e-32) and at the angle -w of the double w it was made from, up to the rounding of the
+// library's cosine and sine (a few units of 1e-16 in w, a shift of the point along the
+// circle, not off it).
+struct CirclePoint {
+    double hiRe = 1.0, loRe = 0.0;
+    double hiIm = 0.0, loIm = 0.0;
+    double radiusError = 0.0;
+};
+
+// x = e^(-j w) for w in radians, any finite w: (cos w, -sin w) in doubles, scaled onto
+// the circle in double-double by 1 / |(cos w, sin w)| to second order. w = pi exactly (the
+// double nearest pi) gives x = -1 exactly, half the sampling rate itself.
+CirclePoint circlePoint(double w);
+
+// The most weighted sums one call evaluates.
+inline constexpr int MAX_CIRCLE_ORDERS = 16;
+
+// S_m = sum_{k=0..n} c[k] (k - centre)^m x^k for m = 0 .. orders - 1 (1 <= orders <=
+// MAX_CIRCLE_ORDERS, n >= 0), at the point of the circle x stands for. With G(w) =
+// e^(j w centre) p(e^(-j w)), the m-th derivative of G in w is (-j)^m e^(j w centre) S_m:
+// centred on the middle of the coefficients the weights |k - centre|^m stay as small as
+// they can, and the common factor e^(j w centre) drops out of every magnitude and of every
+// quotient of two such sums.
+//
+// The first `compensated` orders (0 .. orders) by the compensated Horner scheme: every
+// product of the step s <- s x + c[k] (k - centre)^m is split into its rounded value and
+// its exact error by fma, every sum by two-sum, the point's low parts enter as products
+// s x_lo, and the local errors lambda_k (exact as real numbers, a few doubles each) are
+// carried by a second Horner sum in doubles. Exactly, p(x) = s_0 + sum_k lambda_k x^k; the
+// second sum evaluates that correction with an error of at most 8u times the sum over the
+// steps of |e_{k+1}|_1 (its running value) and the magnitudes of lambda_k's terms (u =
+// 2^-53; 3u for each step's three operations, 6u for forming lambda_k from its six
+// terms, |x| <= 1 + 1e-30 so that nothing grows along the way), and the final s_0 + e_0
+// adds u |S_m|. The remaining orders by Horner's rule in doubles: each step errs by at most
+// 3u |s x| + u |s|, so 5u times the sum of |s|_1 over the steps bounds the whole.
+// Both add the weights' own rounding where (k - centre)^m is not an exact double (m u
+// |c[k] (k - centre)^m| per term) and the point's distance from the circle (radiusError
+// times sum |c[k]| |k - centre|^m k). error[m] bounds |sums[m] - S_m| at that point of
+// the circle, for finite coefficients (no overflow).
+void weightedSumsOnCircle(const double* c, int n, double centre, const CirclePoint& x, int orders, int compensated,
+                          std::complex<double>* sums, double* errors);
+
+// p(x) itself, compensated: the order 0 of weightedSumsOnCircle (centre 0).
+std::complex<double> evaluateOnCircle(const double* c, int n, const CirclePoint& x, double& error);
