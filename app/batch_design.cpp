@@ -94,8 +94,9 @@ BatchResult runBatchDesign(Program program, DesignEngine& engine, const BatchReq
     const char* units = doc->spec.magnitudeUnits == MagnitudeUnits::Decibel ? " dB" : "";
     for (int i = 0; i < doc->spec.bandCount; ++i) {
         const BandSpec& b = doc->spec.bands[i];
-        appendText(result.out, "band %i %s: specified %.10G%s, worst %.10G%s\n",
-                   {i + 1, bandKindWord(b.kind), b.deviation, units, b.worstDeviation, units});
+        appendText(result.out, "band %i %s: specified %.10G%s, worst %.10G%s, %s\n",
+                   {i + 1, bandKindWord(b.kind), b.deviation, units, b.worstDeviation, units,
+                    worstDeviationBoundText(*doc, i)});
     }
     // What the design misses, and what the listing's header notes about it.
     const MeetsReport meets = checkMeets(*doc);

@@ -62,10 +62,28 @@ std::string bandMissText(const DesignDocument& doc, const MeetsReport& report, i
     return formatText("Band %i misses its deviation by %.3G", {band + 1, excess});
 }
 
+std::string worstDeviationBoundText(const DesignDocument& doc, int band)
+{
+    if (doc.responsePoints == 0 || band < 0 || band >= doc.spec.bandCount) return {};
+    const MeasuredBand& m = doc.measuredBands[static_cast<std::size_t>(band)];
+    const char* units = decibel(doc) ? " dB" : "";
+    return formatText("%sat most %.2G%s above the true worst (seen at %.10G)",
+                      {m.limitReached ? "not refined to the last digits: " : "", m.gap, units, m.witnessFrequency});
+}
+
+std::string worstDeviationToolTip(const DesignDocument& doc, int band)
+{
+    const std::string bound = worstDeviationBoundText(doc, band);
+    if (bound.empty()) return {};
+    const double worst = doc.spec.bands[band].worstDeviation;
+    return formatText("Band %i: worst deviation %.10G%s, %s", {band + 1, worst, decibel(doc) ? " dB" : "", bound});
+}
+
 std::string titleNoteLine(const DesignDocument& doc)
 {
     if (!doc.progressText.empty()) return doc.progressText;
     std::string line = roundingWarningLine(doc.designed);
-    if (doc.designed.stoppedAtIterationLimit) line += (line.empty() ? "NOTE: " : "; ") + std::string(ITERATION_LIMIT_TITLE);
+    if (doc.designed.stoppedAtIterationLimit)
+        line += (line.empty() ? "NOTE: " : "; ") + std::string(ITERATION_LIMIT_TITLE);
     return line;
 }

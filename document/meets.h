@@ -53,5 +53,16 @@ inline constexpr const char* ITERATION_LIMIT_TITLE = "stopped at the iteration l
 // words, joined by "; "; empty when there is nothing to say.
 std::string titleNoteLine(const DesignDocument& doc);
 
+// What the measurement proved of band i's worst deviation (band counted from 0), a proven
+// upper bound, for the band report's tooltip and the command line: "at most 2.4E-006 dB
+// above the true worst (seen at 0.2054)", where the filter was seen to come within that of
+// it; empty before a measurement.
+std::string worstDeviationBoundText(const DesignDocument& doc, int band);
+
+// The band report's tooltip over band i's worst deviation: "Band 1: worst deviation
+// 0.184305791 dB, at most 5.7E-011 dB above the true worst (seen at 0.2139285803)";
+// empty before a measurement.
+std::string worstDeviationToolTip(const DesignDocument& doc, int band);
+
 // "Band 2 misses its deviation by 3.35 dB" (linear units: "by 0.0123"), band counted from 0.
 std::string bandMissText(const DesignDocument& doc, const MeetsReport& report, int band);

@@ -1,12 +1,15 @@
 #include "ui/client_area.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "app/design_cycle.h"
 #include "app/plot/band_drag.h"
 #include "app/plot/plot_geometry.h"
+#include "document/meets.h"
 #include "ui/plot_painter.h"
 #include "ui/plot_text_layout.h"
 
@@ -47,6 +50,27 @@ bool ClientArea::followTitle()
     layout();
     if (plot == v.plotRect && title == v.titleRect) return false;
     update();
+    return true;
+}
+
+bool ClientArea::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || !cycle_) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const DesignDocument& doc = cycle_->document();
+    const BandReports placed = placeBandReports(doc, font());
+    const int height = QFontMetrics(placed.font).height();
+    for (std::size_t i = 0; i < placed.reports.size(); ++i) {
+        QRect area;
+        for (const PlacedText& line : placed.reports[i]) area = area.united(line.rect(height));
+        if (!area.contains(help->pos())) continue;
+        const std::string tip = worstDeviationToolTip(doc, static_cast<int>(i));
+        if (tip.empty()) break;
+        QToolTip::showText(help->globalPos(), QString::fromStdString(tip), this, area);
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
     return true;
 }
 

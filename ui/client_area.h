@@ -31,6 +31,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A tooltip over a band report tells what the measurement proved of its worst deviation.
+    bool event(QEvent* event) override;
 
 private:
     void layout();

@@ -166,9 +166,13 @@ TEST(CommandLineReport, EachBandsNumberKindAndDeviationsInTheDocumentsUnits)
     EXPECT_EQ(r.exitCode, 0);
     // The header of the same design says the same.
     const std::string listing = readFile(dir + "lp.h");
-    EXPECT_THAT(r.out, testing::MatchesRegex("band 1 pass: specified 0.4237859814 dB, worst [0-9.]+ dB\n"
-                                             "band 2 stop: specified -26.02059991 dB, worst -[0-9.]+ dB\n"));
-    const std::string worst1 = r.out.substr(r.out.find("worst ") + 6, r.out.find(" dB\n") - r.out.find("worst ") - 6);
+    // Each worst deviation is a proven upper bound, with what it may lie above the truth.
+    const std::string bound = ", at most [0-9.]+E-[0-9]{3} dB above the true worst \\(seen at 0\\.[0-9]+\\)\n";
+    EXPECT_THAT(r.out,
+                testing::ContainsRegex("^band 1 pass: specified 0.4237859814 dB, worst [0-9.]+ dB" + bound +
+                                       "band 2 stop: specified -26.02059991 dB, worst -[0-9.]+ dB" + bound + "$"));
+    const std::size_t at = r.out.find("worst ") + 6;
+    const std::string worst1 = r.out.substr(at, r.out.find(" dB,", at) - at);
     EXPECT_THAT(listing, HasSubstr("Worst deviations (dB): \r\n " + worst1 + "\r\n"));
 }
 

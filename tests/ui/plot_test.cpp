@@ -3,7 +3,9 @@
 // polylines of a curve for points far outside the plot.
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 #include <QtTest>
 #include <cmath>
 #include <functional>
@@ -12,11 +14,13 @@
 #include <vector>
 
 #include "document/commands.h"
-#include "programs/tapsmith/fir_driver.h"
+#include "document/number_text.h"
 #include "programs/polesmith/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "ui/client_area.h"
 #include "ui/main_window.h"
 #include "ui/plot_painter.h"
+#include "ui/plot_text_layout.h"
 
 namespace {
 
@@ -91,6 +95,32 @@ private slots:
         image = w.picture();
         QCOMPARE(count(image, plot_colors::current, QRect(0, 0, image.width(), image.height())), 0);
         QVERIFY(count(image, plot_colors::stale, plot) > 100);
+    }
+
+    // Over a band report, the tooltip tells what the measurement proved of the worst
+    // deviation; before a design there is nothing to tell.
+    void aBandReportsTooltipGivesTheBoundOfItsWorstDeviation()
+    {
+        Window w(Program::Tapsmith);
+        ClientArea* area = w.window->clientArea();
+        const BandReports placed = placeBandReports(w.doc(), area->font());
+        QVERIFY(placed.reports.size() >= 2);
+        const QPoint over = placed.reports[1][3].rect(QFontMetrics(placed.font).height()).center();
+        const auto tipAt = [&](QPoint at) {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, at, area->mapToGlobal(at));
+            QApplication::sendEvent(area, &help);
+            return help.isAccepted() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipAt(over), QString());
+        w.send(CmdCompute);
+        const QString tip = tipAt(over);
+        QVERIFY2(tip.startsWith(
+                     QString("Band 2: worst deviation %1 dB, at most ")
+                         .arg(QString::fromStdString(formatText("%.10G", {w.doc().spec.bands[1].worstDeviation})))),
+                 qPrintable(tip));
+        QVERIFY2(tip.contains(" dB above the true worst (seen at "), qPrintable(tip));
+        QCOMPARE(tipAt(QPoint(2, 2)), QString());  // nowhere near a report
     }
 
     // A rounded filter that does not work: its warning stands below the title, in a colour
