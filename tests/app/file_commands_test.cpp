@@ -8,36 +8,32 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 #include "app/output_file.h"
 #include "programs/tapsmith/fir_driver.h"
 #include "support/program_session.h"
+#include "support/test_files.h"
 
 namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-std::string readFile(const std::string& path)
+// The names in a folder, sorted.
+std::vector<std::string> filesIn(const std::string& folder)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A test's name as a file name: parameterized names hold slashes.
-std::string fileNameOf(std::string name)
-{
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 struct FileCommands : ProgramSession<TapsmithEngine, Program::Tapsmith> {
-    // One file per test: the tests may run side by side.
-    std::string path = testing::TempDir() + "file_commands_" +
-                       fileNameOf(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt";
-    void TearDown() override { std::remove(path.c_str()); }
+    // One folder per test: the tests may run side by side.
+    std::string folder = testFolder("file_commands_");
+    std::string path = folder + "listing.txt";
+    void TearDown() override { std::filesystem::remove_all(folder); }
     void design(const char* size = "21") { ASSERT_THAT(compute(size), IsEmpty()); }
     void chooseInDialog(const std::string& p, const std::string& title) { ui.dialogChoice = std::make_pair(p, title); }
 };
@@ -72,17 +68,47 @@ TEST_F(FileCommands, CancelledSaveAsLeavesTheListingUntitledAndChanged)
     EXPECT_TRUE(doc->listingDirty);
 }
 
-TEST_F(FileCommands, AFailedWriteKeepsTheNameAndReportsIt)
+TEST_F(FileCommands, AFailedSaveAsKeepsTheOldNameAndReportsThePathAndTheReason)
 {
     design();
-    chooseInDialog(testing::TempDir() + "no/such/folder/out.txt", "out.txt");
+    chooseInDialog(path, "listing.txt");
+    ASSERT_TRUE(saveListing(cycle));
+    design("23");
+    const std::string bad = testing::TempDir() + "no/such/folder/out.txt";
+    chooseInDialog(bad, "out.txt");
     ui.clear();
     EXPECT_FALSE(saveListingAs(cycle));
-    EXPECT_THAT(ui.messages(), ElementsAre("Could not write file out.txt"));
+    EXPECT_THAT(ui.messages(), ElementsAre("Could not write file " + bad + ": No such file or directory"));
     EXPECT_EQ(ui.boxes[0].caption, "Tapsmith");
     EXPECT_EQ(ui.boxes[0].owner, MessageOwner::MainWindow);
-    EXPECT_EQ(ui.mainTitle, "Tapsmith - out.txt");  // the chosen name stays
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - listing.txt");  // the name the listing had stays
+    EXPECT_EQ(ui.coefficientTitle, "listing.txt");
+    EXPECT_EQ(doc->filePath, path);
     EXPECT_TRUE(doc->listingDirty);
+
+    // Save then writes to the file it had, not to the impossible one.
+    ui.clear();
+    EXPECT_TRUE(saveListing(cycle));
+    EXPECT_TRUE(ui.log.empty());
+    EXPECT_EQ(readFile(path), ui.listing);
+}
+
+// New then Save: the window is empty while the plot still shows the design; no file of
+// nothing is written without a word.
+TEST_F(FileCommands, AnEmptyListingIsNotSaved)
+{
+    design();
+    ui.answers = {MessageAnswer::No};
+    ASSERT_TRUE(newListing(cycle));
+    chooseInDialog(path, "listing.txt");
+    ui.clear();
+    EXPECT_FALSE(saveListing(cycle));
+    EXPECT_THAT(ui.messages(),
+                ElementsAre(
+                    "The coefficient listing is empty: there is nothing to save.\r\nCOMPUTE lists the design."));
+    EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Exclamation);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(doc->filePath.empty());
 }
 
 TEST_F(FileCommands, ALongDesignIsSavedWithTheValuesTheWindowLeftOut)
@@ -101,16 +127,13 @@ TEST_F(FileCommands, ALongDesignIsSavedWithTheValuesTheWindowLeftOut)
     EXPECT_EQ(lines, 1026u);  // every value and the Post string line
     EXPECT_EQ(saved.substr(saved.size() - 4), "};\r\n");
 
-    // After New the window is empty, and Save writes the values alone.
-    const std::string pre = "coeff_t coeff[ ] = {\r\n";
-    const std::string values = saved.substr(saved.find(pre) + pre.size());
+    // After New the window is empty, and Save writes nothing: the values alone are no listing.
     ui.answers = {MessageAnswer::No};
     doc->listingDirty = true;
     newListing(cycle);
     ASSERT_TRUE(ui.listing.empty());
-    chooseInDialog(path, "listing.txt");
-    ASSERT_TRUE(saveListing(cycle));
-    EXPECT_EQ(readFile(path), values);
+    EXPECT_FALSE(saveListing(cycle));
+    EXPECT_EQ(readFile(path), saved);
 }
 
 TEST_F(FileCommands, NewAsksFirstAndKeepsTheDesign)
@@ -169,7 +192,7 @@ TEST_F(FileCommands, ExitAsksTwiceWhenTheListingChanged)
 struct FailedSave {
     const char* name;
     std::string path;  // empty: the test's own file, failing part-way through the values
-    const char* title;
+    const char* reason;
 };
 void PrintTo(const FailedSave& c, std::ostream* os) { *os << c.name; }
 
@@ -190,19 +213,26 @@ TEST_P(SaveFaults, ReportedWithNothingLost)
         design();
     }
     const std::string text = ui.listing;
-    chooseInDialog(partWay ? path : c.path, c.title);
+    const std::string target = partWay ? path : c.path;
+    const std::string old = "the listing saved before\r\n";
+    if (partWay) writeFile(path, old);
+    chooseInDialog(target, "out.txt");
     const auto fillTheDisk = [&] {
         if (partWay) outputFailAfterBytes(static_cast<long long>(text.size()) + 40000);
     };
+    const std::string failure = "Could not write file " + target + ": " + c.reason;
     fillTheDisk();
     ui.clear();
     EXPECT_FALSE(saveListingAs(cycle));
-    EXPECT_THAT(ui.messages(), ElementsAre(std::string("Could not write file ") + c.title));
+    EXPECT_THAT(ui.messages(), ElementsAre(failure));
     EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Exclamation);
     EXPECT_TRUE(doc->listingDirty);
     EXPECT_EQ(ui.listing, text);
+    EXPECT_TRUE(doc->filePath.empty());
     if (partWay) {
-        EXPECT_EQ(readFile(path).size(), text.size() + 40000);  // the fault happened where it was put
+        // The old bytes survive the fault, and no temporary file is left beside them.
+        EXPECT_EQ(readFile(path), old);
+        EXPECT_THAT(filesIn(folder), ElementsAre("listing.txt"));
     }
 
     // New asks first; Yes runs the Save that fails again, which cancels New.
@@ -210,8 +240,7 @@ TEST_P(SaveFaults, ReportedWithNothingLost)
     ui.clear();
     ui.answers = {MessageAnswer::Yes};
     newListing(cycle);
-    EXPECT_THAT(ui.messages(), ElementsAre(std::string("Save current changes in ") + c.title + "?",
-                                           std::string("Could not write file ") + c.title));
+    EXPECT_THAT(ui.messages(), ElementsAre("Save current changes in (untitled)?", failure));
     EXPECT_EQ(ui.listing, text);
     EXPECT_TRUE(doc->listingDirty);
 
@@ -224,11 +253,12 @@ TEST_P(SaveFaults, ReportedWithNothingLost)
     EXPECT_TRUE(doc->listingDirty);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, SaveFaults,
-    testing::Values(FailedSave{"FolderThatCannotBeWritten", "/proc/nonexistent/out.txt", "out.txt"},
-                    FailedSave{"FullDevice", "/dev/full", "full"}, FailedSave{"PathThatIsAFolder", "/tmp", "tmp"},
-                    FailedSave{"DiskFullHalfWayThroughTheValues", "", "long.txt"}),
-    [](const testing::TestParamInfo<FailedSave>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, SaveFaults,
+                         testing::Values(FailedSave{"FolderThatCannotBeWritten", "/proc/nonexistent/out.txt",
+                                                    "No such file or directory"},
+                                         FailedSave{"FullDevice", "/dev/full", "No space left on device"},
+                                         FailedSave{"PathThatIsAFolder", "/tmp", "Is a directory"},
+                                         FailedSave{"DiskFullHalfWayThroughTheValues", "", "No space left on device"}),
+                         [](const testing::TestParamInfo<FailedSave>& info) { return std::string(info.param.name); });
 
 }  // namespace

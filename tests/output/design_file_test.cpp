@@ -302,7 +302,8 @@ TEST_F(TapsmithFiles, OnlyRegularFilesOfAtMostAMegabyteAreRead)
     const std::string dir = tempPath("folder.tapsmith");
     std::filesystem::create_directories(dir);
     EXPECT_EQ(readDesignFile(dir, Program::Tapsmith).problem, dir + " is not a design file: it is no regular file");
-    EXPECT_EQ(readDesignFile(dir + "/none", Program::Tapsmith).problem, "Could not read file " + dir + "/none");
+    EXPECT_EQ(readDesignFile(dir + "/none", Program::Tapsmith).problem,
+              "Could not read file " + dir + "/none: No such file or directory");
     const std::string big = tempPath("big.tapsmith");
     writeFile(big, std::string(DESIGN_FILE_MAX_BYTES + 1, '#'));
     EXPECT_EQ(readDesignFile(big, Program::Tapsmith).problem, big + " is not a design file: it is larger than 1 MB");
@@ -335,7 +336,7 @@ TEST_F(TapsmithFiles, OpenAsksBeforeDiscardingAnUnsavedListingAsNewDoes)
     ASSERT_NE(cleared, ui.log.end());
     EXPECT_NE(std::find(cleared, ui.log.end(), "listing"), ui.log.end());  // then designed
     EXPECT_TRUE(doc->filePath.empty());
-    EXPECT_EQ(ui.mainTitle, "Tapsmith - (untitled)");
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - wide.tapsmith");  // the design file names the window
     EXPECT_EQ(settingsOf(*this), tapsmithSettings());
     EXPECT_EQ(doc->designed.count, 41);
     EXPECT_FALSE(doc->resultsStale);
@@ -370,7 +371,9 @@ TEST_F(TapsmithFiles, SaveDesignWritesTheSizeTheSizeBoxHolds)
     ui.designChoice = tempPath("") + "no/such/folder/x.tapsmith";
     ui.clear();
     EXPECT_FALSE(saveDesignAs(cycle));
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Could not write file " + *ui.designChoice});
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>{"Could not write file " + *ui.designChoice + ": No such file or directory"});
+    EXPECT_TRUE(doc->designPath.empty());  // the design keeps its name: none
 }
 
 TEST_F(TapsmithFiles, ADesignNoFileCouldOpenIsNotWritten)

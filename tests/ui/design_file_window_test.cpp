@@ -94,11 +94,13 @@ private slots:
             script.chooseFile(path).press(QMessageBox::No);
             w.menuAction(CmdOpenDesign)->trigger();
             QVERIFY(script.done());
-            QCOMPARE(script.texts(), QStringList{"Save current changes in (untitled)?"});
+            // The band pass chosen since the design was saved would be lost too.
+            QCOMPARE(script.texts(),
+                     QStringList{"Save current changes in (untitled) and in the design low." + suffix + "?"});
         }
         QVERIFY(w.document().spec == designed);
         QVERIFY(w.document().designValid);
-        QVERIFY(w.windowTitle().endsWith("(untitled)"));
+        QCOMPARE(w.windowTitle(), QString(programTraits(p).name) + " - low." + suffix);
 
         {
             ModalScript script;
