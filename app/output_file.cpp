@@ -67,7 +67,7 @@ int writeAll(int fd, std::string_view data)
 
 }  // namespace
 
-void outputFailAfterBytes(long long bytes) { acceptRemaining = bytes < 0 ? 0 : bytes; }
+void outputFailAfterBytes(long long bytes) { acceptRemaining = bytes < 0 ? -1 : bytes; }
 
 bool sameFile(const std::string& a, const std::string& b)
 {

@@ -56,4 +56,5 @@ bool sameFile(const std::string& a, const std::string& b);
 
 // Test hook: the files written from now on accept `bytes` bytes in all, and then the write
 // fails with ENOSPC, as a disk that fills up would. One fault only; later files write normally.
+// A negative count takes back a fault that has not hit yet.
 void outputFailAfterBytes(long long bytes);
