@@ -262,3 +262,166 @@ INSTANTIATE_TEST_SUITE_P(Paths, SaveFaults,
                          [](const testing::TestParamInfo<FailedSave>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---- The design as a document ------------------------------------------------------------
+
+// Started as the window starts: the start-up design is the one a change is told from.
+struct DesignDocumentFiles : FileCommands {
+    void SetUp() override
+    {
+        FileCommands::SetUp();
+        keepDesignAsSaved(cycle);
+    }
+    // A design file of the current design, saved through the menu command.
+    void saveDesignTo(const std::string& file)
+    {
+        ui.designChoice = file;
+        ASSERT_TRUE(saveDesignAs(cycle));
+    }
+};
+
+// What each command would lose, and the one question it asks about it: New loses the
+// listing only (the bands and settings stay), Open design and Exit the listing and the design.
+struct LostWork {
+    const char* name;
+    bool listingChanged, designChanged;
+    const char* newAsks;   // nullptr: no question
+    const char* exitAsks;  // after "Are you sure you want to exit?"
+};
+void PrintTo(const LostWork& c, std::ostream* os) { *os << c.name; }
+
+class LostWorkPrompts : public DesignDocumentFiles, public testing::WithParamInterface<LostWork> {};
+
+TEST_P(LostWorkPrompts, OnePromptNamesWhatWouldBeLost)
+{
+    const LostWork& c = GetParam();
+    if (c.listingChanged) design();
+    if (c.designChanged) ui.typeSizeBox("35");
+    else ui.typeSizeBox(ui.sizeBox);
+    ASSERT_EQ(designChanged(cycle), c.designChanged);
+
+    ui.clear();
+    ui.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};
+    EXPECT_EQ(confirmClose(cycle), !c.listingChanged && !c.designChanged);
+    std::vector<std::string> exit{"Are you sure you want to exit?"};
+    if (c.exitAsks) exit.push_back(c.exitAsks);
+    EXPECT_EQ(ui.messages(), exit);
+
+    ui.clear();
+    ui.answers = {MessageAnswer::Cancel};
+    EXPECT_EQ(newListing(cycle), c.newAsks == nullptr);
+    EXPECT_EQ(ui.messages(), c.newAsks ? std::vector<std::string>{c.newAsks} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LostWorkPrompts,
+                         testing::Values(LostWork{"Nothing", false, false, nullptr, nullptr},
+                                         LostWork{"ListingOnly", true, false, "Save current changes in (untitled)?",
+                                                  "Save current changes in (untitled)?"},
+                                         LostWork{"DesignOnly", false, true, nullptr,
+                                                  "Save current changes in the design (untitled)?"},
+                                         LostWork{"Both", true, true, "Save current changes in (untitled)?",
+                                                  "Save current changes in (untitled) and in the design (untitled)?"}),
+                         [](const testing::TestParamInfo<LostWork>& info) { return std::string(info.param.name); });
+
+TEST_F(DesignDocumentFiles, YesSavesTheListingAndTheDesignBeforeTheProgramEnds)
+{
+    design();
+    ui.typeSizeBox("35");
+    const std::string designFile = folder + "kept.tapsmith";
+    chooseInDialog(path, "listing.txt");
+    ui.designChoice = designFile;
+    ui.clear();
+    ui.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    EXPECT_TRUE(confirmClose(cycle));
+    EXPECT_EQ(readFile(path), ui.listing);
+    EXPECT_EQ(readFile(designFile), currentDesignText(cycle));
+    EXPECT_THAT(readFile(designFile), testing::HasSubstr("\nsize = 35\n"));
+    EXPECT_FALSE(designChanged(cycle));
+
+    // A design save that is cancelled keeps the program open.
+    ui.typeSizeBox("37");
+    ui.designChoice.reset();
+    doc->designPath.clear();
+    ui.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    EXPECT_FALSE(confirmClose(cycle));
+}
+
+TEST_F(DesignDocumentFiles, OpenDesignSavesTheChangedDesignIntoItsOwnFileFirst)
+{
+    const std::string first = folder + "first.tapsmith", second = folder + "second.tapsmith";
+    saveDesignTo(first);
+    ui.typeSizeBox("35");
+    saveDesignTo(second);
+    ASSERT_TRUE(openDesignFile(cycle, first));
+    ui.typeSizeBox("41");  // the design changes after it was opened
+    chooseInDialog(path, "listing.txt");
+    ui.clear();
+    ui.answers = {MessageAnswer::Yes};
+    ASSERT_TRUE(openDesignFile(cycle, second));
+    EXPECT_THAT(ui.messages(), ElementsAre("Save current changes in (untitled) and in the design first.tapsmith?"));
+    EXPECT_THAT(readFile(first), testing::HasSubstr("\nsize = 41\n"));
+    EXPECT_EQ(doc->designPath, second);
+    EXPECT_FALSE(designChanged(cycle));
+}
+
+TEST_F(DesignDocumentFiles, TheTitleNamesTheDesignFileAndMarksItsChanges)
+{
+    setMainWindowTitle(cycle);
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - (untitled)");  // no design file: the listing's name
+    const std::string file = folder + "low.tapsmith";
+    saveDesignTo(file);
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - low.tapsmith");
+
+    ui.typeSizeBox("35");
+    setMainWindowTitle(cycle);
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - low.tapsmith*");
+    doc->spec.bands[0].highEdge = 0.2;  // back to the file's size, but a band moved
+    ui.typeSizeBox(std::to_string(doc->requestedSize));
+    setMainWindowTitle(cycle);
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - low.tapsmith*");
+
+    ASSERT_TRUE(openDesignFile(cycle, file));
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - low.tapsmith");
+    // The coefficient window keeps the listing's name.
+    EXPECT_EQ(ui.coefficientTitle, "(untitled)");
+
+    // A failed Save design as keeps the design's name.
+    ui.designChoice = folder + "no/such/folder/x.tapsmith";
+    ui.typeSizeBox("35");
+    ui.clear();
+    EXPECT_FALSE(saveDesignAs(cycle));
+    EXPECT_EQ(doc->designPath, file);
+    setMainWindowTitle(cycle);
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - low.tapsmith*");
+}
+
+TEST_F(DesignDocumentFiles, EachKindOfDialogOpensInTheFolderItWasLastUsedIn)
+{
+    const std::string listings = folder + "listings/", designs = folder + "designs/";
+    std::filesystem::create_directories(listings);
+    std::filesystem::create_directories(designs);
+    design();
+    chooseInDialog(listings + "a.txt", "a.txt");
+    ASSERT_TRUE(saveListing(cycle));
+    saveDesignTo(designs + "a.tapsmith");
+
+    // After New the listing has no name, and its dialog still opens where listings went.
+    ui.answers = {MessageAnswer::No};
+    ASSERT_TRUE(newListing(cycle));
+    design("23");
+    ui.clear();
+    ui.dialogChoice.reset();
+    EXPECT_FALSE(saveListingAs(cycle));
+    EXPECT_THAT(ui.log, ElementsAre("save-dialog:" + listings));
+
+    ui.clear();
+    ui.designChoice.reset();
+    EXPECT_FALSE(openDesign(cycle));
+    EXPECT_THAT(ui.log, ElementsAre("open-design:" + designs + "a.tapsmith"));
+
+    // A design session that has no design file yet opens in the designs' last folder.
+    doc->designPath.clear();
+    ui.clear();
+    EXPECT_FALSE(saveDesignAs(cycle));
+    EXPECT_THAT(ui.log, ElementsAre("save-design:" + designs));
+}
