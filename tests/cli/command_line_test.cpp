@@ -228,6 +228,10 @@ const Failure FAILURES[] = {
     {"OutputIsALinkToTheDesignFile", sized31, "lp.tapsmith -o link.h", 2,
      "Tapsmith: -o link.h names the design file itself", Program::Tapsmith,
      [](const std::string& dir) { std::filesystem::create_symlink("lp.tapsmith", dir + "link.h"); }},
+    // A text with a line of its own would carry it into the generated header.
+    {"LineBreakInThePreString", [](DesignSettings& s) { s.symbols.preString = "\n#include </etc/passwd>\n"; },
+     "lp.tapsmith -o lp.h", 1,
+     "lp.tapsmith, line 27: pre_string: the text holds the control character \\x0A, which no listing may hold"},
     // The design command's refusal of the file's size refuses the file, before any design.
     {"OddOrderOfABandPass", [](DesignSettings& s) { narrowBandPass(s, 5); }, "lp.polesmith -o lp.h", 1,
      "lp.polesmith, line 25: size: Use an even order for this filter\n", Program::Polesmith},
