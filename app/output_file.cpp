@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -112,10 +111,12 @@ OutputFile::OutputFile(const std::string& path)
     // A name of our own beside the target, made with O_EXCL so that two writers never share
     // one; the permissions of a new file follow the umask, as a created file's do.
     const std::string folder = folderOf(target_);
+    // The process, a serial of its own and the clock tell writers apart; O_EXCL settles the rest.
+    static std::atomic<unsigned> serial{0};
     const auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temp_ = folder + "/." + nameOf(target_) + "." + std::to_string(getpid()) + "." +
-                std::to_string((seed + static_cast<unsigned long long>(attempt) * 7919u) % 1000000u) + ".tmp";
+        temp_ = folder + "/." + nameOf(target_) + "." + std::to_string(getpid()) + "." + std::to_string(serial++) +
+                "." + std::to_string((seed + static_cast<unsigned long long>(attempt) * 7919u) % 1000000u) + ".tmp";
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST && errno != EINTR) break;
     }

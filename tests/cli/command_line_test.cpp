@@ -280,6 +280,34 @@ TEST_P(CommandLineFailure, ExitsNonZeroWithTheMessageAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(Exits, CommandLineFailure, testing::ValuesIn(FAILURES),
                          [](const testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
+// Two builds writing the same header at once: the header is always one of the two listings,
+// whole, and both runs succeed.
+TEST(CommandLineWrites, TwoRunsAtOnceLeaveOneWholeListing)
+{
+    const std::string dir = testFolder("command_line_");
+    writeFile(dir + "a.tapsmith", designFileOf(Program::Tapsmith, sized31));
+    writeFile(dir + "b.tapsmith", designFileOf(Program::Tapsmith, [](DesignSettings& s) { s.size = 41; }));
+    const std::string a = windowSaveOf(Program::Tapsmith, dir + "a.tapsmith");
+    const std::string b = windowSaveOf(Program::Tapsmith, dir + "b.tapsmith");
+    ASSERT_NE(a, b);
+    writeFile(dir + "a.expected", a);
+    writeFile(dir + "b.expected", b);
+    // Each round ends with both runs done and the header one of the two listings.
+    const std::string program = std::string("'") + TAPSMITH_PROGRAM + "'";
+    const std::string command = "cd '" + dir + "' && for i in 1 2 3 4 5 6 7 8 9 10; do " + program +
+                                " a.tapsmith -o out.h >/dev/null 2>&1 & p=$!; " + program +
+                                " b.tapsmith -o out.h >/dev/null 2>&1 || exit 1; wait $p || exit 1; " +
+                                "cmp -s out.h a.expected || cmp -s out.h b.expected || exit 2; done";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    const std::string out = readFile(dir + "out.h");
+    EXPECT_TRUE(out == a || out == b) << out.size() << " bytes";
+    std::size_t left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        left += entry.path().filename().string()[0] == '.';
+    EXPECT_EQ(left, 0u);  // no temporary file stays behind
+}
+
 TEST(CommandLineMiss, AllowMissWritesTheListingAndExitsWithZero)
 {
     const std::string dir = testFolder("command_line_");
