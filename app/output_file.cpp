@@ -70,8 +70,8 @@ void outputFailAfterBytes(long long bytes) { acceptRemaining = bytes < 0 ? -1 : 
 
 bool sameFile(const std::string& a, const std::string& b)
 {
-    struct stat x {
-    }, y{};
+    struct stat x {};
+    struct stat y {};
     return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
@@ -108,15 +108,17 @@ OutputFile::OutputFile(const std::string& path)
         fail(errno);
         return;
     }
-    // A name of our own beside the target, made with O_EXCL so that two writers never share
-    // one; the permissions of a new file follow the umask, as a created file's do.
+    // A name of our own beside the target (its name cut to 200 bytes, so that the temporary
+    // name stays within the 255 a folder takes), made with O_EXCL so that two writers never
+    // share one; the permissions of a new file follow the umask, as a created file's do.
     const std::string folder = folderOf(target_);
     // The process, a serial of its own and the clock tell writers apart; O_EXCL settles the rest.
     static std::atomic<unsigned> serial{0};
     const auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temp_ = folder + "/." + nameOf(target_) + "." + std::to_string(getpid()) + "." + std::to_string(serial++) +
-                "." + std::to_string((seed + static_cast<unsigned long long>(attempt) * 7919u) % 1000000u) + ".tmp";
+        temp_ = folder + "/." + nameOf(target_).substr(0, 200) + "." + std::to_string(getpid()) + "." +
+                std::to_string(serial++) + "." +
+                std::to_string((seed + static_cast<unsigned long long>(attempt) * 7919u) % 1000000u) + ".tmp";
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST && errno != EINTR) break;
     }
@@ -124,7 +126,9 @@ OutputFile::OutputFile(const std::string& path)
         const int error = errno;
         temp_.clear();
         if (error == ENOENT || error == ENOTDIR) fail(error);
-        else fail(error, "no temporary file can be made in " + fullPath(folder) + "; the old file is kept");
+        else
+            fail(error,
+                 "no temporary file can be made in " + fullPath(folder) + (exists ? "; the old file is kept" : ""));
         return;
     }
     if (exists) {
