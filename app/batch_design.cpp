@@ -75,6 +75,13 @@ BatchResult runBatchDesign(Program program, DesignEngine& engine, const BatchReq
         result.err = read.problem + "\n";
         return result;
     }
+    // A size the design command refuses refuses the file, as Open design does.
+    if (std::string problem = designSizeProblem(engine, read, request.designPath); !problem.empty()) {
+        for (std::size_t at = problem.find("\r\n"); at != std::string::npos; at = problem.find("\r\n", at))
+            problem.replace(at, 2, " ");
+        result.err = problem + "\n";
+        return result;
+    }
     const std::unique_ptr<DesignDocument> doc = createDocument(program);
     if (!doc) {
         result.err = "Insufficient memory\n";

@@ -53,3 +53,35 @@ void applyDesignSettings(DesignCycle& cycle, const DesignSettings& s)
     }
     cycle.compute();
 }
+
+std::string designSizeProblem(const DesignEngine& engine, const DesignFileRead& read, const std::string& name)
+{
+    if (!read.settings || !read.settings->size) return {};
+    const DesignSettings& s = *read.settings;
+    const std::unique_ptr<DesignDocument> scratch = createDocument(s.program);
+    if (!scratch) return formatText("%s: Insufficient memory", {name});
+    // The file's settings on the scratch document, as the band-specs rules see them.
+    DesignDocument& doc = *scratch;
+    FilterSpec& spec = doc.spec;
+    spec.frequencyUnits = s.frequencyUnits;
+    spec.samplingRate = s.samplingRate;
+    spec.magnitudeUnits = s.magnitudeUnits;
+    resetUnitDependentValues(doc, false);
+    spec.filterClass = s.filterClass;
+    spec.bandCount = static_cast<int>(s.bands.size());
+    spec.firstBand = s.firstBand;
+    spec.lockStep = doc.traits().lockStepAlways || s.filterClass != FilterClass::Other;
+    applyPresetLayout(doc);
+    for (int i = 0; i < spec.bandCount; ++i) takeFileBand(spec.bands[i], s.bands[static_cast<std::size_t>(i)]);
+    doc.prototype = s.prototype;
+    doc.structure = s.structure;
+    doc.precision = s.precision;
+    doc.otherFixedBits = s.otherFixedBits;
+    doc.scaling = s.scaling;
+    doc.ngrid = s.ngrid;
+    const SizeCheck check = engine.checkRequest(doc, formatText("%i", {*s.size}));
+    if (check.verdict != SizeCheck::Verdict::Refuse) return {};
+    std::string refusal = check.refusal;
+    while (!refusal.empty() && (refusal.back() == '\n' || refusal.back() == '\r')) refusal.pop_back();
+    return formatText("%s, line %i: size: %s", {name, read.sizeLine, refusal});
+}

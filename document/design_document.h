@@ -319,6 +319,12 @@ struct DesignDocument {
 
     std::string filePath, fileTitle;  // the current listing file; empty while untitled
     std::string designPath;           // the design file last opened or saved; empty before any
+    // The design as a design file would hold it when it was last opened, saved or started
+    // (app/file_commands.h); the design has changed when its text differs. Empty: not tracked.
+    std::string savedDesignText;
+    // The folders the listing's and the design files' dialogs were last left in: each kind
+    // opens where it was used last, even after New forgot the listing's name.
+    std::string listingFolder, designFolder;
     DragState drag;
 
     const ProgramTraits& traits() const { return programTraits(program); }

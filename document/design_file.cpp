@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cfloat>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "document/band_rules.h"
@@ -153,6 +156,17 @@ std::string readQuoted(std::string_view text, int characters, std::string& value
         } else {
             return "a backslash starts \\\", \\\\ or \\xHH";
         }
+    }
+    // A text is pasted into the listing as it stands: a line break or a NUL in it would put
+    // a line of the file's choosing, or a cut, into the product's source. The Output
+    // preferences field holds one line; TAB stays, as the Other target's natural delimiter.
+    for (const char c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && c != '\t')
+            return formatText(
+                "the text holds the control character \\x%02X, which no listing may hold (only TAB "
+                "may stand in a text)",
+                {static_cast<int>(u)});
     }
     if (leadingCharacters(out, characters) != out)
         return formatText("longer than the %i characters the Output preferences keep", {characters});
@@ -392,13 +406,14 @@ public:
             if (!l) return missing(key.name, version);
             if (const std::string p = key.read(l->value, s, traits_); !p.empty())
                 return refuse(l->number, std::string(key.name) + ": " + p);
+            if (std::string_view(key.name) == "size") sizeLine_ = l->number;
         }
         for (const std::string& key : order_)
             if (!taken_[key])
                 return refuse(line(key)->number,
                               formatText("unknown key %s in format %i of %s", {shown(key), version, traits_.name}));
         if (!checkBands(*scratch, s)) return failure_;
-        return {s, {}};
+        return {s, {}, sizeLine_};
     }
 
 private:
@@ -564,6 +579,7 @@ private:
     std::vector<std::string> order_;
     DesignFileRead failure_;
     int version_ = 0;
+    int sizeLine_ = 0;
 };
 
 }  // namespace
@@ -637,21 +653,34 @@ DesignFileRead readDesignFileText(std::string_view text, std::string_view name, 
     return Reader(name, program).read(text);
 }
 
+std::string fullPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error || path.empty()) return path;
+    return absolute.lexically_normal().string();
+}
+
 DesignFileRead readDesignFile(const std::string& path, Program program)
 {
     auto refuse = [&path](const char* problem) { return DesignFileRead{std::nullopt, formatText(problem, {path})}; };
+    // The system's reason after the full path: "No such file or directory".
+    auto unreadable = [&path](int error) {
+        return DesignFileRead{std::nullopt,
+                              formatText("Could not read file %s: %s", {fullPath(path), std::strerror(error)})};
+    };
     // A pipe or a device could keep the read waiting for good; only files are read.
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return refuse("Could not read file %s");
+    if (stat(path.c_str(), &info) != 0) return unreadable(errno);
     if (!S_ISREG(info.st_mode)) return refuse("%s is not a design file: it is no regular file");
     if (info.st_size > DESIGN_FILE_MAX_BYTES) return refuse("%s is not a design file: it is larger than 1 MB");
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return refuse("Could not read file %s");
+    if (!file) return unreadable(errno);
     std::string text(static_cast<std::size_t>(DESIGN_FILE_MAX_BYTES) + 1, '\0');
     const std::size_t n = std::fread(text.data(), 1, text.size(), file);
-    const bool failed = std::ferror(file) != 0;
+    const int readError = std::ferror(file) != 0 ? errno : 0;
     std::fclose(file);
-    if (failed) return refuse("Could not read file %s");
+    if (readError != 0) return unreadable(readError);
     if (n > static_cast<std::size_t>(DESIGN_FILE_MAX_BYTES))
         return refuse("%s is not a design file: it is larger than 1 MB");
     text.resize(n);

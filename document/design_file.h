@@ -68,13 +68,19 @@ std::string designFileText(const DesignSettings& settings);
 struct DesignFileRead {
     std::optional<DesignSettings> settings;
     std::string problem;  // "<name>, line <n>: <problem>" or "<name>: <problem>"
+    int sizeLine = 0;     // the line of the size key, for the design command's verdict on it
 };
 
 // Reads the text of a design file of `program`; `name` names the file in messages.
 DesignFileRead readDesignFileText(std::string_view text, std::string_view name, Program program);
 
+// The path as the messages that the system's reason follows name it: absolute, with "."
+// and ".." taken out; the path itself when no working folder can be had.
+std::string fullPath(const std::string& path);
+
 // Reads the design file at `path` (a regular file of at most DESIGN_FILE_MAX_BYTES), naming
-// it by its path.
+// it by its path; a file that cannot be read is named by its full path, with the system's
+// reason ("Could not read file /x/loop1: Too many levels of symbolic links").
 DesignFileRead readDesignFile(const std::string& path, Program program);
 
 // A band as the file holds it, and the file's band into the document's (the measured

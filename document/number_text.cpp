@@ -31,14 +31,15 @@ void widenExponent(std::string& s)
 }
 
 // Applies the field width to an already formatted text: left-justified with '-',
-// zero-padded after the sign with '0' (numbers only), else right-justified.
+// zero-padded after the sign with '0' (numbers only, hexadecimal digits counting as digits),
+// else right-justified.
 void pad(std::string& s, const Conversion& c, bool numeric)
 {
     if (c.width < 0 || static_cast<int>(s.size()) >= c.width) return;
     const std::size_t fill = static_cast<std::size_t>(c.width) - s.size();
     if (hasFlag(c, '-')) {
         s.append(fill, ' ');
-    } else if (numeric && hasFlag(c, '0') && s.find_first_of("0123456789") != std::string::npos &&
+    } else if (numeric && hasFlag(c, '0') && s.find_first_of("0123456789abcdefABCDEF") != std::string::npos &&
                s.find_first_of("nNiI") == std::string::npos) {
         std::size_t at = 0;
         if (at < s.size() && (s[at] == '+' || s[at] == '-' || s[at] == ' ')) ++at;

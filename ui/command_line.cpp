@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/batch_design.h"
+#include "app/output_file.h"
 #include "document/number_text.h"
 
 namespace {
@@ -66,7 +67,21 @@ int runCommandLine(int& argc, char** argv, Program program, DesignEngine& engine
     }
     BatchRequest request;
     request.designPath = localPath(designs.first());
-    if (parser.isSet(output)) request.listingPath = localPath(parser.value(output));
+    if (parser.isSet(output)) {
+        request.listingPath = localPath(parser.value(output));
+        // An empty build variable gives -o '': a listing nowhere is a mistake, not a wish.
+        if (request.listingPath.empty()) {
+            print(stderr, formatText("%s: -o names no file; see %s --help\n", {traits.name, suffix.toStdString()}));
+            return 2;
+        }
+        // The listing over the design file would destroy the design (also through ./ or a link).
+        if (sameFile(request.listingPath, request.designPath)) {
+            print(stderr, formatText("%s: -o %s names the design file itself; the listing is not written over "
+                                     "it\n",
+                                     {traits.name, request.listingPath}));
+            return 2;
+        }
+    }
     request.allowMiss = parser.isSet(allowMiss);
     const BatchResult result = runBatchDesign(program, engine, request);
     print(stdout, result.out);

@@ -86,6 +86,8 @@ MainWindow::MainWindow(Program program, DesignEngine& engine, const QString& man
 
     createChildControls(metrics);
     cycle_->send(CmdStartupReset);
+    // The start-up design is the one a changed design is told from until a file is opened or saved.
+    keepDesignAsSaved(*cycle_);
     ::setMainWindowTitle(*cycle_);
 
     // Wide enough for the design title that starts at 90 character widths. The window
@@ -100,6 +102,8 @@ MainWindow::MainWindow(Program program, DesignEngine& engine, const QString& man
     setMinimumSize(least);
     resize(size.expandedTo(least));
     client_->attach(cycle_.get());
+    // A drag's release changes the design without a command: the title's changed mark follows.
+    client_->installEventFilter(this);
     syncMenuChecks();
     client_->setFocus();
 }
@@ -208,6 +212,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
             dispatch(CmdSizeBoxNotify);
     }
+    if (watched == client_ && !closed_ && event->type() == QEvent::MouseButtonRelease) {
+        // After the client area has handled the release.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (cycle_ && !closed_) ::setMainWindowTitle(*cycle_);
+            },
+            Qt::QueuedConnection);
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -310,7 +323,10 @@ void MainWindow::dispatch(int id)
         cycle.errorBox(formatText("This feature not implemented in %s", {doc.traits().version}));
         break;
     }
-    if (!closed_) syncMenuChecks();
+    if (!closed_) {
+        syncMenuChecks();
+        ::setMainWindowTitle(cycle);  // the design's changed mark
+    }
 }
 
 void MainWindow::toggleBandDialog()
@@ -562,7 +578,11 @@ void MainWindow::clearCoefficientWindow() { coeffs_->clear(); }
 
 std::string MainWindow::coefficientWindowText() { return coeffs_->text(); }
 
-void MainWindow::setMainWindowTitle(std::string_view title) { setWindowTitle(displayText(title)); }
+void MainWindow::setMainWindowTitle(std::string_view title)
+{
+    const QString text = displayText(title);
+    if (windowTitle() != text) setWindowTitle(text);
+}
 
 void MainWindow::setCoefficientWindowTitle(std::string_view title) { coeffs_->setWindowTitle(displayText(title)); }
 

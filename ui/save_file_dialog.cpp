@@ -108,8 +108,9 @@ bool runSaveFileDialog(QWidget* parent, std::string& path, std::string& title)
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
     dialog.setDefaultSuffix("txt");
-    // The remembered name alone: its folder may be one the dialog must not open.
-    if (!remembered.isEmpty()) dialog.selectFile(QFileInfo(remembered).fileName());
+    // The remembered name alone: its folder may be one the dialog must not open. A path
+    // ending with '/' is the folder last used, with no name in it.
+    if (!QFileInfo(remembered).fileName().isEmpty()) dialog.selectFile(QFileInfo(remembered).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     const QString chosen = dialog.selectedFiles().first();
     path = QFile::encodeName(chosen).toStdString();
@@ -132,7 +133,7 @@ bool runDesignFileDialog(QWidget* parent, const ProgramTraits& traits, bool save
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
     if (save) dialog.setDefaultSuffix(suffix);
-    if (!remembered.isEmpty()) dialog.selectFile(QFileInfo(remembered).fileName());
+    if (!QFileInfo(remembered).fileName().isEmpty()) dialog.selectFile(QFileInfo(remembered).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
     return true;

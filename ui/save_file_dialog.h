@@ -22,7 +22,8 @@ QString saveDialogFolder(const QString& path);
 // Whether `folder` lies in one of the kernel's pseudo file systems.
 bool inPseudoFileSystem(const QString& folder);
 
-// Asks for the file to save: `path` is the remembered name (possibly empty) and, on OK,
+// Asks for the file to save: `path` is the remembered name (possibly empty, or a folder
+// ending with '/': the folder last used, with no name) and, on OK,
 // the chosen one, with `title` its file name. False when the user cancels.
 bool runSaveFileDialog(QWidget* parent, std::string& path, std::string& title);
 

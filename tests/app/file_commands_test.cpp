@@ -8,36 +8,32 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 #include "app/output_file.h"
 #include "programs/tapsmith/fir_driver.h"
 #include "support/program_session.h"
+#include "support/test_files.h"
 
 namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-std::string readFile(const std::string& path)
+// The names in a folder, sorted.
+std::vector<std::string> filesIn(const std::string& folder)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A test's name as a file name: parameterized names hold slashes.
-std::string fileNameOf(std::string name)
-{
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 struct FileCommands : ProgramSession<TapsmithEngine, Program::Tapsmith> {
-    // One file per test: the tests may run side by side.
-    std::string path = testing::TempDir() + "file_commands_" +
-                       fileNameOf(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt";
-    void TearDown() override { std::remove(path.c_str()); }
+    // One folder per test: the tests may run side by side.
+    std::string folder = testFolder("file_commands_");
+    std::string path = folder + "listing.txt";
+    void TearDown() override { std::filesystem::remove_all(folder); }
     void design(const char* size = "21") { ASSERT_THAT(compute(size), IsEmpty()); }
     void chooseInDialog(const std::string& p, const std::string& title) { ui.dialogChoice = std::make_pair(p, title); }
 };
@@ -72,17 +68,47 @@ TEST_F(FileCommands, CancelledSaveAsLeavesTheListingUntitledAndChanged)
     EXPECT_TRUE(doc->listingDirty);
 }
 
-TEST_F(FileCommands, AFailedWriteKeepsTheNameAndReportsIt)
+TEST_F(FileCommands, AFailedSaveAsKeepsTheOldNameAndReportsThePathAndTheReason)
 {
     design();
-    chooseInDialog(testing::TempDir() + "no/such/folder/out.txt", "out.txt");
+    chooseInDialog(path, "listing.txt");
+    ASSERT_TRUE(saveListing(cycle));
+    design("23");
+    const std::string bad = testing::TempDir() + "no/such/folder/out.txt";
+    chooseInDialog(bad, "out.txt");
     ui.clear();
     EXPECT_FALSE(saveListingAs(cycle));
-    EXPECT_THAT(ui.messages(), ElementsAre("Could not write file out.txt"));
+    EXPECT_THAT(ui.messages(), ElementsAre("Could not write file " + bad + ": No such file or directory"));
     EXPECT_EQ(ui.boxes[0].caption, "Tapsmith");
     EXPECT_EQ(ui.boxes[0].owner, MessageOwner::MainWindow);
-    EXPECT_EQ(ui.mainTitle, "Tapsmith - out.txt");  // the chosen name stays
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - listing.txt");  // the name the listing had stays
+    EXPECT_EQ(ui.coefficientTitle, "listing.txt");
+    EXPECT_EQ(doc->filePath, path);
     EXPECT_TRUE(doc->listingDirty);
+
+    // Save then writes to the file it had, not to the impossible one.
+    ui.clear();
+    EXPECT_TRUE(saveListing(cycle));
+    EXPECT_TRUE(ui.log.empty());
+    EXPECT_EQ(readFile(path), ui.listing);
+}
+
+// New then Save: the window is empty while the plot still shows the design; no file of
+// nothing is written without a word.
+TEST_F(FileCommands, AnEmptyListingIsNotSaved)
+{
+    design();
+    ui.answers = {MessageAnswer::No};
+    ASSERT_TRUE(newListing(cycle));
+    chooseInDialog(path, "listing.txt");
+    ui.clear();
+    EXPECT_FALSE(saveListing(cycle));
+    EXPECT_THAT(ui.messages(),
+                ElementsAre(
+                    "The coefficient listing is empty: there is nothing to save.\r\nCOMPUTE lists the design."));
+    EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Exclamation);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(doc->filePath.empty());
 }
 
 TEST_F(FileCommands, ALongDesignIsSavedWithTheValuesTheWindowLeftOut)
@@ -101,16 +127,13 @@ TEST_F(FileCommands, ALongDesignIsSavedWithTheValuesTheWindowLeftOut)
     EXPECT_EQ(lines, 1026u);  // every value and the Post string line
     EXPECT_EQ(saved.substr(saved.size() - 4), "};\r\n");
 
-    // After New the window is empty, and Save writes the values alone.
-    const std::string pre = "coeff_t coeff[ ] = {\r\n";
-    const std::string values = saved.substr(saved.find(pre) + pre.size());
+    // After New the window is empty, and Save writes nothing: the values alone are no listing.
     ui.answers = {MessageAnswer::No};
     doc->listingDirty = true;
     newListing(cycle);
     ASSERT_TRUE(ui.listing.empty());
-    chooseInDialog(path, "listing.txt");
-    ASSERT_TRUE(saveListing(cycle));
-    EXPECT_EQ(readFile(path), values);
+    EXPECT_FALSE(saveListing(cycle));
+    EXPECT_EQ(readFile(path), saved);
 }
 
 TEST_F(FileCommands, NewAsksFirstAndKeepsTheDesign)
@@ -169,7 +192,7 @@ TEST_F(FileCommands, ExitAsksTwiceWhenTheListingChanged)
 struct FailedSave {
     const char* name;
     std::string path;  // empty: the test's own file, failing part-way through the values
-    const char* title;
+    const char* reason;
 };
 void PrintTo(const FailedSave& c, std::ostream* os) { *os << c.name; }
 
@@ -190,19 +213,26 @@ TEST_P(SaveFaults, ReportedWithNothingLost)
         design();
     }
     const std::string text = ui.listing;
-    chooseInDialog(partWay ? path : c.path, c.title);
+    const std::string target = partWay ? path : c.path;
+    const std::string old = "the listing saved before\r\n";
+    if (partWay) writeFile(path, old);
+    chooseInDialog(target, "out.txt");
     const auto fillTheDisk = [&] {
         if (partWay) outputFailAfterBytes(static_cast<long long>(text.size()) + 40000);
     };
+    const std::string failure = "Could not write file " + target + ": " + c.reason;
     fillTheDisk();
     ui.clear();
     EXPECT_FALSE(saveListingAs(cycle));
-    EXPECT_THAT(ui.messages(), ElementsAre(std::string("Could not write file ") + c.title));
+    EXPECT_THAT(ui.messages(), ElementsAre(failure));
     EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Exclamation);
     EXPECT_TRUE(doc->listingDirty);
     EXPECT_EQ(ui.listing, text);
+    EXPECT_TRUE(doc->filePath.empty());
     if (partWay) {
-        EXPECT_EQ(readFile(path).size(), text.size() + 40000);  // the fault happened where it was put
+        // The old bytes survive the fault, and no temporary file is left beside them.
+        EXPECT_EQ(readFile(path), old);
+        EXPECT_THAT(filesIn(folder), ElementsAre("listing.txt"));
     }
 
     // New asks first; Yes runs the Save that fails again, which cancels New.
@@ -210,8 +240,7 @@ TEST_P(SaveFaults, ReportedWithNothingLost)
     ui.clear();
     ui.answers = {MessageAnswer::Yes};
     newListing(cycle);
-    EXPECT_THAT(ui.messages(), ElementsAre(std::string("Save current changes in ") + c.title + "?",
-                                           std::string("Could not write file ") + c.title));
+    EXPECT_THAT(ui.messages(), ElementsAre("Save current changes in (untitled)?", failure));
     EXPECT_EQ(ui.listing, text);
     EXPECT_TRUE(doc->listingDirty);
 
@@ -224,11 +253,175 @@ TEST_P(SaveFaults, ReportedWithNothingLost)
     EXPECT_TRUE(doc->listingDirty);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, SaveFaults,
-    testing::Values(FailedSave{"FolderThatCannotBeWritten", "/proc/nonexistent/out.txt", "out.txt"},
-                    FailedSave{"FullDevice", "/dev/full", "full"}, FailedSave{"PathThatIsAFolder", "/tmp", "tmp"},
-                    FailedSave{"DiskFullHalfWayThroughTheValues", "", "long.txt"}),
-    [](const testing::TestParamInfo<FailedSave>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, SaveFaults,
+                         testing::Values(FailedSave{"FolderThatCannotBeWritten", "/proc/nonexistent/out.txt",
+                                                    "No such file or directory"},
+                                         FailedSave{"FullDevice", "/dev/full", "No space left on device"},
+                                         FailedSave{"PathThatIsAFolder", "/tmp", "Is a directory"},
+                                         FailedSave{"DiskFullHalfWayThroughTheValues", "", "No space left on device"}),
+                         [](const testing::TestParamInfo<FailedSave>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---- The design as a document ------------------------------------------------------------
+
+// Started as the window starts: the start-up design is the one a change is told from.
+struct DesignDocumentFiles : FileCommands {
+    void SetUp() override
+    {
+        FileCommands::SetUp();
+        keepDesignAsSaved(cycle);
+    }
+    // A design file of the current design, saved through the menu command.
+    void saveDesignTo(const std::string& file)
+    {
+        ui.designChoice = file;
+        ASSERT_TRUE(saveDesignAs(cycle));
+    }
+};
+
+// What each command would lose, and the one question it asks about it: New loses the
+// listing only (the bands and settings stay), Open design and Exit the listing and the design.
+struct LostWork {
+    const char* name;
+    bool listingChanged, designChanged;
+    const char* newAsks;   // nullptr: no question
+    const char* exitAsks;  // after "Are you sure you want to exit?"
+};
+void PrintTo(const LostWork& c, std::ostream* os) { *os << c.name; }
+
+class LostWorkPrompts : public DesignDocumentFiles, public testing::WithParamInterface<LostWork> {};
+
+TEST_P(LostWorkPrompts, OnePromptNamesWhatWouldBeLost)
+{
+    const LostWork& c = GetParam();
+    if (c.listingChanged) design();
+    if (c.designChanged) ui.typeSizeBox("35");
+    else ui.typeSizeBox(ui.sizeBox);
+    ASSERT_EQ(designChanged(cycle), c.designChanged);
+
+    ui.clear();
+    ui.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};
+    EXPECT_EQ(confirmClose(cycle), !c.listingChanged && !c.designChanged);
+    std::vector<std::string> exit{"Are you sure you want to exit?"};
+    if (c.exitAsks) exit.push_back(c.exitAsks);
+    EXPECT_EQ(ui.messages(), exit);
+
+    ui.clear();
+    ui.answers = {MessageAnswer::Cancel};
+    EXPECT_EQ(newListing(cycle), c.newAsks == nullptr);
+    EXPECT_EQ(ui.messages(), c.newAsks ? std::vector<std::string>{c.newAsks} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LostWorkPrompts,
+                         testing::Values(LostWork{"Nothing", false, false, nullptr, nullptr},
+                                         LostWork{"ListingOnly", true, false, "Save current changes in (untitled)?",
+                                                  "Save current changes in (untitled)?"},
+                                         LostWork{"DesignOnly", false, true, nullptr,
+                                                  "Save current changes in the design (untitled)?"},
+                                         LostWork{"Both", true, true, "Save current changes in (untitled)?",
+                                                  "Save current changes in (untitled) and in the design (untitled)?"}),
+                         [](const testing::TestParamInfo<LostWork>& info) { return std::string(info.param.name); });
+
+TEST_F(DesignDocumentFiles, YesSavesTheListingAndTheDesignBeforeTheProgramEnds)
+{
+    design();
+    ui.typeSizeBox("35");
+    const std::string designFile = folder + "kept.tapsmith";
+    chooseInDialog(path, "listing.txt");
+    ui.designChoice = designFile;
+    ui.clear();
+    ui.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    EXPECT_TRUE(confirmClose(cycle));
+    EXPECT_EQ(readFile(path), ui.listing);
+    EXPECT_EQ(readFile(designFile), currentDesignText(cycle));
+    EXPECT_THAT(readFile(designFile), testing::HasSubstr("\nsize = 35\n"));
+    EXPECT_FALSE(designChanged(cycle));
+
+    // A design save that is cancelled keeps the program open.
+    ui.typeSizeBox("37");
+    ui.designChoice.reset();
+    doc->designPath.clear();
+    ui.answers = {MessageAnswer::Ok, MessageAnswer::Yes};
+    EXPECT_FALSE(confirmClose(cycle));
+}
+
+TEST_F(DesignDocumentFiles, OpenDesignSavesTheChangedDesignIntoItsOwnFileFirst)
+{
+    const std::string first = folder + "first.tapsmith", second = folder + "second.tapsmith";
+    saveDesignTo(first);
+    ui.typeSizeBox("35");
+    saveDesignTo(second);
+    ASSERT_TRUE(openDesignFile(cycle, first));
+    ui.typeSizeBox("41");  // the design changes after it was opened
+    chooseInDialog(path, "listing.txt");
+    ui.clear();
+    ui.answers = {MessageAnswer::Yes};
+    ASSERT_TRUE(openDesignFile(cycle, second));
+    EXPECT_THAT(ui.messages(), ElementsAre("Save current changes in (untitled) and in the design first.tapsmith?"));
+    EXPECT_THAT(readFile(first), testing::HasSubstr("\nsize = 41\n"));
+    EXPECT_EQ(doc->designPath, second);
+    EXPECT_FALSE(designChanged(cycle));
+}
+
+TEST_F(DesignDocumentFiles, TheTitleNamesTheDesignFileAndMarksItsChanges)
+{
+    setMainWindowTitle(cycle);
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - (untitled)");  // no design file: the listing's name
+    const std::string file = folder + "low.tapsmith";
+    saveDesignTo(file);
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - low.tapsmith");
+
+    ui.typeSizeBox("35");
+    setMainWindowTitle(cycle);
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - low.tapsmith*");
+    doc->spec.bands[0].highEdge = 0.2;  // back to the file's size, but a band moved
+    ui.typeSizeBox(std::to_string(doc->requestedSize));
+    setMainWindowTitle(cycle);
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - low.tapsmith*");
+
+    ASSERT_TRUE(openDesignFile(cycle, file));
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - low.tapsmith");
+    // The coefficient window keeps the listing's name.
+    EXPECT_EQ(ui.coefficientTitle, "(untitled)");
+
+    // A failed Save design as keeps the design's name.
+    ui.designChoice = folder + "no/such/folder/x.tapsmith";
+    ui.typeSizeBox("35");
+    ui.clear();
+    EXPECT_FALSE(saveDesignAs(cycle));
+    EXPECT_EQ(doc->designPath, file);
+    setMainWindowTitle(cycle);
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - low.tapsmith*");
+}
+
+TEST_F(DesignDocumentFiles, EachKindOfDialogOpensInTheFolderItWasLastUsedIn)
+{
+    const std::string listings = folder + "listings/", designs = folder + "designs/";
+    std::filesystem::create_directories(listings);
+    std::filesystem::create_directories(designs);
+    design();
+    chooseInDialog(listings + "a.txt", "a.txt");
+    ASSERT_TRUE(saveListing(cycle));
+    saveDesignTo(designs + "a.tapsmith");
+
+    // After New the listing has no name, and its dialog still opens where listings went.
+    ui.answers = {MessageAnswer::No};
+    ASSERT_TRUE(newListing(cycle));
+    design("23");
+    ui.clear();
+    ui.dialogChoice.reset();
+    EXPECT_FALSE(saveListingAs(cycle));
+    EXPECT_THAT(ui.log, ElementsAre("save-dialog:" + listings));
+
+    ui.clear();
+    ui.designChoice.reset();
+    EXPECT_FALSE(openDesign(cycle));
+    EXPECT_THAT(ui.log, ElementsAre("open-design:" + designs + "a.tapsmith"));
+
+    // A design session that has no design file yet opens in the designs' last folder.
+    doc->designPath.clear();
+    ui.clear();
+    EXPECT_FALSE(saveDesignAs(cycle));
+    EXPECT_THAT(ui.log, ElementsAre("save-design:" + designs));
+}

@@ -177,27 +177,87 @@ TEST(CommandLineReport, EachBandsNumberKindAndDeviationsInTheDocumentsUnits)
 }
 
 // Exit codes and messages: every failure names its cause on standard error and writes no
-// listing.
+// listing. "{dir}" in the message is the test's folder; the design file is lp.tapsmith (or
+// lp.polesmith), made by `edit` from the program's start design.
 struct Failure {
     const char* name;
     void (*edit)(DesignSettings&);
     const char* arguments;
     int exitCode;
     const char* message;
+    Program program = Program::Tapsmith;
+    void (*prepare)(const std::string& dir) = nullptr;  // more files in the folder
 };
+
+// A Polesmith band pass of `order` with the bands 0-0.0999 (-60 dB), 0.1-0.1001 (0.5 dB),
+// 0.1002-0.5 (-60 dB): a passband so narrow that its poles sit next to the circle.
+void narrowBandPass(DesignSettings& s, int order)
+{
+    s.filterClass = FilterClass::BandPass;
+    s.bands = {{BandKind::Stop, 0.0, 0.0999, 0.0, -60.0},
+               {BandKind::Pass, 0.1, 0.1001, 0.0, 0.5},
+               {BandKind::Stop, 0.1002, 0.5, 0.0, -60.0}};
+    s.size = order;
+}
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 const Failure FAILURES[] = {
     {"BandMisses", [](DesignSettings& s) { s.size = 11; }, "lp.tapsmith -o lp.h", 1, "Band 2 misses its deviation by"},
     {"DesignRefused", [](DesignSettings& s) { s.size = 2; }, "lp.tapsmith -o lp.h", 1,
-     "At least 3 coefficients are required\nlp.tapsmith: the design failed\n"},
+     "lp.tapsmith, line 19: size: At least 3 coefficients are required\n"},
     {"BadFile", [](DesignSettings& s) { s.otherFixedBits = 40; }, "lp.tapsmith -o lp.h", 1,
      "lp.tapsmith, line 21: fixed_bits: 40 is out of the range 4 to 32\n"},
-    {"NoFile", sized31, "none.tapsmith -o lp.h", 1, "Could not read file none.tapsmith\n"},
-    {"ListingNotWritable", sized31, "lp.tapsmith -o no/such/folder/lp.h", 1, "Could not write file lp.h\n"},
+    {"NoFile", sized31, "none.tapsmith -o lp.h", 1,
+     "Could not read file {dir}none.tapsmith: No such file or directory\n"},
+    {"DesignFileALinkLoop", sized31, "loop1.tapsmith -o lp.h", 1,
+     "Could not read file {dir}loop1.tapsmith: Too many levels of symbolic links\n", Program::Tapsmith,
+     [](const std::string& dir) {
+         std::filesystem::create_symlink("loop2.tapsmith", dir + "loop1.tapsmith");
+         std::filesystem::create_symlink("loop1.tapsmith", dir + "loop2.tapsmith");
+     }},
+    {"ListingNotWritable", sized31, "lp.tapsmith -o no/such/folder/lp.h", 1,
+     "Could not write file {dir}no/such/folder/lp.h: No such file or directory\n"},
+    {"ListingOnAFullDevice", sized31, "lp.tapsmith -o /dev/full", 1,
+     "Could not write file /dev/full: No space left on device\n"},
     {"NoDesignFile", sized31, "-o lp.h", 2, "Tapsmith: expected one design file; see tapsmith --help\n"},
+    {"TwoDesignFiles", sized31, "lp.tapsmith lp.tapsmith -o lp.h", 2,
+     "Tapsmith: expected one design file; see tapsmith --help\n"},
     {"UnknownOption", sized31, "lp.tapsmith --fast", 2, "Tapsmith: Unknown option 'fast'; see tapsmith --help\n"},
+    {"EmptyOutputName", sized31, "lp.tapsmith -o ''", 2, "Tapsmith: -o names no file; see tapsmith --help\n"},
+    {"OutputIsTheDesignFile", sized31, "lp.tapsmith -o lp.tapsmith", 2,
+     "Tapsmith: -o lp.tapsmith names the design file itself; the listing is not written over it\n"},
+    {"OutputIsTheDesignFileThroughDot", sized31, "lp.tapsmith -o ./lp.tapsmith", 2,
+     "Tapsmith: -o ./lp.tapsmith names the design file itself"},
+    {"OutputIsALinkToTheDesignFile", sized31, "lp.tapsmith -o link.h", 2,
+     "Tapsmith: -o link.h names the design file itself", Program::Tapsmith,
+     [](const std::string& dir) { std::filesystem::create_symlink("lp.tapsmith", dir + "link.h"); }},
+    // A text with a line of its own would carry it into the generated header.
+    {"LineBreakInThePreString", [](DesignSettings& s) { s.symbols.preString = "\n#include </etc/passwd>\n"; },
+     "lp.tapsmith -o lp.h", 1,
+     "lp.tapsmith, line 27: pre_string: the text holds the control character \\x0A, which no listing may hold"},
+    // The design command's refusal of the file's size refuses the file, before any design.
+    {"OddOrderOfABandPass", [](DesignSettings& s) { narrowBandPass(s, 5); }, "lp.polesmith -o lp.h", 1,
+     "lp.polesmith, line 25: size: Use an even order for this filter\n", Program::Polesmith},
+    // Rounded to single precision the poles leave the circle (radius 1.0045).
+    {"RoundedFilterUnstable",
+     [](DesignSettings& s) {
+         narrowBandPass(s, 6);
+         s.precision = Precision::Ieee32;
+     },
+     "lp.polesmith -o lp.h", 1, "The rounded filter does not work: see the WARNING lines of the listing\n",
+     Program::Polesmith},
+    // The exchange still changes its set in the 25th iteration.
+    {"StoppedAtTheIterationLimit",
+     [](DesignSettings& s) {
+         s.filterClass = FilterClass::BandPass;
+         s.magnitudeUnits = MagnitudeUnits::Linear;
+         s.bands = {{BandKind::Stop, 0.0, 0.12565478005148795, 0.0, 0.001},
+                    {BandKind::Pass, 0.14093485979270115, 0.2521570469811404, 1.0, 0.01},
+                    {BandKind::Stop, 0.26754367449095023, 0.5, 0.0, 0.001}};
+         s.size = 149;
+     },
+     "lp.tapsmith -o lp.h", 1, "NOTE: the design stopped at the 25-iteration limit, short of equal ripple\n"},
 };
 
 struct CommandLineFailure : testing::TestWithParam<Failure> {};
@@ -205,16 +265,52 @@ struct CommandLineFailure : testing::TestWithParam<Failure> {};
 TEST_P(CommandLineFailure, ExitsNonZeroWithTheMessageAndWritesNothing)
 {
     const Failure& f = GetParam();
+    const bool tapsmith = f.program == Program::Tapsmith;
     const std::string dir = testFolder("command_line_");
-    writeFile(dir + "lp.tapsmith", designFileOf(Program::Tapsmith, f.edit));
-    const Outcome r = run(TAPSMITH_PROGRAM, f.arguments, dir);
+    const std::string design = dir + (tapsmith ? "lp.tapsmith" : "lp.polesmith");
+    const std::string text = designFileOf(f.program, f.edit);
+    writeFile(design, text);
+    if (f.prepare) f.prepare(dir);
+    const Outcome r = run(tapsmith ? TAPSMITH_PROGRAM : POLESMITH_PROGRAM, f.arguments, dir);
     EXPECT_EQ(r.exitCode, f.exitCode);
-    EXPECT_THAT(r.err, HasSubstr(f.message));
+    std::string message = f.message;
+    if (const auto at = message.find("{dir}"); at != std::string::npos) message.replace(at, 5, dir);
+    EXPECT_THAT(r.err, HasSubstr(message));
     EXPECT_FALSE(std::filesystem::exists(dir + "lp.h"));
+    EXPECT_EQ(readFile(design), text);  // the design file is never written
+    EXPECT_FALSE(std::filesystem::is_regular_file(dir + "link.h") && readFile(dir + "link.h") != text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exits, CommandLineFailure, testing::ValuesIn(FAILURES),
                          [](const testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+// Two builds writing the same header at once: the header is always one of the two listings,
+// whole, and both runs succeed.
+TEST(CommandLineWrites, TwoRunsAtOnceLeaveOneWholeListing)
+{
+    const std::string dir = testFolder("command_line_");
+    writeFile(dir + "a.tapsmith", designFileOf(Program::Tapsmith, sized31));
+    writeFile(dir + "b.tapsmith", designFileOf(Program::Tapsmith, [](DesignSettings& s) { s.size = 41; }));
+    const std::string a = windowSaveOf(Program::Tapsmith, dir + "a.tapsmith");
+    const std::string b = windowSaveOf(Program::Tapsmith, dir + "b.tapsmith");
+    ASSERT_NE(a, b);
+    writeFile(dir + "a.expected", a);
+    writeFile(dir + "b.expected", b);
+    // Each round ends with both runs done and the header one of the two listings.
+    const std::string program = std::string("'") + TAPSMITH_PROGRAM + "'";
+    const std::string command = "cd '" + dir + "' && for i in 1 2 3 4 5 6 7 8 9 10; do " + program +
+                                " a.tapsmith -o out.h >/dev/null 2>&1 & p=$!; " + program +
+                                " b.tapsmith -o out.h >/dev/null 2>&1 || exit 1; wait $p || exit 1; " +
+                                "cmp -s out.h a.expected || cmp -s out.h b.expected || exit 2; done";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    const std::string out = readFile(dir + "out.h");
+    EXPECT_TRUE(out == a || out == b) << out.size() << " bytes";
+    std::size_t left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        left += entry.path().filename().string()[0] == '.';
+    EXPECT_EQ(left, 0u);  // no temporary file stays behind
+}
 
 TEST(CommandLineMiss, AllowMissWritesTheListingAndExitsWithZero)
 {

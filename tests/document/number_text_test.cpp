@@ -101,6 +101,8 @@ TEST(NumberText, MixedConversionsOfTheListing)
               "No more than 8190 coefficients allowed in v2.5");
     EXPECT_EQ(formatText("%lu|%5i|%-5i|%05i|%x|%c|%%|%.2s", {42, 7, 7, -7, 255, 'A', "abc"}),
               "42|    7|7    |-0007|ff|A|%|ab");
+    // Hexadecimal digits are digits: a byte below 0x10 pads with 0, not with a blank.
+    EXPECT_EQ(formatText("%02X|%02x|%04X|%02X", {10, 11, 0xAB, 0x1B}), "0A|0b|00AB|1B");
 }
 
 TEST(NumberText, WrongOrMissingArgumentsAreWrittenAsTheConversion)

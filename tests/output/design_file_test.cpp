@@ -172,8 +172,9 @@ TEST(DesignFileText, CrLfLinesCommentsBlankLinesAndAByteOrderMarkReadAsTheFileIt
 
 // One refused file: the start design of `program` (Tapsmith's low pass, Polesmith's band
 // pass) with `key`'s line given `value` (nullptr: the line removed; a key starting with
-// '+' appends that line), and the message after the file's name ("{end}" is the number of
-// the appended line).
+// '+' appends that line; a key starting with '>' moves that key's line below the line of the
+// key `value`), and the message after the file's name ("{end}" is the number of the
+// appended line).
 struct RefusedFile {
     const char* name;
     Program program;
@@ -197,6 +198,17 @@ std::string edited(const std::string& text, const RefusedFile& f)
 {
     std::vector<std::string> l = lines(text);
     std::string out;
+    if (f.key[0] == '>') {
+        const auto starts = [](const std::string& line, const std::string& key) {
+            return line.rfind(key + " = ", 0) == 0;
+        };
+        const auto moved = std::find_if(l.begin(), l.end(), [&](const std::string& x) { return starts(x, f.key + 1); });
+        const std::string line = *moved;
+        l.erase(moved);
+        l.insert(std::find_if(l.begin(), l.end(), [&](const std::string& x) { return starts(x, f.value); }) + 1, line);
+        for (const std::string& x : l) out += x + "\n";
+        return out;
+    }
     for (const std::string& line : l) {
         if (f.key[0] != '+' && line.rfind(std::string(f.key) + " = ", 0) == 0) {
             if (f.value) out += std::string(f.key) + " = " + f.value + "\n";
@@ -242,6 +254,22 @@ const RefusedFile REFUSED[] = {
     {"KindOfTheClass", Program::Tapsmith, "band1.kind", "stop", ", line 9: band 1 of a lowpass filter is a pass band"},
     {"AmplitudeOfTheClass", Program::Tapsmith, "band2.amplitude", "1", ", line 17: Invalid Amplitude for band 2: a stop band of a lowpass filter has the amplitude 0"},
     {"LockStepBroken", Program::Polesmith, "band3.deviation", "-30", ", line 22: Invalid Deviation for band 3: it moves in lock step with band 1 and has its deviation"},
+    {"RateAboveSinglePrecision", Program::Tapsmith, "sampling_rate", "1e39", ", line 7: sampling_rate: 1e39 is out of the range 1 to 3.4028234663852886e+038"},
+    {"CountBeyondSixtyFourBits", Program::Tapsmith, "fixed_bits", "18446744073709551632", ", line 21: fixed_bits: 18446744073709551632 is out of the range 4 to 32"},
+    {"TextWithoutClosingQuote", Program::Tapsmith, "post_string", "\"};", ", line 28: post_string: expected a text between double quotes"},
+    {"RawDeleteInAText", Program::Tapsmith, "delimiter", "\"\x7F\"", ", line 31: delimiter: control characters are written as \\xHH"},
+    {"BackslashBeforeTheClosingQuote", Program::Tapsmith, "delimiter", "\",\\\"", ", line 31: delimiter: a backslash starts \\\", \\\\ or \\xHH"},
+    {"ProgramBeforeFormat", Program::Tapsmith, ">format", "program", ", line 2: the first key must be format"},
+    {"ProgramBelowClass", Program::Tapsmith, ">program", "class", ", line 3: the second key must be program"},
+    // Texts are pasted into the listing as they stand: no line of the file's own, no NUL.
+    {"LineFeedInAText", Program::Tapsmith, "pre_string", "\"\\x0A#include <\\x2Fetc\\x2Fpasswd>\\x0A\"", ", line 27: pre_string: the text holds the control character \\x0A, which no listing may hold (only TAB may stand in a text)"},
+    {"NulInAText", Program::Tapsmith, "post_string", "\"};\\x00\"", ", line 28: post_string: the text holds the control character \\x00, which no listing may hold (only TAB may stand in a text)"},
+    {"CarriageReturnInAText", Program::Tapsmith, "begin_comment", "\"/\\x0D\"", ", line 29: begin_comment: the text holds the control character \\x0D, which no listing may hold (only TAB may stand in a text)"},
+    {"EscapeInAText", Program::Tapsmith, "delimiter", "\"\\x1b\"", ", line 31: delimiter: the text holds the control character \\x1B, which no listing may hold (only TAB may stand in a text)"},
+    {"LineFeedInTheDenominatorsPreString", Program::Polesmith, "pre_string2", "\"a\\x0Ab\"", ", line 32: pre_string2: the text holds the control character \\x0A, which no listing may hold (only TAB may stand in a text)"},
+    // A size the design command refuses refuses the file before anything changes.
+    {"OddOrderOfABandPass", Program::Polesmith, "size", "5", ", line 25: size: Use an even order for this filter"},
+    {"LengthBelowThree", Program::Tapsmith, "size", "2", ", line 19: size: At least 3 coefficients are required"},
 };
 // clang-format on
 
@@ -302,7 +330,8 @@ TEST_F(TapsmithFiles, OnlyRegularFilesOfAtMostAMegabyteAreRead)
     const std::string dir = tempPath("folder.tapsmith");
     std::filesystem::create_directories(dir);
     EXPECT_EQ(readDesignFile(dir, Program::Tapsmith).problem, dir + " is not a design file: it is no regular file");
-    EXPECT_EQ(readDesignFile(dir + "/none", Program::Tapsmith).problem, "Could not read file " + dir + "/none");
+    EXPECT_EQ(readDesignFile(dir + "/none", Program::Tapsmith).problem,
+              "Could not read file " + dir + "/none: No such file or directory");
     const std::string big = tempPath("big.tapsmith");
     writeFile(big, std::string(DESIGN_FILE_MAX_BYTES + 1, '#'));
     EXPECT_EQ(readDesignFile(big, Program::Tapsmith).problem, big + " is not a design file: it is larger than 1 MB");
@@ -335,7 +364,7 @@ TEST_F(TapsmithFiles, OpenAsksBeforeDiscardingAnUnsavedListingAsNewDoes)
     ASSERT_NE(cleared, ui.log.end());
     EXPECT_NE(std::find(cleared, ui.log.end(), "listing"), ui.log.end());  // then designed
     EXPECT_TRUE(doc->filePath.empty());
-    EXPECT_EQ(ui.mainTitle, "Tapsmith - (untitled)");
+    EXPECT_EQ(ui.mainTitle, "Tapsmith - wide.tapsmith");  // the design file names the window
     EXPECT_EQ(settingsOf(*this), tapsmithSettings());
     EXPECT_EQ(doc->designed.count, 41);
     EXPECT_FALSE(doc->resultsStale);
@@ -370,7 +399,9 @@ TEST_F(TapsmithFiles, SaveDesignWritesTheSizeTheSizeBoxHolds)
     ui.designChoice = tempPath("") + "no/such/folder/x.tapsmith";
     ui.clear();
     EXPECT_FALSE(saveDesignAs(cycle));
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"Could not write file " + *ui.designChoice});
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>{"Could not write file " + *ui.designChoice + ": No such file or directory"});
+    EXPECT_TRUE(doc->designPath.empty());  // the design keeps its name: none
 }
 
 TEST_F(TapsmithFiles, ADesignNoFileCouldOpenIsNotWritten)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/file_commands.h"
+#include "app/output_file.h"
 #include "document/number_text.h"
 #include "support/listing_header.h"
 
@@ -306,9 +307,11 @@ TEST(Listing, AppendedValuesAreTheBytesTheListingWouldHold)
 
         const std::string path = tempPath("append.txt");
         {
-            std::ofstream(path, std::ios::binary) << "HEAD\r\n";
+            OutputFile file(path);
+            ASSERT_TRUE(file.write("HEAD\r\n"));
+            ASSERT_TRUE(appendCoefficientValues(*doc, file)) << count;
+            ASSERT_TRUE(file.commit()) << file.problem();
         }
-        ASSERT_TRUE(appendCoefficientValues(*doc, path)) << count;
         EXPECT_EQ(readFile(path), "HEAD\r\n" + body) << count;
         std::remove(path.c_str());
     }
@@ -319,9 +322,10 @@ TEST(Listing, AppendAtAMultipleOf128EndsWithTheLastValueAndThePostString)
     auto doc = longDesign(1024);
     const std::string path = tempPath("append1024.txt");
     {
-        std::ofstream(path, std::ios::binary);
+        OutputFile file(path);
+        ASSERT_TRUE(appendCoefficientValues(*doc, file));
+        ASSERT_TRUE(file.commit()) << file.problem();
     }
-    ASSERT_TRUE(appendCoefficientValues(*doc, path));
     const std::string text = readFile(path);
     std::size_t lines = 0;
     std::size_t delimited = 0;
@@ -411,12 +415,17 @@ INSTANTIATE_TEST_SUITE_P(Formats, ReadBackListing,
 TEST(Listing, AppendReportsFilesThatCannotBeWritten)
 {
     auto doc = longDesign(300);
-    EXPECT_FALSE(appendCoefficientValues(*doc, tempPath("no/such/dir/file.txt")));
-    EXPECT_FALSE(appendCoefficientValues(*doc, tempPath("missing.txt")));
+    {
+        OutputFile file(tempPath("no/such/dir/file.txt"));
+        EXPECT_FALSE(appendCoefficientValues(*doc, file));
+        EXPECT_EQ(file.problem(), "No such file or directory");
+    }
     std::FILE* full = std::fopen("/dev/full", "r+b");
     if (full) {
         std::fclose(full);
-        EXPECT_FALSE(appendCoefficientValues(*doc, "/dev/full"));
+        OutputFile file("/dev/full");
+        EXPECT_FALSE(appendCoefficientValues(*doc, file));
+        EXPECT_EQ(file.problem(), "No space left on device");
     }
 }
 

@@ -90,7 +90,7 @@ private slots:
     }
 
     // After a Save As into a folder under /proc that does not exist, which fails and keeps
-    // the name, the next Save As opens in the home folder with the name x.txt, lists it,
+    // the listing untitled, the next Save As opens in the home folder, lists it,
     // goes into /proc when the user goes there and lists that too, and comes back when
     // cancelled. Qt's own dialog read /proc/kmsg there to tell its type, a read that waits
     // for the kernel's next message, and the program froze.
@@ -109,8 +109,8 @@ private slots:
         ModalScript script;
         script.chooseFile("/proc/nonexist/x.txt").press(QMessageBox::Ok);
         window.dispatch(CmdFileSaveAs);
-        QCOMPARE(script.texts(), QStringList{"Could not write file x.txt"});
-        QCOMPARE(QString::fromStdString(window.document().filePath), "/proc/nonexist/x.txt");
+        QCOMPARE(script.texts(), QStringList{"Could not write file /proc/nonexist/x.txt: No such file or directory"});
+        QVERIFY(window.document().filePath.empty());
 
         QString opened, name;
         int listed = 0;
@@ -140,11 +140,11 @@ private slots:
         }
         QVERIFY(script.done());
         QCOMPARE(opened, t.home());
-        QCOMPARE(name, "x.txt");
+        QCOMPARE(name, "");
         QCOMPARE(listed, 1);
         QVERIFY(procListed);
         QVERIFY(window.document().listingDirty);
-        QCOMPARE(QString::fromStdString(window.document().filePath), "/proc/nonexist/x.txt");
+        QVERIFY(window.document().filePath.empty());
     }
 
     // The dialog tells a file's type from its name: a file without an extension that holds
@@ -159,6 +159,7 @@ private slots:
         }
         TapsmithEngine engine;
         MainWindow window(Program::Tapsmith, engine, QString());
+        window.dispatch(CmdCompute);  // a listing to save
         window.document().filePath = (t.home() + "/design.txt").toStdString();
         QString picture, folder;
         ModalScript script;
