@@ -95,7 +95,7 @@ void DesignCycle::designLive()
 {
     // A step designs what the release would design (see dragEnded), asks nothing, and shows
     // no failure: the release does, with its own pass.
-    if (lastPassTime_ && *lastPassTime_ <= LIVE_STEP_BUDGET && doc_.requestedSize > 2) {
+    if (lastPassTime_ && *lastPassTime_ <= LIVE_STEP_BUDGET && sizedForDesign()) {
         const SizeCheck check = engine_.checkRequest(doc_, platform_.sizeBoxText());
         if (check.verdict == SizeCheck::Verdict::Design) {
             if (!liveShown_) {
@@ -153,7 +153,7 @@ void DesignCycle::dragEnded()
     // With Live design on a drag always ends in the whole design pass, listing included;
     // where it lists nothing (its question cancelled, its design failed), the listing's own
     // design comes back.
-    if (doc_.liveDesign && doc_.requestedSize > 2) compute();
+    if (doc_.liveDesign && sizedForDesign()) compute();
     else designIfAutoComputeAndSized();
     restoreListedDesign();
 }
@@ -237,7 +237,9 @@ void DesignCycle::designIfAutoCompute()
     if (doc_.autoCompute) compute();
 }
 
+bool DesignCycle::sizedForDesign() const { return doc_.requestedSize >= doc_.traits().leastSize; }
+
 void DesignCycle::designIfAutoComputeAndSized()
 {
-    if (doc_.autoCompute && doc_.requestedSize > 2) compute();
+    if (doc_.autoCompute && sizedForDesign()) compute();
 }

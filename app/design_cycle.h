@@ -144,9 +144,12 @@ public:
     MessageOwner errorOwner();
 
     // The design pass without its own size check (UNIFORM's design) and with it (the
-    // automatic design after an edit, only when the requested size is above 2).
+    // automatic design after an edit, only from the program's least size on).
     void designIfAutoCompute();
     void designIfAutoComputeAndSized();
+    // The requested size is one the program can design: at least its least size
+    // (ProgramTraits::leastSize).
+    bool sizedForDesign() const;
 
     // How long the last design pass took, from the design to the deviations (the listing
     // not included); nothing before the first.

@@ -320,6 +320,10 @@ inline double samplingRateInUnits(const FilterSpec& spec)
     return spec.frequencyUnits == FrequencyUnits::Hz ? spec.samplingRate : 1.0;
 }
 
+// The bands carry worst deviations measured on a response of a design: false before the
+// first design and after the band list was replaced (a class change removes the response).
+inline bool deviationsMeasured(const DesignDocument& doc) { return doc.designed.count > 0 && doc.responsePoints > 0; }
+
 // The bands are the Other class's free bands (Tapsmith), each with a typed amplitude.
 inline bool isOtherClass(const DesignDocument& doc)
 {

@@ -185,3 +185,15 @@ std::string exactNumberText(double value)
     widenExponent(s);
     return s;
 }
+
+std::string shortestSingleText(double value)
+{
+    const float single = static_cast<float>(value);
+    if (!std::isfinite(single)) return exactNumberText(value);
+    // to_chars of a float writes the fewest digits that identify that float.
+    char text[64];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, single);
+    std::string s(text, r.ptr);
+    widenExponent(s);
+    return s;
+}

@@ -43,3 +43,9 @@ void appendText(std::string& out, std::string_view format, std::initializer_list
 // double), the point its decimal sign and its exponent, if any, widened by the rule above:
 // 0.225, 10000, 1e-010. What design files hold.
 std::string exactNumberText(double value);
+
+// The shortest text that reads back through single precision (parseSingle) as `value`
+// rounded to single precision, its exponent widened as above: 0.225, 1.6e-006, 48000.
+// What the band-specs fields show, so that fields of different stored values differ.
+// A value beyond the single range is written as exactNumberText writes it.
+std::string shortestSingleText(double value);

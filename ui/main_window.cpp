@@ -263,7 +263,7 @@ void MainWindow::dispatch(int id)
     case CommandRole::ViewCommand: viewCommand(cycle, id); break;
     case CommandRole::XScale:
         if (const auto choice = runXAxisDialog(this, doc))
-            chooseFrequencyAxis(cycle, choice->units, choice->samplingRate);
+            confirmFrequencyAxis(cycle, choice->units, choice->samplingRate);
         break;
     case CommandRole::YScale:
         if (const auto units = runYAxisDialog(this, doc)) changeMagnitudeUnits(cycle, *units);

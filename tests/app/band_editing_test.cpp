@@ -20,6 +20,13 @@ using testing::ElementsAre;
 
 void noListing(DesignDocument& doc) { doc.listingBuffer.clear(); }
 
+// What Apply stores for a field typed as `text` over a stored value: the value itself where
+// the text is what the box shows for it, else the text read through single precision.
+double typedValue(const char* text, double stored)
+{
+    return text == shortestSingleText(stored) ? stored : static_cast<double>(std::stof(text));
+}
+
 struct BandEditing : testing::TestWithParam<Program> {
     std::unique_ptr<DesignDocument> doc;
     FakePlatform ui;
@@ -204,12 +211,14 @@ TEST_F(BandEditing, ApplyChecksHoldAtTheirBounds)
         if (c.units == LINEAR) changeMagnitudeUnits(*cycle, LINEAR);
         if (c.other) choose(FilterClass::Other, OtherClassChoice{3, FirstBand::Pass});
         if (c.nextLow) {
+            const double stored = doc->spec.bands[1].lowEdge;
             type("2", "", c.nextLow, "", "");
             ASSERT_EQ(apply(), "");
-            ASSERT_EQ(doc->spec.bands[1].lowEdge, static_cast<double>(std::stof(c.nextLow)));
+            ASSERT_EQ(doc->spec.bands[1].lowEdge, typedValue(c.nextLow, stored));
         }
         const int b = std::atoi(c.number) - 1;
         const BandSpec& band = doc->spec.bands[b];
+        const double highBefore = band.highEdge;
         type(c.number, c.deviation, formatText("%f", {band.lowEdge}).c_str(), c.high, c.amplitude);
         const FilterSpec before = doc->spec;
         doc->autoCompute = false;
@@ -227,7 +236,7 @@ TEST_F(BandEditing, ApplyChecksHoldAtTheirBounds)
         if (*c.amplitude) {
             EXPECT_EQ(band.amplitude, static_cast<double>(std::stof(c.amplitude)));
         }
-        EXPECT_EQ(band.highEdge, static_cast<double>(std::stof(c.high)));
+        EXPECT_EQ(band.highEdge, typedValue(c.high, highBefore));
         EXPECT_FALSE(doc->designValid);
         EXPECT_TRUE(doc->resultsStale);
     }
@@ -331,8 +340,8 @@ TEST_F(BandEditing, ApplyStoresThroughSinglePrecisionAndRunsTheFollowUps)
     EXPECT_EQ(apply(), "");
     EXPECT_EQ(doc->spec.bands[0].highEdge, 0.30000001192092896);
     EXPECT_EQ(doc->spec.bands[0].deviation, deviation);
-    EXPECT_EQ(ui.fields[BandField::High], "0.300000");
-    EXPECT_EQ(ui.fields[BandField::Deviation], formatText("%f", {deviation}));
+    EXPECT_EQ(ui.fields[BandField::High], "0.3");
+    EXPECT_EQ(ui.fields[BandField::Deviation], "0.42378598");
     EXPECT_EQ(ui.sizeBox, "25");
     EXPECT_EQ(engine.designs, 1);
     EXPECT_FALSE(doc->resultsStale);  // the automatic design made them current again
@@ -389,7 +398,7 @@ TEST_F(BandEditing, LastBandReachesALimitWithoutASinglePrecisionValue)
     ASSERT_NE(static_cast<double>(static_cast<float>(doc->spec.frequencyMax)), doc->spec.frequencyMax);
     ui.fields[BandField::Number] = "2";
     refreshBandFields(*cycle);
-    EXPECT_EQ(ui.fields[BandField::High], "1.650000");
+    EXPECT_EQ(ui.fields[BandField::High], "1.65");
     ui.fields[BandField::Deviation] = "-30";
     EXPECT_EQ(apply(), "");
     EXPECT_EQ(doc->spec.bands[1].highEdge, doc->spec.frequencyMax);
@@ -400,9 +409,11 @@ TEST_F(BandEditing, RefreshWritesTheNamedBandOrBlanks)
 {
     ui.fields[BandField::Number] = "1";
     refreshBandFields(*cycle);
-    EXPECT_EQ(ui.fields[BandField::Deviation], "0.423786");
-    EXPECT_EQ(ui.fields[BandField::Low], "0.000000");
-    EXPECT_EQ(ui.fields[BandField::High], "0.225000");
+    // The shortest text of each value as a single: 20 log10(1.05) = 0.4237859... is the
+    // single 0.42378598.
+    EXPECT_EQ(ui.fields[BandField::Deviation], "0.42378598");
+    EXPECT_EQ(ui.fields[BandField::Low], "0");
+    EXPECT_EQ(ui.fields[BandField::High], "0.225");
     EXPECT_EQ(ui.fields.count(BandField::Amplitude), 0u);  // only the Other class shows it
     ui.fields[BandField::Number] = "7";
     refreshBandFields(*cycle);
@@ -519,7 +530,7 @@ TEST_F(BandEditing, DeviationOfOneInLinearUnitsConvertsToAFiniteDecibelValue)
         changeMagnitudeUnits(*cycle, MagnitudeUnits::Decibel);
         const int b = std::atoi(c.band) - 1;
         EXPECT_NEAR(doc->spec.bands[b].deviation, c.decibel, 1e-6) << c.band;
-        EXPECT_EQ(ui.fields[BandField::Deviation], formatText("%f", {doc->spec.bands[b].deviation})) << c.band;
+        EXPECT_EQ(ui.fields[BandField::Deviation], shortestSingleText(doc->spec.bands[b].deviation)) << c.band;
         EXPECT_TRUE(std::isfinite(doc->spec.bands[b].deviation)) << c.band;
     }
 }

@@ -170,7 +170,7 @@ TEST_F(CycleTest, DragStepEstimatesAndRefreshesTheOpenDialog)
     ui.fields[BandField::Number] = "2";
     cycle.dragStepped();
     EXPECT_EQ(ui.sizeBox, "33");
-    EXPECT_EQ(ui.fields[BandField::Low], "0.275000");
+    EXPECT_EQ(ui.fields[BandField::Low], "0.275");
     EXPECT_EQ(ui.log.back(), "invalidate:info");
     doc->autoEstimate = false;
     engine.estimateResult = 40;

@@ -29,8 +29,8 @@
 
 #include "document/commands.h"
 #include "document/meets.h"
-#include "programs/tapsmith/fir_driver.h"
 #include "programs/polesmith/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "ui/client_area.h"
 #include "ui/coefficient_window.h"
 #include "ui/limited_text_edit.h"
@@ -376,14 +376,11 @@ private slots:
         QTest::addColumn<double>("rate");  // 0: normalized frequency
         QTest::addColumn<QString>("band");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("stopband level") << Program::Tapsmith << 0.0 << "2"
-                                        << QStringList{"-26.020600", "0.275000", "0.500000"};
-        QTest::newRow("10 kHz") << Program::Tapsmith << 10000.0 << "1"
-                                << QStringList{"0.423786", "0.000000", "2250.000000"};
-        QTest::newRow("1 GHz") << Program::Tapsmith << 1e9 << "2"
-                               << QStringList{"-26.020600", "275000000.000000", "500000000.000000"};
+        QTest::newRow("stopband level") << Program::Tapsmith << 0.0 << "2" << QStringList{"-26.0206", "0.275", "0.5"};
+        QTest::newRow("10 kHz") << Program::Tapsmith << 10000.0 << "1" << QStringList{"0.42378598", "0", "2250"};
+        QTest::newRow("1 GHz") << Program::Tapsmith << 1e9 << "2" << QStringList{"-26.0206", "2.75e+008", "5e+008"};
         QTest::newRow("Polesmith 1 GHz") << Program::Polesmith << 1e9 << "2"
-                                         << QStringList{"-26.020600", "275000000.000000", "500000000.000000"};
+                                         << QStringList{"-26.0206", "2.75e+008", "5e+008"};
     }
     void theBandFieldsShowTheirValuesWhole()
     {
@@ -1162,7 +1159,7 @@ private slots:
             if (label->text().startsWith("band number")) number = qobject_cast<QLineEdit*>(label->buddy());
         QVERIFY(number);
         QTest::keyClicks(number, "1");
-        QCOMPARE(box->fieldText(BandField::High), std::string("0.225000"));
+        QCOMPARE(box->fieldText(BandField::High), std::string("0.225"));
 
         box->setFieldText(BandField::Number, "9");
         ModalScript script;

@@ -255,7 +255,8 @@ const MagnitudeCase MAGNITUDE_DRAGS[] = {
     {"DecibelPassbandBottomPulledDownMirrorsTheTop", T, LOW, DB, 0, BOTTOM, 20, 144, 184},
     {"DecibelPassbandBottomStaysFourPixelsBelowTheAmplitude", T, LOW, DB, 0, BOTTOM, -50, 156, 164},
     {"DecibelStopbandTopStaysEightPixelsAboveThePlotBottom", T, LOW, DB, 1, TOP, 300, 392, 400},
-    {"DecibelStopbandTopStopsFiveNineAboveTheAmplitude", T, LOW, DB, 1, TOP, -300, 131, 400},
+    // A stop level stays below 0 dB (row 160), as Apply and the design files hold it.
+    {"DecibelStopbandTopStopsBelowZeroDecibels", T, LOW, DB, 1, TOP, -300, 161, 400},
     {"StopbandBottomDoesNotMove", T, LOW, DB, 1, BOTTOM, -50, 284, 400},
     {"StopbandTopMovesEveryStopbandTop", T, BAND, DB, 0, TOP, -30, 254, 400},
     {"OtherClassBandMovesAlone", T, OTHER, DB, 1, TOP, -20, 136, 222},
@@ -267,9 +268,10 @@ const MagnitudeCase MAGNITUDE_DRAGS[] = {
     // Polesmith: stopband tops and passband bottoms (hanging from the amplitude, row 160).
     {"PolesmithStopbandTopMovesEveryStopbandTop", P, BAND, DB, 2, TOP, -30, 254, 400},
     {"PolesmithDecibelStopbandTopStaysTwoPixelsAboveThePlotBottom", P, LOW, DB, 1, TOP, 300, 398, 400},
-    {"PolesmithStopbandTopStopsAtThePlotTop", P, LOW, DB, 1, TOP, -300, 112, 400},
+    {"PolesmithStopbandTopStopsBelowZeroDecibels", P, LOW, DB, 1, TOP, -300, 161, 400},
     {"PolesmithLinearStopbandTopStaysTwoPixelsAboveZero", P, LOW, LIN, 1, TOP, 50, 398, 400},
-    {"PolesmithPassbandBottomStopsAtThePlotBottom", P, BAND, DB, 1, BOTTOM, 300, 160, 400},
+    // A passband's attenuation stays at most 6 dB: row 188 is 5.83 dB, row 189 6.04 dB.
+    {"PolesmithPassbandBottomStopsAtSixDecibels", P, BAND, DB, 1, BOTTOM, 300, 160, 188},
     {"PolesmithPassbandBottomStaysFourPixelsBelowTheAmplitude", P, LOW, DB, 0, BOTTOM, -50, 160, 164},
     {"PolesmithLinearPassbandBottomPulledDown", P, LOW, LIN, 0, BOTTOM, 30, 160, 202},
 };
@@ -454,20 +456,20 @@ TEST_P(DragMoveVertical, StopbandUpBecomesIntermediateThenPassAtTheCeilingAndSto
 INSTANTIATE_TEST_SUITE_P(BothUnits, DragMoveVertical, testing::Values(MagnitudeUnits::Decibel, MagnitudeUnits::Linear),
                          [](const testing::TestParamInfo<MagnitudeUnits>& info) { return nameOf(info.param); });
 
-TEST_F(DragLimits, TallStopbandPushedToTheCeilingBecomesAPassbandWithALowerLevel)
+TEST_F(DragLimits, TallStopbandStaysAStopbandWhereNoIntermediateBandOfItsHeightIsAllowed)
 {
-    // On -100 ... 20 dB a pixel is 0.42 dB: the ceiling of a band 74 dB tall lies at 6.019 dB,
-    // its row at 6.25 dB, beyond the 6.02 dB where a 0 dB band has no lower level.
+    // On -100 ... 20 dB a stopband reaching 70 dB down is as tall as an intermediate band
+    // whose upper level lies 6.02 dB above its amplitude, more than the 6 dB Apply allows;
+    // at the ceiling it would be a passband of 6.019 dB, above Apply's 6 dB. The band stays.
     s.start(T, OTHER, DB, {2, FirstBand::Stop});
     s.doc->view.yMin = -100.0;
     s.doc->view.yMax = 20.0;
     placeAllBands(*s.doc);
+    const BandSpec before = s.band(0);
     const PixelRect r = s.rect(0);
     s.press(xAt(r, At::Middle), yAt(r, At::Middle), MouseButton::Right);
     s.move(xAt(r, At::Middle), yAt(r, At::Middle) - 1000);
-    ASSERT_EQ(s.band(0).kind, BandKind::Pass);
-    EXPECT_LT(s.band(0).deviation, 20.0 * std::log10(2.0));
-    EXPECT_GT(s.band(0).deviation, 6.0);
+    EXPECT_EQ(s.band(0), before);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -561,7 +563,7 @@ TEST_F(DragStep, OpenBandDialogShowsTheDraggedValues)
     s.ui.fields[BandField::Number] = "1";
     s.press(305, 160);
     s.move(255, 160);
-    EXPECT_EQ(s.ui.fields[BandField::High], "0.175000");
+    EXPECT_EQ(s.ui.fields[BandField::High], "0.175");
 }
 
 TEST_F(DragStep, MovesWithoutAnActiveDragDoNothing)
