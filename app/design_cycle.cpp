@@ -1,6 +1,7 @@
 #include "app/design_cycle.h"
 
 #include "app/band_editing.h"
+#include "app/file_commands.h"
 #include "document/commands.h"
 #include "document/number_text.h"
 #include "document/quantize.h"
@@ -45,6 +46,7 @@ void DesignCycle::compute()
     }
     if (check.verdict == SizeCheck::Verdict::Refuse) errorBox(check.refusal);
     if (check.verdict != SizeCheck::Verdict::Design) return;
+    if (!confirmListingReplaced()) return;
 
     platform_.setBusyCursor(true);
     if (const std::optional<DesignFailure> failure = designPass(check.size)) {
@@ -130,8 +132,18 @@ void DesignCycle::buildListing()
     buildListing_(doc_);
     liveShown_ = false;  // the listing is that of the design in the document
     platform_.showListing(doc_.listingBuffer);
-    // The coefficient window's text changed by receiving the listing.
+    // The coefficient window's text changed by receiving the listing, and holds no typed
+    // edits any more.
     doc_.listingDirty = true;
+    if (doc_.listingEdited) {
+        doc_.listingEdited = false;
+        setCoefficientWindowTitle(*this);
+    }
+}
+
+bool DesignCycle::confirmListingReplaced()
+{
+    return !doc_.listingEdited || confirmSaveChanges(*this) != MessageAnswer::Cancel;
 }
 
 void DesignCycle::sizeBoxNotify() { markStale(); }

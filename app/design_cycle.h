@@ -138,6 +138,12 @@ public:
     // listed when `list` (a drag step's pass is not), titled, and repainted.
     void showDesignPass(bool list);
 
+    // Before a design replaces the listing: where the coefficient window holds edits the
+    // user typed (listingEdited), the save prompt that New shows ("Save current changes in
+    // %s?", Yes saving them first). False when the user cancelled or the save failed: the
+    // design is not run and the edits stay.
+    bool confirmListingReplaced();
+
     // Error box: default beep, then a message box with the caption "ERROR", the
     // exclamation icon and OK, owned by the band-specs dialog while it is open.
     void errorBox(std::string_view text);

@@ -17,7 +17,8 @@ void setMainWindowTitle(DesignCycle& cycle)
 
 void setCoefficientWindowTitle(DesignCycle& cycle)
 {
-    cycle.platform().setCoefficientWindowTitle(shownFileTitle(cycle.document()));
+    const DesignDocument& doc = cycle.document();
+    cycle.platform().setCoefficientWindowTitle(shownFileTitle(doc) + (doc.listingEdited ? LISTING_EDITED_MARK : ""));
 }
 
 bool writeWindowText(const std::string& path, std::string_view text)
@@ -69,6 +70,8 @@ bool writeListingFile(DesignCycle& cycle)
         return false;
     }
     doc.listingDirty = false;
+    doc.listingEdited = false;
+    setCoefficientWindowTitle(cycle);
     return true;
 }
 
@@ -111,9 +114,10 @@ bool newListing(DesignCycle& cycle)
     cycle.platform().clearCoefficientWindow();
     doc.filePath.clear();
     doc.fileTitle.clear();
+    doc.listingDirty = false;
+    doc.listingEdited = false;
     setMainWindowTitle(cycle);
     setCoefficientWindowTitle(cycle);
-    doc.listingDirty = false;
     return true;
 }
 

@@ -22,7 +22,9 @@ class DesignCycle;
 std::string shownFileTitle(const DesignDocument& doc);
 
 // Captions: "<program> - <file title>" for the main window, the file title for the
-// coefficient window.
+// coefficient window, followed by LISTING_EDITED_MARK while it holds edits the user typed
+// (DesignDocument::listingEdited).
+inline constexpr const char* LISTING_EDITED_MARK = "*";
 void setMainWindowTitle(DesignCycle& cycle);
 void setCoefficientWindowTitle(DesignCycle& cycle);
 

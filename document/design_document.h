@@ -275,6 +275,9 @@ struct DesignDocument {
     bool resultsStale = true;
     bool designValid = false;
     bool listingDirty = false;
+    // The coefficient window holds text the user typed since its listing was built, saved or
+    // cleared: a design asks before it replaces that, and the window's title marks it.
+    bool listingEdited = false;
     bool tooManyToShow = false;
     std::string listingBuffer;  // the listing is assembled here; capacity LISTING_BUFFER_SIZE
 

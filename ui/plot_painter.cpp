@@ -225,7 +225,9 @@ void paintPlot(QPainter& p, const DesignDocument& doc)
         if (const PlacedText warning = placeWarning(doc, QFontMetrics(bold)); !warning.empty()) {
             p.save();
             p.setFont(bold);
-            p.setPen(plot_colors::warning);
+            // The warnings belong to the results: grey with them once they are stale. A
+            // running search's progress keeps its colour.
+            p.setPen(doc.resultsStale && doc.progressText.empty() ? plot_colors::stale : plot_colors::warning);
             textOut(p, warning);
             p.restore();
         }

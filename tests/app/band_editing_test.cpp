@@ -10,6 +10,7 @@
 #include "app/design_cycle.h"
 #include "document/commands.h"
 #include "document/number_text.h"
+#include "document/text_parse.h"
 #include "support/case_names.h"
 #include "support/fake_platform.h"
 #include "support/scripted_engine.h"
@@ -533,6 +534,65 @@ TEST_F(BandEditing, DeviationOfOneInLinearUnitsConvertsToAFiniteDecibelValue)
         EXPECT_EQ(ui.fields[BandField::Deviation], shortestSingleText(doc->spec.bands[b].deviation)) << c.band;
         EXPECT_TRUE(std::isfinite(doc->spec.bands[b].deviation)) << c.band;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Apply keeps what the user did not change: a field that still shows the box's text for the
+// stored value stores that value exactly, not its text read back through single precision.
+// The box once wrote "%f": 1.6e-6 became 2e-6, 1.4e-6 1e-6, 1e-7 was refused as 0, and
+// -26.02059991 dB became -26.02059937 dB, when only the low edge was changed.
+TEST_F(BandEditing, ApplyKeepsTheStoredValueOfEveryFieldTheUserDidNotChange)
+{
+    struct Case {
+        MagnitudeUnits units;
+        double deviation;
+    };
+    const Case cases[] = {
+        {MagnitudeUnits::Linear, 1.6e-6},
+        {MagnitudeUnits::Linear, 1.4e-6},
+        {MagnitudeUnits::Linear, 1e-7},
+        {MagnitudeUnits::Decibel, -26.02059991},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deviation);
+        start(Program::Tapsmith);
+        if (c.units == MagnitudeUnits::Linear) changeMagnitudeUnits(*cycle, MagnitudeUnits::Linear);
+        doc->spec.bands[1].deviation = c.deviation;
+        ui.fields[BandField::Number] = "2";
+        refreshBandFields(*cycle);
+        const std::string shown = ui.fields[BandField::Deviation];
+        EXPECT_EQ(parseSingle(shown), static_cast<double>(static_cast<float>(c.deviation)));
+        ui.fields[BandField::Low] = "0.3";
+        ASSERT_EQ(apply(), "");
+        EXPECT_EQ(doc->spec.bands[1].deviation, c.deviation);
+        EXPECT_EQ(doc->spec.bands[1].highEdge, doc->spec.frequencyMax);
+        EXPECT_EQ(doc->spec.bands[1].lowEdge, static_cast<double>(0.3f));
+    }
+}
+
+// A new sampling rate rescales every edge in Hz: the results are stale as after Apply, and
+// the automatic estimate and design follow. Choosing the rate it already has changes nothing.
+TEST_F(BandEditing, ANewSamplingRateMakesTheResultsStale)
+{
+    confirmFrequencyAxis(*cycle, FrequencyUnits::Hz, 10000.0);
+    doc->resultsStale = false;
+    doc->designValid = true;
+    doc->autoCompute = true;
+    confirmFrequencyAxis(*cycle, FrequencyUnits::Hz, 10000.0);
+    EXPECT_FALSE(doc->resultsStale);
+    EXPECT_EQ(engine.designs, 0);
+    confirmFrequencyAxis(*cycle, FrequencyUnits::Hz, 48000.0);
+    EXPECT_EQ(doc->spec.bands[1].highEdge, 24000.0);
+    EXPECT_EQ(engine.designs, 1);
+    doc->autoCompute = false;
+    doc->resultsStale = false;
+    doc->designValid = true;
+    confirmFrequencyAxis(*cycle, FrequencyUnits::Hz, 44100.0);
+    EXPECT_TRUE(doc->resultsStale);
+    EXPECT_FALSE(doc->designValid);
 }
 
 }  // namespace

@@ -804,17 +804,37 @@ private slots:
         QVERIFY(!coeffs->isVisible());
     }
 
-    void aNewDesignReplacesHandEdits()
+    // Typed edits are work: the coefficient window's title marks them, and a design that
+    // would replace them asks first, as New does (COMPUTE here; Auto-compute, a Live
+    // release and Fit run the same pass or ask the same question).
+    void aNewDesignAsksBeforeItReplacesHandEdits()
     {
         Session s(Program::Polesmith);
         s.click(CmdCompute);
         s.click(CmdCoeffs);
-        LimitedTextEdit* editor = s.window->coefficientWindow()->editor();
+        CoefficientWindow* coeffs = s.window->coefficientWindow();
+        QCOMPARE(coeffs->windowTitle(), "(untitled)");
+        LimitedTextEdit* editor = coeffs->editor();
         editor->selectAll();
         QTest::keyClicks(editor, "scratch");
-        QCOMPARE(s.window->coefficientWindow()->text(), "scratch");
-        s.click(CmdCompute);
-        QCOMPARE(s.window->coefficientWindow()->text(), s.doc().listingBuffer);
+        QCOMPARE(coeffs->text(), "scratch");
+        QCOMPARE(coeffs->windowTitle(), "(untitled)*");
+
+        ModalScript script;
+        script.press(QMessageBox::Cancel).press(QMessageBox::No).press(QMessageBox::Cancel);
+        s.click(CmdCompute);  // Cancel: no design, the edits stay
+        QCOMPARE(coeffs->text(), "scratch");
+        QCOMPARE(coeffs->windowTitle(), "(untitled)*");
+        s.click(CmdCompute);  // No: designed, the edits are replaced
+        QCOMPARE(coeffs->text(), s.doc().listingBuffer);
+        QCOMPARE(coeffs->windowTitle(), "(untitled)");
+        QTest::keyClicks(editor, "x");
+        s.trigger(CmdFitSize);  // Fit asks too; Cancel searches nothing
+        QCOMPARE(script.texts(), QStringList(3, "Save current changes in (untitled)?"));
+        QVERIFY(script.done());
+        QCOMPARE(script.unexpected, 0);
+        QVERIFY(coeffs->text() != s.doc().listingBuffer);
+        QVERIFY(s.doc().listingEdited);
     }
 
     void aDesignTooLargeToShowGivesTheNoteAndSaveAppendsTheValues()

@@ -12,6 +12,7 @@
 #include "app/band_editing.h"
 #include "app/design_cycle.h"
 #include "app/plot/plot_geometry.h"
+#include "document/band_rules.h"
 #include "document/commands.h"
 #include "support/case_names.h"
 #include "support/fake_platform.h"
@@ -691,5 +692,98 @@ TEST_F(DragGuards, EdgesNeverCrossWhereWidenedRectanglesOverlap)
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Bands the plot does not show, and drags that would leave the band rules.
+
+// A -80 dB stopband on the start-up view (-50 ... 10 dB) lies wholly below the plot: its
+// box stays there (it used to be widened about 0 dB, where a press took its top edge and a
+// drag carried it to -12 dB), and no press inside the plot grabs it.
+TEST(BandsOutsideThePlot, AStopbandBelowThePlotStaysThereAndCannotBeGrabbed)
+{
+    for (const Program program : {Program::Tapsmith, Program::Polesmith}) {
+        SCOPED_TRACE(programTraits(program).name);
+        PlotSession s;
+        s.start(program, LOW);
+        s.band(1).deviation = -80.0;
+        placeAllBands(*s.doc);
+        EXPECT_GT(s.rect(1).top, PLOT.bottom);
+        const int x = (s.rect(1).left + s.rect(1).right) / 2;
+        for (int y = PLOT.top; y <= PLOT.bottom; ++y) {
+            s.press(x, y, MouseButton::Right);
+            s.press(x, y, MouseButton::Left);
+        }
+        EXPECT_FALSE(s.doc->drag.dragActive);
+        EXPECT_EQ(s.band(1).deviation, -80.0);
+    }
+}
+
+// A passband above a zoomed view (-50 ... -20 dB): its edges lie outside the plot and are
+// no handles there, however close the press.
+TEST(BandsOutsideThePlot, APassbandAboveThePlotCannotBeGrabbed)
+{
+    PlotSession s;
+    s.start(T, LOW);
+    s.doc->view.yMax = -20.0;
+    placeAllBands(*s.doc);
+    ASSERT_LT(s.rect(0).bottom, PLOT.top);
+    for (int y = PLOT.top; y < PLOT.top + 8; ++y)
+        s.press((s.rect(0).left + s.rect(0).right) / 2, y, MouseButton::Right);
+    EXPECT_FALSE(s.doc->drag.dragActive);
+}
+
+struct RuleCase {
+    const char* name;
+    Program program;
+    FilterClass filterClass;
+    MagnitudeUnits units;
+    int band;
+    At y;
+    int dy;
+};
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const RuleCase RULE_DRAGS[] = {
+    {"TapsmithStopbandTopUp", T, LOW, MagnitudeUnits::Decibel, 1, At::Top, -1000},
+    {"TapsmithLinearStopbandTopUp", T, LOW, MagnitudeUnits::Linear, 1, At::Top, -1000},
+    {"TapsmithLinearPassbandTopUp", T, LOW, MagnitudeUnits::Linear, 0, At::Top, -1000},
+    {"TapsmithPassbandBottomDown", T, LOW, MagnitudeUnits::Decibel, 0, At::Bottom, 1000},
+    {"TapsmithOtherStopbandUp", T, OTHER, MagnitudeUnits::Decibel, 0, At::Middle, -1000},
+    {"PolesmithStopbandTopUp", P, LOW, MagnitudeUnits::Decibel, 1, At::Top, -1000},
+    {"PolesmithLinearStopbandTopUp", P, LOW, MagnitudeUnits::Linear, 1, At::Top, -1000},
+    {"PolesmithPassbandBottomDown", P, LOW, MagnitudeUnits::Decibel, 0, At::Bottom, 1000},
+    {"PolesmithLinearPassbandBottomDown", P, LOW, MagnitudeUnits::Linear, 0, At::Bottom, 1000},
+};
+// clang-format on
+
+struct DragRulesTest : testing::TestWithParam<RuleCase> {};
+
+// However far the pointer goes (the plot reaching +10 dB, or 1.2 in magnitude, and down to
+// -50 dB), every band stays as Apply and the design files take it, and the band moved.
+TEST_P(DragRulesTest, ADragStopsAtTheBandRules)
+{
+    const RuleCase& c = GetParam();
+    PlotSession s;
+    s.start(c.program, c.filterClass, c.units, {2, FirstBand::Stop});
+    s.doc->view.yMax = c.units == MagnitudeUnits::Linear ? 1.2 : 10.0;
+    placeAllBands(*s.doc);
+    const BandSpec before = s.band(c.band);
+    const PixelRect r = s.rect(c.band);
+    const int x = (r.left + r.right) / 2;
+    s.press(x, yAt(r, c.y), MouseButton::Right);
+    ASSERT_TRUE(s.doc->drag.dragActive);
+    for (int step = 1; step <= 10; ++step) s.move(x, yAt(r, c.y) + c.dy * step / 10);
+    EXPECT_NE(s.band(c.band), before);
+    for (int j = 0; j < s.doc->spec.bandCount; ++j)
+        EXPECT_EQ(brokenBandRule(s.doc->traits(), s.doc->spec, j), BandRule::Kept) << "band " << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, DragRulesTest, testing::ValuesIn(RULE_DRAGS),
+                         [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
