@@ -81,7 +81,7 @@ void fitToBands(DesignDocument& doc)
             const double f = r.responseFrequency[k];
             if (f < band.lowEdge || f > band.highEdge) continue;
             const double m = r.responseMagnitude[k];
-            if (levels.openBelow) take(std::min(m, levels.upper));
+            if (levels.openBelow) take(std::max(m, levels.upper));
             else take(m);
         }
     }

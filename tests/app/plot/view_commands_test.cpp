@@ -227,13 +227,14 @@ TEST(FitToTheBands, ShowsADeepStopbandAndTheResponseWithinTheBands)
     s.show({0, 0.5, -50, 10});
     ASSERT_GT(s.doc->spec.bands[1].screenRect.top, s.doc->view.plotRect.bottom);
     ResponseStorage& r = s.doc->response;
-    const double f[] = {0.1, 0.25, 0.4};
-    const double m[] = {0.9, 50.0, -70.0};  // passband, transition band, stopband
-    for (int k = 0; k < 3; ++k) {
+    // Passband, transition band, a stopband peak and a stopband null (-180 dB, the floor).
+    const double f[] = {0.1, 0.25, 0.4, 0.45};
+    const double m[] = {0.9, 50.0, -70.0, -180.0};
+    for (int k = 0; k < 4; ++k) {
         r.responseFrequency[k] = f[k];
         r.responseMagnitude[k] = m[k];
     }
-    s.doc->responsePoints = 3;
+    s.doc->responsePoints = 4;
     ASSERT_TRUE(viewCommand(s.cycle, CmdYFitBands));
     EXPECT_EQ(s.doc->view.yMin, -100.0);
     EXPECT_EQ(s.doc->view.yMax, 20.0);
