@@ -15,7 +15,11 @@ namespace {
 // gives an infinite value.
 constexpr double LEVEL_FLOOR = 1.0E-9;
 
-void writeField(Platform& ui, BandField field, double value) { ui.setBandFieldText(field, formatText("%f", {value})); }
+// A field shows the shortest text that reads back to the stored value in single precision,
+// so that two stored values that differ as singles never show the same text.
+std::string fieldText(double value) { return shortestSingleText(value); }
+
+void writeField(Platform& ui, BandField field, double value) { ui.setBandFieldText(field, fieldText(value)); }
 
 void writeBandFields(DesignCycle& cycle, const BandSpec& band)
 {
@@ -67,11 +71,14 @@ void applyBandFields(DesignCycle& cycle)
     const BandSpec& band = spec.bands[b];
     const bool other = isOtherClass(doc);
 
-    // A blank field keeps the band's value; any other text must be a number of single
-    // precision as a whole ("0.3x", "1,5" and "1e39" are none), or its check refuses it.
+    // A blank field, and a field that still shows what the box writes for the band's value
+    // (the user did not change it), keep the band's value exactly; any other text must be a
+    // number of single precision as a whole ("0.3x", "1,5" and "1e39" are none), or its
+    // check refuses it.
     auto typed = [&ui](BandField f, double current) -> std::optional<double> {
         const std::string text = ui.bandFieldText(f);
-        return blankField(text) ? std::optional<double>(current) : parseSingle(text);
+        if (blankField(text) || text == fieldText(current)) return current;
+        return parseSingle(text);
     };
     const std::optional<double> a = other ? typed(BandField::Amplitude, band.amplitude) : band.amplitude;
     const std::optional<double> d = typed(BandField::Deviation, band.deviation);
@@ -209,14 +216,31 @@ void changeFrequencyUnits(DesignCycle& cycle, FrequencyUnits units)
     cycle.platform().invalidate(WindowArea::Whole);
 }
 
-void chooseFrequencyAxis(DesignCycle& cycle, FrequencyUnits units, std::optional<double> typedRate)
+bool chooseFrequencyAxis(DesignCycle& cycle, FrequencyUnits units, std::optional<double> typedRate)
 {
-    FilterSpec& spec = cycle.document().spec;
+    DesignDocument& doc = cycle.document();
+    FilterSpec& spec = doc.spec;
+    const double rate = spec.samplingRate;
     if (units == FrequencyUnits::Hz) {
         spec.previousSamplingRate = spec.samplingRate;
-        if (typedRate) spec.samplingRate = std::max(*typedRate, 1.0);
+        if (typedRate) spec.samplingRate = std::max(*typedRate, MIN_SAMPLING_RATE);
     }
     changeFrequencyUnits(cycle, units);
+    // Another rate rescales every edge in Hz and changes what the listing's header says: the
+    // results no longer belong to the bands.
+    if (spec.samplingRate == rate) return false;
+    doc.designValid = false;
+    doc.resultsStale = true;
+    cycle.invalidateResults();
+    return true;
+}
+
+void confirmFrequencyAxis(DesignCycle& cycle, FrequencyUnits units, std::optional<double> typedRate)
+{
+    if (!chooseFrequencyAxis(cycle, units, typedRate)) return;
+    // As after Apply: the automatic estimate and design follow the new edges.
+    if (cycle.document().autoEstimate) cycle.estimate();
+    cycle.designIfAutoComputeAndSized();
 }
 
 void changeMagnitudeUnits(DesignCycle& cycle, MagnitudeUnits units)

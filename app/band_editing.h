@@ -39,10 +39,15 @@ void selectFilterClass(DesignCycle& cycle, FilterClass filterClass, std::optiona
 // edges and view to the new frequency units.
 void changeFrequencyUnits(DesignCycle& cycle, FrequencyUnits units);
 
-// The X axis dialog confirmed: with Hz the typed sampling rate (at least 1; a text that
-// is not a number keeps the current rate) becomes the rate and the current one the
-// previous rate; then the edges and the view follow the units.
-void chooseFrequencyAxis(DesignCycle& cycle, FrequencyUnits units, std::optional<double> typedRate);
+// The X axis dialog confirmed: with Hz the typed sampling rate (at least 1; none keeps the
+// current rate) becomes the rate and the current one the previous rate; then the edges and
+// the view follow the units. A rate that changed makes the results stale (it returns true
+// then): every edge in Hz was rescaled and the listing's header names the old rate.
+bool chooseFrequencyAxis(DesignCycle& cycle, FrequencyUnits units, std::optional<double> typedRate);
+
+// The X axis dialog's OK: chooseFrequencyAxis, and where the rate changed the automatic
+// estimate and design, as after Apply.
+void confirmFrequencyAxis(DesignCycle& cycle, FrequencyUnits units, std::optional<double> typedRate);
 
 // Converts every band and the response to the new magnitude units and measures the
 // deviations again.

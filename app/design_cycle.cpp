@@ -1,6 +1,7 @@
 #include "app/design_cycle.h"
 
 #include "app/band_editing.h"
+#include "app/file_commands.h"
 #include "document/commands.h"
 #include "document/number_text.h"
 #include "document/quantize.h"
@@ -45,6 +46,7 @@ void DesignCycle::compute()
     }
     if (check.verdict == SizeCheck::Verdict::Refuse) errorBox(check.refusal);
     if (check.verdict != SizeCheck::Verdict::Design) return;
+    if (!confirmListingReplaced()) return;
 
     platform_.setBusyCursor(true);
     if (const std::optional<DesignFailure> failure = designPass(check.size)) {
@@ -95,7 +97,7 @@ void DesignCycle::designLive()
 {
     // A step designs what the release would design (see dragEnded), asks nothing, and shows
     // no failure: the release does, with its own pass.
-    if (lastPassTime_ && *lastPassTime_ <= LIVE_STEP_BUDGET && doc_.requestedSize > 2) {
+    if (lastPassTime_ && *lastPassTime_ <= LIVE_STEP_BUDGET && sizedForDesign()) {
         const SizeCheck check = engine_.checkRequest(doc_, platform_.sizeBoxText());
         if (check.verdict == SizeCheck::Verdict::Design) {
             if (!liveShown_) {
@@ -130,8 +132,18 @@ void DesignCycle::buildListing()
     buildListing_(doc_);
     liveShown_ = false;  // the listing is that of the design in the document
     platform_.showListing(doc_.listingBuffer);
-    // The coefficient window's text changed by receiving the listing.
+    // The coefficient window's text changed by receiving the listing, and holds no typed
+    // edits any more.
     doc_.listingDirty = true;
+    if (doc_.listingEdited) {
+        doc_.listingEdited = false;
+        setCoefficientWindowTitle(*this);
+    }
+}
+
+bool DesignCycle::confirmListingReplaced()
+{
+    return !doc_.listingEdited || confirmSaveChanges(*this) != MessageAnswer::Cancel;
 }
 
 void DesignCycle::sizeBoxNotify() { markStale(); }
@@ -153,7 +165,7 @@ void DesignCycle::dragEnded()
     // With Live design on a drag always ends in the whole design pass, listing included;
     // where it lists nothing (its question cancelled, its design failed), the listing's own
     // design comes back.
-    if (doc_.liveDesign && doc_.requestedSize > 2) compute();
+    if (doc_.liveDesign && sizedForDesign()) compute();
     else designIfAutoComputeAndSized();
     restoreListedDesign();
 }
@@ -237,7 +249,9 @@ void DesignCycle::designIfAutoCompute()
     if (doc_.autoCompute) compute();
 }
 
+bool DesignCycle::sizedForDesign() const { return doc_.requestedSize >= doc_.traits().leastSize; }
+
 void DesignCycle::designIfAutoComputeAndSized()
 {
-    if (doc_.autoCompute && doc_.requestedSize > 2) compute();
+    if (doc_.autoCompute && sizedForDesign()) compute();
 }

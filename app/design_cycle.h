@@ -138,15 +138,24 @@ public:
     // listed when `list` (a drag step's pass is not), titled, and repainted.
     void showDesignPass(bool list);
 
+    // Before a design replaces the listing: where the coefficient window holds edits the
+    // user typed (listingEdited), the save prompt that New shows ("Save current changes in
+    // %s?", Yes saving them first). False when the user cancelled or the save failed: the
+    // design is not run and the edits stay.
+    bool confirmListingReplaced();
+
     // Error box: default beep, then a message box with the caption "ERROR", the
     // exclamation icon and OK, owned by the band-specs dialog while it is open.
     void errorBox(std::string_view text);
     MessageOwner errorOwner();
 
     // The design pass without its own size check (UNIFORM's design) and with it (the
-    // automatic design after an edit, only when the requested size is above 2).
+    // automatic design after an edit, only from the program's least size on).
     void designIfAutoCompute();
     void designIfAutoComputeAndSized();
+    // The requested size is one the program can design: at least its least size
+    // (ProgramTraits::leastSize).
+    bool sizedForDesign() const;
 
     // How long the last design pass took, from the design to the deviations (the listing
     // not included); nothing before the first.

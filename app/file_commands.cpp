@@ -58,7 +58,8 @@ void setMainWindowTitle(DesignCycle& cycle)
 
 void setCoefficientWindowTitle(DesignCycle& cycle)
 {
-    cycle.platform().setCoefficientWindowTitle(shownFileTitle(cycle.document()));
+    const DesignDocument& doc = cycle.document();
+    cycle.platform().setCoefficientWindowTitle(shownFileTitle(doc) + (doc.listingEdited ? LISTING_EDITED_MARK : ""));
 }
 
 std::string currentDesignText(DesignCycle& cycle)
@@ -108,6 +109,8 @@ bool writeListingFile(DesignCycle& cycle, const std::string& path)
         return false;
     }
     doc.listingDirty = false;
+    doc.listingEdited = false;
+    setCoefficientWindowTitle(cycle);
     return true;
 }
 
@@ -212,9 +215,10 @@ bool newListing(DesignCycle& cycle)
     cycle.platform().clearCoefficientWindow();
     doc.filePath.clear();
     doc.fileTitle.clear();
+    doc.listingDirty = false;
+    doc.listingEdited = false;
     setMainWindowTitle(cycle);
     setCoefficientWindowTitle(cycle);
-    doc.listingDirty = false;
     return true;
 }
 

@@ -32,7 +32,9 @@ std::string shownDesignTitle(const DesignDocument& doc);
 
 // Captions. The main window: "<program> - <design file name>", with "*" after it while the
 // design differs from that file, where a design file is open; otherwise "<program> -
-// <listing's file title>". The coefficient window: the listing's file title.
+// <listing's file title>". The coefficient window: the listing's file title, followed by
+// LISTING_EDITED_MARK while it holds edits the user typed (DesignDocument::listingEdited).
+inline constexpr const char* LISTING_EDITED_MARK = "*";
 void setMainWindowTitle(DesignCycle& cycle);
 void setCoefficientWindowTitle(DesignCycle& cycle);
 

@@ -314,6 +314,9 @@ struct DesignDocument {
     bool resultsStale = true;
     bool designValid = false;
     bool listingDirty = false;
+    // The coefficient window holds text the user typed since its listing was built, saved or
+    // cleared: a design asks before it replaces that, and the window's title marks it.
+    bool listingEdited = false;
     bool tooManyToShow = false;
     std::string listingBuffer;  // the listing is assembled here; capacity LISTING_BUFFER_SIZE
 
@@ -364,6 +367,10 @@ inline double samplingRateInUnits(const FilterSpec& spec)
 {
     return spec.frequencyUnits == FrequencyUnits::Hz ? spec.samplingRate : 1.0;
 }
+
+// The bands carry worst deviations measured on a response of a design: false before the
+// first design and after the band list was replaced (a class change removes the response).
+inline bool deviationsMeasured(const DesignDocument& doc) { return doc.designed.count > 0 && doc.responsePoints > 0; }
 
 // The bands are the Other class's free bands (Tapsmith), each with a typed amplitude.
 inline bool isOtherClass(const DesignDocument& doc)

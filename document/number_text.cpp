@@ -202,3 +202,15 @@ double readNumberText(std::string_view text, bool intoFloat)
     const std::from_chars_result r = std::from_chars(first, last, d);
     return r.ec == std::errc() ? d : std::nan("");
 }
+
+std::string shortestSingleText(double value)
+{
+    const float single = static_cast<float>(value);
+    if (!std::isfinite(single)) return exactNumberText(value);
+    // to_chars of a float writes the fewest digits that identify that float.
+    char text[64];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, single);
+    std::string s(text, r.ptr);
+    widenExponent(s);
+    return s;
+}

@@ -50,3 +50,9 @@ std::string exactNumberText(double value);
 // never through a double). `text` is a number as formatText writes one ("%.15E", "%.8E", "%.10G"),
 // with no leading '+' or blanks; NaN when it does not start with one.
 double readNumberText(std::string_view text, bool intoFloat);
+
+// The shortest text that reads back through single precision (parseSingle) as `value`
+// rounded to single precision, its exponent widened as above: 0.225, 1.6e-006, 48000.
+// What the band-specs fields show, so that fields of different stored values differ.
+// A value beyond the single range is written as exactNumberText writes it.
+std::string shortestSingleText(double value);

@@ -58,6 +58,9 @@ struct ProgramTraits {
 
     // The design and what it is kept in.
     int coefficientCapacity;    // values per designed array
+    int leastSize;              // smallest size the design command designs: Tapsmith 3
+                                // coefficients, Polesmith order 1 (2 for band shapes); the
+                                // automatic and live designs run from this size on
     bool twoCoefficientArrays;  // numerator and denominator, each with its pre string
     bool fineMeasurementGrid;   // worst deviations are read on a stored fine grid of |H|
     bool choosesPrototype;      // the analog prototype is chosen from a menu

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -115,7 +116,17 @@ CountEntry readOtherBandCount(std::string_view text)
     return {static_cast<int>(*typed), {}};
 }
 
-std::optional<double> readSamplingRate(std::string_view text) { return parseSingle(text); }
+std::optional<double> readSamplingRate(std::string_view text)
+{
+    const std::optional<double> rate = parseSingle(text);
+    if (!rate || !(*rate >= MIN_SAMPLING_RATE)) return std::nullopt;
+    return rate;
+}
+
+std::string samplingRateRefusal()
+{
+    return formatText("Fs must be a number of Hz from 1 to %g, such as 48000", {double{FLT_MAX}});
+}
 
 std::optional<double> parseExactNumber(std::string_view text)
 {

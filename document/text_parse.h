@@ -51,9 +51,13 @@ CountEntry readFixedBits(std::string_view text, bool limitedSilently);
 // characters; others are refused with "Number of bands must be in the range 1 to 8".
 CountEntry readOtherBandCount(std::string_view text);
 
-// The X axis dialog's sampling rate: a number of single precision, or nothing when the
-// text is none (the rate then stays as it is).
+// The X axis dialog's sampling rate: a number of single precision of at least 1 (Hz), or
+// nothing when the text is none or the number is below 1; the dialog then refuses the text
+// with SAMPLING_RATE_REFUSAL and stays open, so that no band edge is rewritten by a rate
+// the user did not mean.
 std::optional<double> readSamplingRate(std::string_view text);
+inline constexpr double MIN_SAMPLING_RATE = 1.0;
+std::string samplingRateRefusal();
 
 // The first `characters` characters (whole code points) of the UTF-8 text `text`: what the
 // Output preferences keep of a symbol (38 characters of a pre or post string, 3 of a

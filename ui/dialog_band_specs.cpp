@@ -24,9 +24,9 @@ QString bandNumberLabel(const DesignDocument& doc)
     return label + formattedText("%i)", {n});
 }
 
-// The widest value the box writes ("%f"): a band edge at the Nyquist frequency of a
-// 1 GHz sampling rate. Deviations (down to -10000 dB) and amplitudes are narrower.
-const QString WIDEST_VALUE = QStringLiteral("500000000.000000");
+// The widest value the box writes (the shortest text of a single): nine digits, a sign,
+// a point and a widened exponent.
+const QString WIDEST_VALUE = QStringLiteral("-1.2345678e-010");
 
 }  // namespace
 

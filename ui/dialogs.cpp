@@ -108,6 +108,17 @@ public:
     {
     }
 
+    // With Hz chosen, a rate that is no number of at least 1 Hz is refused: the message
+    // names the range, and the dialog stays open with the text as typed.
+    void accept() override
+    {
+        if (group_->checkedId() == idOf(FrequencyUnits::Hz) && !readSamplingRate(rate_->text().toStdString())) {
+            refuseEntry(this, QString::fromStdString(samplingRateRefusal()), rate_);
+            return;
+        }
+        QDialog::accept();
+    }
+
     std::optional<FrequencyAxisChoice> result()
     {
         const std::optional<int> chosen = run();

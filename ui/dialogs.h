@@ -18,15 +18,15 @@ class QLineEdit;
 
 struct FrequencyAxisChoice {
     FrequencyUnits units;
-    // Hz only: the typed rate, read through single precision; empty with normalized
-    // units or when the text is not a number (the rate then stays as it is).
+    // Hz only: the typed rate, read through single precision, at least 1; empty with
+    // normalized units (the dialog refuses any other text with Hz and stays open).
     std::optional<double> samplingRate;
 };
 
 // "Tapsmith v2.5" / "Polesmith v1.5" and OK.
 void runAboutDialog(QWidget* parent, const ProgramTraits& traits);
-// Units, and with Hz the typed sampling rate; chooseFrequencyAxis then raises a rate
-// below 1 to 1.
+// Units, and with Hz the typed sampling rate; a rate that is no number of at least 1 Hz is
+// refused with a message and the dialog stays open.
 std::optional<FrequencyAxisChoice> runXAxisDialog(QWidget* parent, const DesignDocument& doc);
 std::optional<MagnitudeUnits> runYAxisDialog(QWidget* parent, const DesignDocument& doc);
 // Returns a resolution only when it differs from the current one.

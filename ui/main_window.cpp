@@ -72,7 +72,11 @@ MainWindow::MainWindow(Program program, DesignEngine& engine, const QString& man
 
     coeffs_ = new CoefficientWindow(this, programName_, metrics.width, metrics.height);
     connect(coeffs_, &CoefficientWindow::userEdited, this, [this] {
-        if (doc_) doc_->listingDirty = true;
+        if (!doc_) return;
+        doc_->listingDirty = true;
+        if (doc_->listingEdited || !cycle_) return;
+        doc_->listingEdited = true;
+        ::setCoefficientWindowTitle(*cycle_);
     });
 
     doc_ = createDocument(program, metrics);
@@ -276,7 +280,7 @@ void MainWindow::dispatch(int id)
     case CommandRole::ViewCommand: viewCommand(cycle, id); break;
     case CommandRole::XScale:
         if (const auto choice = runXAxisDialog(this, doc))
-            chooseFrequencyAxis(cycle, choice->units, choice->samplingRate);
+            confirmFrequencyAxis(cycle, choice->units, choice->samplingRate);
         break;
     case CommandRole::YScale:
         if (const auto units = runYAxisDialog(this, doc)) changeMagnitudeUnits(cycle, *units);
@@ -284,8 +288,13 @@ void MainWindow::dispatch(int id)
     case CommandRole::AutoCompute: cycle.setAutoCompute(!doc.autoCompute); break;
     case CommandRole::AutoEstimate: cycle.setAutoEstimate(!doc.autoEstimate); break;
     case CommandRole::LiveDesign: cycle.setLiveDesign(!doc.liveDesign); break;
-    case CommandRole::FitSize: fitSize(cycle); break;
-    case CommandRole::FitWordLength: fitWordLength(cycle); break;
+    // A search ends in a design that replaces the listing: typed edits are asked about first.
+    case CommandRole::FitSize:
+        if (cycle.confirmListingReplaced()) fitSize(cycle);
+        break;
+    case CommandRole::FitWordLength:
+        if (cycle.confirmListingReplaced()) fitWordLength(cycle);
+        break;
     case CommandRole::UsersManual: openUsersManual(); break;
     case CommandRole::About: runAboutDialog(this, doc.traits()); break;
     case CommandRole::StandardClass:

@@ -43,6 +43,23 @@ void captionColumn(QPainter& p, const std::string& caption, int left, int plotTo
     }
 }
 
+// The mark of a band whose box lies wholly above or below the plot: a strip of the band's
+// colour along the edge it leaves by, over the columns it covers, with an arrow pointing out
+// of the plot toward where the box lies. Nothing in the plot can be grabbed there.
+void paintOutsideMark(QPainter& p, const PixelRect& P, int left, int right, bool below)
+{
+    const int edge = below ? P.bottom : P.top;
+    p.drawRect(QRect(left, below ? edge - OUTSIDE_MARK_PIXELS : edge, right - left, OUTSIDE_MARK_PIXELS));
+    const int mid = (left + right) / 2;
+    const int half = std::min(OUTSIDE_MARK_PIXELS - 1, std::max(1, (right - left) / 2 - 1));
+    const int tip = below ? edge - 1 : edge + 1;
+    const int base = below ? tip - half : tip + half;
+    p.save();
+    p.setBrush(Qt::black);
+    p.drawPolygon(QPolygon({QPoint(mid - half, base), QPoint(mid + half, base), QPoint(mid, tip)}));
+    p.restore();
+}
+
 void paintBands(QPainter& p, const DesignDocument& doc)
 {
     const PixelRect& P = doc.view.plotRect;
@@ -50,9 +67,14 @@ void paintBands(QPainter& p, const DesignDocument& doc)
     p.setBrush(plot_colors::band);
     for (int i = 0; i < doc.spec.bandCount; ++i) {
         const PixelRect& r = doc.spec.bands[i].screenRect;
-        if (!(r.right > P.left && r.left < P.right && r.top < P.bottom && r.bottom > P.top)) continue;
+        // A band outside the frequencies shown is not drawn: the axis labels tell the range.
+        if (!(r.right > P.left && r.left < P.right)) continue;
         const int left = std::max(r.left, P.left);
         const int right = std::min(r.right, P.right);
+        if (r.top >= P.bottom || r.bottom <= P.top) {
+            paintOutsideMark(p, P, left, right, r.top >= P.bottom);
+            continue;
+        }
         const int top = std::max(r.top, P.top);
         const int bottom = std::min(r.bottom, P.bottom);
         // Outline on the first and last pixel of each side, both inclusive.
@@ -110,8 +132,8 @@ void paintBandReports(QPainter& p, const DesignDocument& doc)
     const BandReports placed = placeBandReports(doc, p.font());
     p.save();
     p.setFont(placed.font);
-    const QString longMark = QString::fromLatin1(BAND_MISS_MARK);
-    const QString shortMark = QString::fromLatin1(BAND_MISS_MARK_SHORT);
+    const QString longMark = QString::fromUtf8(BAND_MISS_MARK);
+    const QString shortMarks[] = {QString::fromUtf8(BAND_MISS_MARK_SHORT), QString::fromUtf8(BAND_MISS_WORD_SHORT)};
     for (const BandReport& report : placed.reports) {
         p.setPen(plot_colors::report);
         for (int k = 0; k < 3; ++k) textOut(p, report[k]);
@@ -121,10 +143,13 @@ void paintBandReports(QPainter& p, const DesignDocument& doc)
         if (value.text.endsWith(longMark)) {
             value.text.chop(longMark.size());
             mark = {longMark, value.at + QPoint(p.fontMetrics().horizontalAdvance(value.text), 0), 0};
-        } else if (value.text.startsWith(shortMark)) {
+        }
+        for (const QString& shortMark : shortMarks) {
+            if (!value.text.startsWith(shortMark)) continue;
             mark = {shortMark, value.at, 0};
             value.text.remove(0, shortMark.size());
             value.at += QPoint(p.fontMetrics().horizontalAdvance(shortMark), 0);
+            break;
         }
         p.setPen(worst);
         textOut(p, value);
@@ -200,7 +225,9 @@ void paintPlot(QPainter& p, const DesignDocument& doc)
         if (const PlacedText warning = placeWarning(doc, QFontMetrics(bold)); !warning.empty()) {
             p.save();
             p.setFont(bold);
-            p.setPen(plot_colors::warning);
+            // The warnings belong to the results: grey with them once they are stale. A
+            // running search's progress keeps its colour.
+            p.setPen(doc.resultsStale && doc.progressText.empty() ? plot_colors::stale : plot_colors::warning);
             textOut(p, warning);
             p.restore();
         }

@@ -26,6 +26,9 @@ inline const QColor warning{128, 0, 160};
 inline const QColor miss{0, 0, 0};
 }  // namespace plot_colors
 
+// Height of the strip that marks a band lying wholly above or below the plot.
+inline constexpr int OUTSIDE_MARK_PIXELS = 6;
+
 // Paints the whole client area of the document's main window (the painter's clip decides
 // what actually reaches the screen). Text uses the painter's font, positions use the
 // character metrics stored in the view; the texts above the plot are placed by

@@ -27,7 +27,7 @@ int roomRightOf(const DesignDocument& doc, int x) { return doc.view.titleRect.ri
 
 // The four texts of band i's report, in the long forms or the short forms of more than
 // four bands.
-std::array<QString, 4> reportTexts(const DesignDocument& doc, int i, bool shortForms)
+std::array<QString, 4> reportTexts(const DesignDocument& doc, int i, bool shortForms, const QFontMetrics& metrics)
 {
     const BandSpec& b = doc.spec.bands[i];
     const bool hzEdges = doc.spec.frequencyUnits == FrequencyUnits::Hz && doc.spec.samplingRate >= 1000.0;
@@ -39,10 +39,13 @@ std::array<QString, 4> reportTexts(const DesignDocument& doc, int i, bool shortF
     const std::string edges = !shortForms ? formatText(" %-6g to %-6g", {b.lowEdge, b.highEdge})
                               : hzEdges   ? formatText("%-.1f-%-.1f", {b.lowEdge, b.highEdge})
                                           : formatText("%-.3f-%-.3f", {b.lowEdge, b.highEdge});
-    // A band that misses is marked: after the long form, in place of the short form's "w".
+    // Before a measurement there is no worst deviation to show; a band that misses is marked
+    // after its value.
+    std::string worst;
     const bool misses = bandMisses(doc, i);
-    std::string worst = shortForms ? formatText("%s=%-.6f", {misses ? BAND_MISS_MARK_SHORT : "w", b.worstDeviation})
-                                   : formatText("worst dev =%-6g%s", {b.worstDeviation, misses ? BAND_MISS_MARK : ""});
+    if (!deviationsMeasured(doc)) worst = shortForms ? NO_WORST_DEVIATION_SHORT : NO_WORST_DEVIATION;
+    else if (shortForms) worst = formatText("%s%-.6f", {misses ? shortMissMark(metrics) : "w=", b.worstDeviation});
+    else worst = formatText("worst dev =%-6g%s", {b.worstDeviation, misses ? BAND_MISS_MARK : ""});
     return {qtext(kind), qtext(deviation), qtext(edges), qtext(worst)};
 }
 
@@ -85,8 +88,13 @@ PlacedText placeTitle(const DesignDocument& doc, const QFontMetrics& metrics)
 
 bool bandMisses(const DesignDocument& doc, int band)
 {
-    if (doc.designed.count == 0 || band < 0 || band >= doc.spec.bandCount) return false;
+    if (!deviationsMeasured(doc) || band < 0 || band >= doc.spec.bandCount) return false;
     return !checkMeets(doc).bands[band].meets;
+}
+
+const char* shortMissMark(const QFontMetrics& metrics)
+{
+    return metrics.inFontUcs4(BAND_MISS_GLYPH) ? BAND_MISS_MARK_SHORT : BAND_MISS_WORD_SHORT;
 }
 
 PlacedText placeWarning(const DesignDocument& doc, const QFontMetrics& bold)
@@ -123,7 +131,7 @@ BandReports placeBandReports(const DesignDocument& doc, const QFont& font)
     std::vector<int> widths(n), wanted(n);
     const auto measure = [&](bool shortForms, const QFontMetrics& metrics) {
         for (int i = 0; i < n; ++i) {
-            texts[i] = reportTexts(doc, i, shortForms);
+            texts[i] = reportTexts(doc, i, shortForms, metrics);
             widths[i] = 0;
             for (const QString& line : texts[i]) widths[i] = std::max(widths[i], metrics.horizontalAdvance(line));
             // All four lines start where the first, centred by its length in average

@@ -43,11 +43,22 @@ PlacedText placeWarning(const DesignDocument& doc, const QFontMetrics& bold);
 int titleRowWidth(const DesignDocument& doc, const QFontMetrics& metrics, const QFontMetrics& bold);
 
 // The mark of a band whose worst deviation misses its specification (see document/meets.h):
-// after the long form's value, in place of the short form's "w" (as wide), and whether
-// band i carries it: once a design exists.
+// in the long form a word after the value; in the short form of more than four bands, as
+// narrow as the "w=" it replaces so that eight reports still fit a small window, the
+// ballot cross and a blank before the value ("MISS " where the font has no cross). Neither
+// reads as part of the number or as an operator. bandMisses tells whether band i carries
+// it: only where its deviation was measured.
 inline constexpr const char* BAND_MISS_MARK = " MISS";
-inline constexpr const char* BAND_MISS_MARK_SHORT = "!";
+inline constexpr char32_t BAND_MISS_GLYPH = U'\u2717';
+inline constexpr const char* BAND_MISS_MARK_SHORT = "\u2717 ";
+inline constexpr const char* BAND_MISS_WORD_SHORT = "MISS ";
+const char* shortMissMark(const QFontMetrics& metrics);
 bool bandMisses(const DesignDocument& doc, int band);
+
+// The worst-deviation line of a band with no measured deviation (no design yet, or the bands
+// replaced since): a dash, no number and no mark.
+inline constexpr const char* NO_WORST_DEVIATION = "worst dev = \u2013";
+inline constexpr const char* NO_WORST_DEVIATION_SHORT = "w=\u2013";
 
 // The four lines of a band report: kind, deviation, edges and worst deviation (with the mark).
 using BandReport = std::array<PlacedText, 4>;

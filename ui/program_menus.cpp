@@ -25,7 +25,8 @@ CommandRole commandRole(Program program, int id)
     case CmdXZoomOut:
     case CmdXLeft:
     case CmdXRight:
-    case CmdXDefault: return CommandRole::ViewCommand;
+    case CmdXDefault:
+    case CmdYFitBands: return CommandRole::ViewCommand;
     case CmdXScale: return CommandRole::XScale;
     case CmdYScale: return CommandRole::YScale;
     case CmdAutoCompute: return CommandRole::AutoCompute;
@@ -113,7 +114,8 @@ const MenuPopup Y_VIEW{"&Y View",
                         {"Zoom &Out", CmdYZoomOut},
                         {"&Up", CmdYUp},
                         {"&Down", CmdYDown},
-                        {"Defaul&t", CmdYDefault}}};
+                        {"Defaul&t", CmdYDefault},
+                        {"&Fit to the bands", CmdYFitBands}}};
 
 std::vector<MenuPopup> tapsmithMenus()
 {

@@ -9,6 +9,7 @@
 #include "app/design_cycle.h"
 #include "app/plot/plot_geometry.h"
 #include "app/plot/view_commands.h"
+#include "document/band_rules.h"
 
 namespace {
 
@@ -59,48 +60,55 @@ constexpr Hit PASS_ON{};
 constexpr Hit NO_DRAG{true, std::nullopt};
 Hit start(DragMode mode) { return {true, mode}; }
 
+// An edge is a handle only where the plot shows it: a box edge beyond the plot's border
+// (a band cut off by the view, or lying wholly outside it) cannot be grabbed from inside.
+bool shownColumn(const PixelRect& p, int x) { return p.left <= x && x <= p.right; }
+bool shownRow(const PixelRect& p, int y) { return p.top <= y && y <= p.bottom; }
+
 // A side edge: the first band's left edge and the last band's right edge are the
 // frequency limits and cannot be grabbed.
-Hit sideEdge(const PixelRect& r, int b, int n, int x)
+Hit sideEdge(const PixelRect& p, const PixelRect& r, int b, int n, int x)
 {
-    if (std::abs(x - r.left) <= EDGE_REACH && b > 0) return start(DragMode::LeftEdge);
-    if (std::abs(x - r.right) <= EDGE_REACH && b < n - 1) return start(DragMode::RightEdge);
+    if (std::abs(x - r.left) <= EDGE_REACH && b > 0 && shownColumn(p, r.left)) return start(DragMode::LeftEdge);
+    if (std::abs(x - r.right) <= EDGE_REACH && b < n - 1 && shownColumn(p, r.right)) return start(DragMode::RightEdge);
     return PASS_ON;
 }
 
-Hit hitTapsmithLeft(const PixelRect& r, int b, int n, int x, int y)
+Hit hitTapsmithLeft(const PixelRect& p, const PixelRect& r, int b, int n, int x, int y)
 {
     if (!(r.top < y && y < r.bottom)) return PASS_ON;
     if (inHorizontalMiddle(r, x)) return start(DragMode::MoveHorizontal);
-    return sideEdge(r, b, n, x);
+    return sideEdge(p, r, b, n, x);
 }
 
-Hit hitPolesmithLeft(const PixelRect& r, int b, int n, int x, int y)
+Hit hitPolesmithLeft(const PixelRect& p, const PixelRect& r, int b, int n, int x, int y)
 {
     if (r.left + EDGE_REACH < x && x < r.right - EDGE_REACH)
         return inVerticalMiddle(r, y) ? start(DragMode::MoveHorizontal) : NO_DRAG;
-    if (r.top < y && y < r.bottom) return sideEdge(r, b, n, x);
+    if (r.top < y && y < r.bottom) return sideEdge(p, r, b, n, x);
     return PASS_ON;
 }
 
 Hit hitTapsmithRight(const DesignDocument& doc, const BandSpec& band, int x, int y)
 {
     const PixelRect& r = band.screenRect;
+    const PixelRect& p = doc.view.plotRect;
     if (!(r.left < x && x < r.right)) return PASS_ON;
     if (isOtherClass(doc) && inVerticalMiddle(r, y)) return start(DragMode::MoveVertical);
-    if (std::abs(y - r.top) <= EDGE_REACH) return start(DragMode::TopEdge);
-    if (std::abs(y - r.bottom) <= EDGE_REACH) return start(DragMode::BottomEdge);
+    if (std::abs(y - r.top) <= EDGE_REACH && shownRow(p, r.top)) return start(DragMode::TopEdge);
+    if (std::abs(y - r.bottom) <= EDGE_REACH && shownRow(p, r.bottom)) return start(DragMode::BottomEdge);
     return PASS_ON;
 }
 
 // Polesmith's magnitude handles: a stopband's top and a passband's bottom, nothing else.
-Hit hitPolesmithRight(const DesignDocument&, const BandSpec& band, int x, int y)
+Hit hitPolesmithRight(const DesignDocument& doc, const BandSpec& band, int x, int y)
 {
     const PixelRect& r = band.screenRect;
+    const PixelRect& p = doc.view.plotRect;
     if (!(r.left + EDGE_REACH < x && x < r.right - EDGE_REACH)) return PASS_ON;
     const bool stop = band.kind == BandKind::Stop;
-    if (std::abs(y - r.top) <= EDGE_REACH && stop) return start(DragMode::TopEdge);
-    if (std::abs(y - r.bottom) <= EDGE_REACH && !stop) return start(DragMode::BottomEdge);
+    if (std::abs(y - r.top) <= EDGE_REACH && stop && shownRow(p, r.top)) return start(DragMode::TopEdge);
+    if (std::abs(y - r.bottom) <= EDGE_REACH && !stop && shownRow(p, r.bottom)) return start(DragMode::BottomEdge);
     return NO_DRAG;
 }
 
@@ -430,12 +438,26 @@ bool edgesOrdered(const DesignDocument& doc)
     return true;
 }
 
+// Whether the step from `before` made a band break a rule of document/band_rules.h that it
+// kept before: the drag leaves no band in a state that Apply would refuse or that a design
+// file could not keep. A band that broke a rule already (a unit conversion can carry one
+// there) may still be moved.
+bool breaksBandRules(const DesignDocument& doc, const FilterSpec& before)
+{
+    const ProgramTraits& traits = doc.traits();
+    for (int j = 0; j < bandsInUse(doc); ++j)
+        if (brokenBandRule(traits, before, j) == BandRule::Kept &&
+            brokenBandRule(traits, doc.spec, j) != BandRule::Kept)
+            return true;
+    return false;
+}
+
 // Each program's way of shaping its bands: which part of a band a press grabs and how
 // each magnitude edge moves; ProgramTraits::dragRules names the program's.
 struct DragRules {
     // A press with the left button (the frequency handles) and with the right button or
     // Ctrl (the magnitude handles) on band b of n.
-    Hit (*frequencyPress)(const PixelRect& r, int b, int n, int x, int y);
+    Hit (*frequencyPress)(const PixelRect& plot, const PixelRect& r, int b, int n, int x, int y);
     Hit (*magnitudePress)(const DesignDocument& doc, const BandSpec& band, int x, int y);
     // One step of the magnitude modes; each returns the dy applied.
     int (*topEdge)(DesignDocument& doc, int b, int dy);
@@ -489,7 +511,7 @@ void pressOnPlot(DesignCycle& cycle, int x, int y, MouseButton button, bool ctrl
     for (int b = 0; b < n; ++b) {
         const BandSpec& band = doc.spec.bands[b];
         const Hit hit = magnitude ? rules.magnitudePress(doc, band, x, y)
-                                  : rules.frequencyPress(band.screenRect, b, n, x, y);
+                                  : rules.frequencyPress(p, band.screenRect, b, n, x, y);
         if (!hit.settled) continue;
         if (!hit.mode) return;
         drag.dragActive = true;
@@ -509,19 +531,42 @@ void moveOnPlot(DesignCycle& cycle, int x, int y, bool shift)
     // The band list may have been replaced while the button was held.
     if (b < 0 || b >= bandsInUse(doc) || !hasArea(doc.view.plotRect)) return;
 
-    const auto before = doc.spec.bands;
+    const FilterSpec beforeSpec = doc.spec;
+    const auto& before = beforeSpec.bands;
     const DragMode mode = drag.dragMode;
     const DragRules& rules = rulesOf(doc);
-    int dx = x - drag.anchorX;
-    int dy = y - drag.anchorY;
-    switch (mode) {
-    case DragMode::LeftEdge:
-    case DragMode::RightEdge:
-    case DragMode::MoveHorizontal: dx = stepFrequency(doc, mode, b, dx, shift); break;
-    case DragMode::TopEdge: dy = rules.topEdge(doc, b, dy); break;
-    case DragMode::BottomEdge: dy = rules.bottomEdge(doc, b, dy); break;
-    case DragMode::MoveVertical: dy = rules.moveVertical(doc, b, dy); break;
+    const bool frequency = isFrequencyMode(mode);
+    // One step of the mode by d pixels from the bands as they were; returns the d applied.
+    const auto step = [&](int d) {
+        doc.spec.bands = before;
+        switch (mode) {
+        case DragMode::LeftEdge:
+        case DragMode::RightEdge:
+        case DragMode::MoveHorizontal: return stepFrequency(doc, mode, b, d, shift);
+        case DragMode::TopEdge: return rules.topEdge(doc, b, d);
+        case DragMode::BottomEdge: return rules.bottomEdge(doc, b, d);
+        case DragMode::MoveVertical: return rules.moveVertical(doc, b, d);
+        }
+        return 0;
+    };
+    int wanted = frequency ? x - drag.anchorX : y - drag.anchorY;
+    int applied = step(wanted);
+    // A step stops where a band would leave what Apply and the design files take of it (a
+    // stop level above 0 dB, a passband's attenuation beyond 6 dB): the last pixel before
+    // that limit, found going back toward the anchor one pixel at a time.
+    if (breaksBandRules(doc, beforeSpec)) {
+        const int back = wanted > 0 ? -1 : 1;
+        applied = 0;
+        for (wanted += back; wanted != 0; wanted += back) {
+            applied = step(wanted);
+            if (!breaksBandRules(doc, beforeSpec)) break;
+            applied = 0;
+        }
+        if (applied == 0) doc.spec.bands = before;
     }
+    // The anchor follows the pointer along the axis the mode does not use.
+    int dx = frequency ? applied : x - drag.anchorX;
+    int dy = frequency ? y - drag.anchorY : applied;
 
     const int n = bandsInUse(doc);
     bool changed = false;

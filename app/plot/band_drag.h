@@ -16,5 +16,5 @@ void pressOnPlot(DesignCycle& cycle, int x, int y, MouseButton button, bool ctrl
 void moveOnPlot(DesignCycle& cycle, int x, int y, bool shift);
 
 // A button was released: ends an active drag, with a design pass when auto-compute is on
-// and the requested size is above 2.
+// and the requested size is one the program designs (ProgramTraits::leastSize).
 void releaseOnPlot(DesignCycle& cycle);

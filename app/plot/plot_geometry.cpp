@@ -52,38 +52,42 @@ void placeBandHorizontally(DesignDocument& doc, int i)
     b.screenRect.right = static_cast<int16_t>(right);
 }
 
+BandLevels bandLevels(const DesignDocument& doc, int i)
+{
+    const BandSpec& b = doc.spec.bands[i];
+    const bool decibel = doc.spec.magnitudeUnits == MagnitudeUnits::Decibel;
+    if (b.kind == BandKind::Stop)
+        return {decibel ? b.amplitude + b.deviation : 0.0, b.amplitude + b.deviation, decibel};
+    if (doc.traits().onesidedPassband) return {b.amplitude - b.deviation, b.amplitude, false};
+    if (decibel) return {mirroredLevel(b.amplitude, b.deviation), b.deviation, false};
+    return {b.amplitude - b.deviation, b.amplitude + b.deviation, false};
+}
+
 void placeBandVertically(DesignDocument& doc, int i)
 {
     BandSpec& b = doc.spec.bands[i];
-    const bool decibel = doc.spec.magnitudeUnits == MagnitudeUnits::Decibel;
-    int top = 0;
+    const BandLevels levels = bandLevels(doc, i);
+    int top = yPixel(doc, levels.upper);
     int bottom = 0;
-    if (b.kind == BandKind::Stop) {
-        top = yPixel(doc, b.amplitude + b.deviation);
-        bottom = decibel ? doc.view.plotRect.bottom : yPixel(doc, 0.0);
-    } else if (doc.traits().onesidedPassband) {
-        top = yPixel(doc, b.amplitude);
-        bottom = yPixel(doc, b.amplitude - b.deviation);
-        if (bottom - top < MIN_BAND_PIXELS) bottom = top + MIN_BAND_PIXELS;
+    if (levels.openBelow) {
+        // A dB stopband reaches down to the plot bottom, and below it where its level lies
+        // lower than 8 pixels above the bottom: the box stays where its level is, cut off or
+        // wholly outside the plot, never moved up to the amplitude.
+        bottom = std::max(static_cast<int>(doc.view.plotRect.bottom), top + MIN_BAND_PIXELS);
     } else {
-        double upper = b.amplitude + b.deviation;
-        double lower = b.amplitude - b.deviation;
-        if (decibel) {
-            upper = b.deviation;
-            lower = mirroredLevel(b.amplitude, b.deviation);
-        }
-        top = yPixel(doc, upper);
-        bottom = yPixel(doc, lower);
-    }
-    if (b.kind == BandKind::Stop || !doc.traits().onesidedPassband) {
+        bottom = yPixel(doc, levels.lower);
         if (bottom - top < MIN_BAND_PIXELS) {
-            const int m = yPixel(doc, b.amplitude);
-            top = m - MIN_BAND_PIXELS / 2;
-            bottom = m + MIN_BAND_PIXELS / 2;
+            if (doc.traits().onesidedPassband && b.kind != BandKind::Stop) {
+                bottom = top + MIN_BAND_PIXELS;
+            } else {
+                const int m = yPixel(doc, b.amplitude);
+                top = m - MIN_BAND_PIXELS / 2;
+                bottom = m + MIN_BAND_PIXELS / 2;
+            }
         }
     }
-    b.screenRect.top = static_cast<int16_t>(top);
-    b.screenRect.bottom = static_cast<int16_t>(bottom);
+    b.screenRect.top = pixel16(top);
+    b.screenRect.bottom = pixel16(bottom);
 }
 
 void placeAllBands(DesignDocument& doc)

@@ -30,8 +30,21 @@ double pixelToValue(int p, int pmin, int pmax, double vmin, double vmax);
 // (centred on its middle) and never beyond the full frequency range.
 void placeBandHorizontally(DesignDocument& doc, int i);
 
-// Band i's vertical extent from its amplitude and deviation, by program and kind, at
-// least MIN_BAND_PIXELS high.
+// The magnitudes band i's box spans, in the current magnitude units: a stopband from 0
+// (linear) or from the plot bottom (dB: openBelow, `lower` then is the level too) up to its
+// level; a Tapsmith pass or intermediate band a - d ... a + d, in dB from the mirrored level
+// up to the deviation; a Polesmith passband from a - d up to its amplitude. `lower` is not
+// finite where a dB band's upper level lies 6.02 dB or more above its amplitude.
+struct BandLevels {
+    double lower = 0.0, upper = 0.0;
+    bool openBelow = false;
+};
+BandLevels bandLevels(const DesignDocument& doc, int i);
+
+// Band i's vertical extent from its levels (bandLevels), at least MIN_BAND_PIXELS high: a
+// box narrower than that is widened about its amplitude (a Polesmith passband downward
+// from it), a dB stopband downward from its level. A box may lie partly or wholly outside
+// the plot; the painter shows where.
 void placeBandVertically(DesignDocument& doc, int i);
 
 // Both extents of every band in use.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/design_cycle.h"
 #include "app/plot/plot_geometry.h"
@@ -43,6 +44,65 @@ void yCommand(DesignDocument& doc, int command)
     case CmdYDefault: setRange(v.yMin, v.yMax, v.defaultYMin, v.defaultYMax); break;
     default: break;
     }
+}
+
+// The smallest step of the form {1, 2, 2.5, 5} x 10^k that is at least `least` (> 0).
+double roundStep(double least)
+{
+    const double decade = std::pow(10.0, std::floor(std::log10(least)));
+    for (const double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (m * decade >= least) return m * decade;
+    return 10.0 * decade;
+}
+
+// Y View > Fit to the bands: the range that shows every band's box and the response within
+// each band's edges (a stopband's peak, a passband's highest and lowest value; a dB
+// stopband's nulls are left out, its box reaches down from its level), a tenth of the span
+// to spare above and below, on grid lines of a round step. Nothing changes when no band
+// has a finite level.
+void fitToBands(DesignDocument& doc)
+{
+    PlotView& v = doc.view;
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    const auto take = [&](double level) {
+        if (!std::isfinite(level)) return;
+        lo = std::min(lo, level);
+        hi = std::max(hi, level);
+    };
+    const int n = std::clamp(doc.spec.bandCount, 0, MAX_BANDS);
+    const ResponseStorage& r = doc.response;
+    for (int i = 0; i < n; ++i) {
+        const BandSpec& band = doc.spec.bands[i];
+        const BandLevels levels = bandLevels(doc, i);
+        take(levels.upper);
+        take(levels.lower);
+        for (int k = 0; k < doc.responsePoints; ++k) {
+            const double f = r.responseFrequency[k];
+            if (f < band.lowEdge || f > band.highEdge) continue;
+            const double m = r.responseMagnitude[k];
+            if (levels.openBelow) take(std::max(m, levels.upper));
+            else take(m);
+        }
+    }
+    if (!(lo <= hi)) return;
+    const double spare = std::max(0.1 * (hi - lo), 1e-6 * std::max(std::abs(lo), std::abs(hi)) + 1e-9);
+    lo -= spare;
+    hi += spare;
+    const int divisions = std::max(v.yDivisions - 1, 1);
+    // A grid from a multiple of the step below lo may end short of hi: the next round step
+    // then; two or three tries find one, the bound only guards against ranges beyond the
+    // doubles.
+    double step = roundStep((hi - lo) / divisions);
+    for (int tries = 0; tries < 8; ++tries) {
+        const double bottom = std::floor(lo / step) * step;
+        if (bottom + divisions * step >= hi) {
+            setRange(v.yMin, v.yMax, bottom, bottom + divisions * step);
+            return;
+        }
+        step = roundStep(step * 1.01);
+    }
+    setRange(v.yMin, v.yMax, lo, hi);
 }
 
 // X View, w = xMax - xMin, h = w/2, within 0 ... Nyquist: Zoom In keeps the middle half;
@@ -124,10 +184,12 @@ void invalidateStrip(Platform& ui, int left, int top, int right, int bottom)
 
 bool viewCommand(DesignCycle& cycle, int command)
 {
-    if (command < CmdYZoomIn || command > CmdXDefault) return false;
+    const bool fit = command == CmdYFitBands;
+    if (!fit && (command < CmdYZoomIn || command > CmdXDefault)) return false;
     DesignDocument& doc = cycle.document();
-    const bool y = command <= CmdYDefault;
-    if (y) yCommand(doc, command);
+    const bool y = fit || command <= CmdYDefault;
+    if (fit) fitToBands(doc);
+    else if (y) yCommand(doc, command);
     else xCommand(doc, command);
     for (int i = 0; i < std::clamp(doc.spec.bandCount, 0, MAX_BANDS); ++i) {
         if (y) placeBandVertically(doc, i);

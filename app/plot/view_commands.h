@@ -7,7 +7,8 @@
 
 class DesignCycle;
 
-// Runs the view command with the given identifier (CmdYZoomIn ... CmdXDefault, 7 to 16).
+// Runs the view command with the given identifier (CmdYZoomIn ... CmdXDefault, 7 to 16, and
+// CmdYFitBands: the Y range that shows every band's box and the response within the bands).
 // Returns false for any other identifier.
 bool viewCommand(DesignCycle& cycle, int command);
 

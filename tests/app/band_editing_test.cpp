@@ -10,6 +10,7 @@
 #include "app/design_cycle.h"
 #include "document/commands.h"
 #include "document/number_text.h"
+#include "document/text_parse.h"
 #include "support/case_names.h"
 #include "support/fake_platform.h"
 #include "support/scripted_engine.h"
@@ -19,6 +20,13 @@ namespace {
 using testing::ElementsAre;
 
 void noListing(DesignDocument& doc) { doc.listingBuffer.clear(); }
+
+// What Apply stores for a field typed as `text` over a stored value: the value itself where
+// the text is what the box shows for it, else the text read through single precision.
+double typedValue(const char* text, double stored)
+{
+    return text == shortestSingleText(stored) ? stored : static_cast<double>(std::stof(text));
+}
 
 struct BandEditing : testing::TestWithParam<Program> {
     std::unique_ptr<DesignDocument> doc;
@@ -204,12 +212,14 @@ TEST_F(BandEditing, ApplyChecksHoldAtTheirBounds)
         if (c.units == LINEAR) changeMagnitudeUnits(*cycle, LINEAR);
         if (c.other) choose(FilterClass::Other, OtherClassChoice{3, FirstBand::Pass});
         if (c.nextLow) {
+            const double stored = doc->spec.bands[1].lowEdge;
             type("2", "", c.nextLow, "", "");
             ASSERT_EQ(apply(), "");
-            ASSERT_EQ(doc->spec.bands[1].lowEdge, static_cast<double>(std::stof(c.nextLow)));
+            ASSERT_EQ(doc->spec.bands[1].lowEdge, typedValue(c.nextLow, stored));
         }
         const int b = std::atoi(c.number) - 1;
         const BandSpec& band = doc->spec.bands[b];
+        const double highBefore = band.highEdge;
         type(c.number, c.deviation, formatText("%f", {band.lowEdge}).c_str(), c.high, c.amplitude);
         const FilterSpec before = doc->spec;
         doc->autoCompute = false;
@@ -227,7 +237,7 @@ TEST_F(BandEditing, ApplyChecksHoldAtTheirBounds)
         if (*c.amplitude) {
             EXPECT_EQ(band.amplitude, static_cast<double>(std::stof(c.amplitude)));
         }
-        EXPECT_EQ(band.highEdge, static_cast<double>(std::stof(c.high)));
+        EXPECT_EQ(band.highEdge, typedValue(c.high, highBefore));
         EXPECT_FALSE(doc->designValid);
         EXPECT_TRUE(doc->resultsStale);
     }
@@ -331,8 +341,8 @@ TEST_F(BandEditing, ApplyStoresThroughSinglePrecisionAndRunsTheFollowUps)
     EXPECT_EQ(apply(), "");
     EXPECT_EQ(doc->spec.bands[0].highEdge, 0.30000001192092896);
     EXPECT_EQ(doc->spec.bands[0].deviation, deviation);
-    EXPECT_EQ(ui.fields[BandField::High], "0.300000");
-    EXPECT_EQ(ui.fields[BandField::Deviation], formatText("%f", {deviation}));
+    EXPECT_EQ(ui.fields[BandField::High], "0.3");
+    EXPECT_EQ(ui.fields[BandField::Deviation], "0.42378598");
     EXPECT_EQ(ui.sizeBox, "25");
     EXPECT_EQ(engine.designs, 1);
     EXPECT_FALSE(doc->resultsStale);  // the automatic design made them current again
@@ -389,7 +399,7 @@ TEST_F(BandEditing, LastBandReachesALimitWithoutASinglePrecisionValue)
     ASSERT_NE(static_cast<double>(static_cast<float>(doc->spec.frequencyMax)), doc->spec.frequencyMax);
     ui.fields[BandField::Number] = "2";
     refreshBandFields(*cycle);
-    EXPECT_EQ(ui.fields[BandField::High], "1.650000");
+    EXPECT_EQ(ui.fields[BandField::High], "1.65");
     ui.fields[BandField::Deviation] = "-30";
     EXPECT_EQ(apply(), "");
     EXPECT_EQ(doc->spec.bands[1].highEdge, doc->spec.frequencyMax);
@@ -400,9 +410,11 @@ TEST_F(BandEditing, RefreshWritesTheNamedBandOrBlanks)
 {
     ui.fields[BandField::Number] = "1";
     refreshBandFields(*cycle);
-    EXPECT_EQ(ui.fields[BandField::Deviation], "0.423786");
-    EXPECT_EQ(ui.fields[BandField::Low], "0.000000");
-    EXPECT_EQ(ui.fields[BandField::High], "0.225000");
+    // The shortest text of each value as a single: 20 log10(1.05) = 0.4237859... is the
+    // single 0.42378598.
+    EXPECT_EQ(ui.fields[BandField::Deviation], "0.42378598");
+    EXPECT_EQ(ui.fields[BandField::Low], "0");
+    EXPECT_EQ(ui.fields[BandField::High], "0.225");
     EXPECT_EQ(ui.fields.count(BandField::Amplitude), 0u);  // only the Other class shows it
     ui.fields[BandField::Number] = "7";
     refreshBandFields(*cycle);
@@ -522,9 +534,68 @@ TEST_F(BandEditing, DeviationOfOneInLinearUnitsConvertsToAFiniteDecibelValue)
         changeMagnitudeUnits(*cycle, MagnitudeUnits::Decibel);
         const int b = std::atoi(c.band) - 1;
         EXPECT_NEAR(doc->spec.bands[b].deviation, c.decibel, 1e-6) << c.band;
-        EXPECT_EQ(ui.fields[BandField::Deviation], formatText("%f", {doc->spec.bands[b].deviation})) << c.band;
+        EXPECT_EQ(ui.fields[BandField::Deviation], shortestSingleText(doc->spec.bands[b].deviation)) << c.band;
         EXPECT_TRUE(std::isfinite(doc->spec.bands[b].deviation)) << c.band;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Apply keeps what the user did not change: a field that still shows the box's text for the
+// stored value stores that value exactly, not its text read back through single precision.
+// The box once wrote "%f": 1.6e-6 became 2e-6, 1.4e-6 1e-6, 1e-7 was refused as 0, and
+// -26.02059991 dB became -26.02059937 dB, when only the low edge was changed.
+TEST_F(BandEditing, ApplyKeepsTheStoredValueOfEveryFieldTheUserDidNotChange)
+{
+    struct Case {
+        MagnitudeUnits units;
+        double deviation;
+    };
+    const Case cases[] = {
+        {MagnitudeUnits::Linear, 1.6e-6},
+        {MagnitudeUnits::Linear, 1.4e-6},
+        {MagnitudeUnits::Linear, 1e-7},
+        {MagnitudeUnits::Decibel, -26.02059991},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deviation);
+        start(Program::Tapsmith);
+        if (c.units == MagnitudeUnits::Linear) changeMagnitudeUnits(*cycle, MagnitudeUnits::Linear);
+        doc->spec.bands[1].deviation = c.deviation;
+        ui.fields[BandField::Number] = "2";
+        refreshBandFields(*cycle);
+        const std::string shown = ui.fields[BandField::Deviation];
+        EXPECT_EQ(parseSingle(shown), static_cast<double>(static_cast<float>(c.deviation)));
+        ui.fields[BandField::Low] = "0.3";
+        ASSERT_EQ(apply(), "");
+        EXPECT_EQ(doc->spec.bands[1].deviation, c.deviation);
+        EXPECT_EQ(doc->spec.bands[1].highEdge, doc->spec.frequencyMax);
+        EXPECT_EQ(doc->spec.bands[1].lowEdge, static_cast<double>(0.3f));
+    }
+}
+
+// A new sampling rate rescales every edge in Hz: the results are stale as after Apply, and
+// the automatic estimate and design follow. Choosing the rate it already has changes nothing.
+TEST_F(BandEditing, ANewSamplingRateMakesTheResultsStale)
+{
+    confirmFrequencyAxis(*cycle, FrequencyUnits::Hz, 10000.0);
+    doc->resultsStale = false;
+    doc->designValid = true;
+    doc->autoCompute = true;
+    confirmFrequencyAxis(*cycle, FrequencyUnits::Hz, 10000.0);
+    EXPECT_FALSE(doc->resultsStale);
+    EXPECT_EQ(engine.designs, 0);
+    confirmFrequencyAxis(*cycle, FrequencyUnits::Hz, 48000.0);
+    EXPECT_EQ(doc->spec.bands[1].highEdge, 24000.0);
+    EXPECT_EQ(engine.designs, 1);
+    doc->autoCompute = false;
+    doc->resultsStale = false;
+    doc->designValid = true;
+    confirmFrequencyAxis(*cycle, FrequencyUnits::Hz, 44100.0);
+    EXPECT_TRUE(doc->resultsStale);
+    EXPECT_FALSE(doc->designValid);
 }
 
 }  // namespace

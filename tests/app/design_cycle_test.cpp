@@ -170,7 +170,7 @@ TEST_F(CycleTest, DragStepEstimatesAndRefreshesTheOpenDialog)
     ui.fields[BandField::Number] = "2";
     cycle.dragStepped();
     EXPECT_EQ(ui.sizeBox, "33");
-    EXPECT_EQ(ui.fields[BandField::Low], "0.275000");
+    EXPECT_EQ(ui.fields[BandField::Low], "0.275");
     EXPECT_EQ(ui.log.back(), "invalidate:info");
     doc->autoEstimate = false;
     engine.estimateResult = 40;
@@ -364,6 +364,63 @@ TEST(CycleBoundary, TheKeptSizeIsStoredBeforeAnyBoxIsShown)
     engine.check = keeping(SizeCheck::refuse("no"), 602, "sure?");
     cycle.send(CmdCompute);
     EXPECT_EQ(ui.sizesSeen, (std::vector<int>{602, 602}));
+}
+
+}  // namespace
+
+namespace {
+
+// The automatic design runs from each program's least size on: Polesmith designs orders 1
+// and 2 (2 is its smallest band pass), Tapsmith 3 coefficients and more.
+TEST(LeastSize, AutomaticDesignsRunFromTheProgramsLeastSize)
+{
+    struct Case {
+        Program program;
+        int size;
+        bool designs;
+    };
+    const Case cases[] = {
+        {Program::Tapsmith, 2, false}, {Program::Tapsmith, 3, true},  {Program::Polesmith, 0, false},
+        {Program::Polesmith, 1, true}, {Program::Polesmith, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(programTraits(c.program).name) + " " + std::to_string(c.size));
+        std::unique_ptr<DesignDocument> doc = createDocument(c.program);
+        FakePlatform ui;
+        ScriptedEngine engine;
+        DesignCycle cycle{*doc, ui, engine, witnessListing};
+        ui.cycle = &cycle;
+        cycle.send(CmdStartupReset);
+        doc->requestedSize = c.size;
+        doc->autoCompute = true;
+        cycle.dragStarted();
+        cycle.dragEnded();
+        EXPECT_EQ(engine.designs, c.designs ? 1 : 0);
+        doc->liveDesign = true;
+        cycle.dragStarted();
+        cycle.dragEnded();
+        EXPECT_EQ(engine.designs, c.designs ? 2 : 0);
+    }
+}
+
+// Text typed into the coefficient window is asked about, as New asks, before a design
+// replaces it: Cancel designs nothing, No designs and drops the edits and their mark.
+TEST_F(CycleTest, ADesignAsksBeforeItReplacesTypedEdits)
+{
+    designNow();
+    doc->listingEdited = true;
+    ui.answers = {MessageAnswer::Cancel, MessageAnswer::No};
+    cycle.send(CmdCompute);
+    EXPECT_EQ(engine.designs, 1);
+    EXPECT_THAT(ui.messages(), ElementsAre("Save current changes in (untitled)?"));
+    EXPECT_TRUE(doc->listingEdited);
+    cycle.send(CmdCompute);
+    EXPECT_EQ(engine.designs, 2);
+    EXPECT_FALSE(doc->listingEdited);
+    EXPECT_EQ(ui.coefficientTitle, "(untitled)");
+    EXPECT_EQ(ui.messages().size(), 2u);
+    cycle.send(CmdCompute);  // nothing typed since: no question
+    EXPECT_EQ(ui.messages().size(), 2u);
 }
 
 }  // namespace

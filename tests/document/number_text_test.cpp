@@ -196,3 +196,24 @@ TEST(TypedNumbers, OnlyBlanksInTheFirst19CharactersAreABlankField)
 }
 
 }  // namespace
+
+// The band-specs fields: the fewest digits that read back through single precision to the
+// stored value's single, so that values the fields once showed alike ("%f" wrote 1.6e-6 and
+// 2e-6 both as 0.000002, 1e-7 as 0.000000) are told apart.
+TEST(NumberText, ShortestSingleTextReadsBackToTheSameSingle)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.6e-6, "1.6e-006"}, {2e-6, "2e-006"}, {1.4e-6, "1.4e-006"},       {1e-7, "1e-007"},
+        {0.225, "0.225"},     {0.3, "0.3"},     {-26.02059991, "-26.0206"}, {48000.0, "48000"},
+        {0.0, "0"},           {5e8, "5e+008"},  {-10000.0, "-10000"},       {0.30000001192092896, "0.3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(shortestSingleText(c.value), c.text);
+        EXPECT_EQ(parseSingle(c.text), static_cast<double>(static_cast<float>(c.value)));
+    }
+}

@@ -67,10 +67,18 @@ TEST(TextParse, OtherBandCountIsReadFromTheFirstEighteenCharacters)
     }
 }
 
-TEST(TextParse, SamplingRateIsASinglePrecisionNumberOrNothing)
+TEST(TextParse, SamplingRateIsASinglePrecisionNumberOfAtLeastOneOrNothing)
 {
     EXPECT_EQ(readSamplingRate("44100"), 44100.0);
-    EXPECT_EQ(readSamplingRate(" 0.3 "), static_cast<double>(0.3f));
+    EXPECT_EQ(readSamplingRate(" 1.5 "), 1.5);
+    EXPECT_EQ(readSamplingRate("1"), 1.0);
+    EXPECT_EQ(readSamplingRate("44100.3"), static_cast<double>(44100.3f));
+    // Below 1 Hz there is no rate: the dialog refuses it rather than store 1 Hz.
+    EXPECT_EQ(readSamplingRate(" 0.3 "), std::nullopt);
+    EXPECT_EQ(readSamplingRate("0"), std::nullopt);
+    EXPECT_EQ(readSamplingRate("-48000"), std::nullopt);
+    EXPECT_EQ(readSamplingRate("48k"), std::nullopt);
+    EXPECT_EQ(samplingRateRefusal(), "Fs must be a number of Hz from 1 to 3.40282e+038, such as 48000");
     EXPECT_EQ(readSamplingRate("1e39"), std::nullopt);
     EXPECT_EQ(readSamplingRate("nan"), std::nullopt);
     EXPECT_EQ(readSamplingRate("inf"), std::nullopt);

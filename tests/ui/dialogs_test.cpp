@@ -565,19 +565,27 @@ void DialogsTest::samplingRateReadThroughSingle_data()
 {
     QTest::addColumn<QString>("units");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<double>("rate");  // NaN: no rate
+    QTest::addColumn<double>("rate");  // NaN: no rate; 2500 after a refused entry
+    QTest::addColumn<bool>("refused");
     const double none = std::nan("");
     // clang-format off
-    QTest::newRow("44100.3") << "&Hz" << "44100.3" << double(44100.3f);
-    QTest::newRow("0.1") << "&Hz" << "0.1" << double(0.1f);
-    QTest::newRow("below 1, raised later") << "&Hz" << "0.5" << 0.5;
-    QTest::newRow("blanks around") << "&Hz" << "  2500  " << 2500.0;
-    QTest::newRow("exponent") << "&Hz" << "2.5E+004" << 25000.0;
-    QTest::newRow("first 19 characters") << "&Hz" << "1234567890123456789999" << double(1234567890123456789.0f);
-    QTest::newRow("not a number") << "&Hz" << "abc" << none;
-    QTest::newRow("number and text") << "&Hz" << "8000Hz" << none;
-    QTest::newRow("empty") << "&Hz" << "" << none;
-    QTest::newRow("normalized ignores the field") << "&Normalized Frequency" << "20000" << none;
+    QTest::newRow("44100.3") << "&Hz" << "44100.3" << double(44100.3f) << false;
+    QTest::newRow("1") << "&Hz" << "1" << 1.0 << false;
+    QTest::newRow("blanks around") << "&Hz" << "  2500  " << 2500.0 << false;
+    QTest::newRow("exponent") << "&Hz" << "2.5E+004" << 25000.0 << false;
+    QTest::newRow("first 19 characters") << "&Hz" << "1234567890123456789999" << double(1234567890123456789.0f)
+                                         << false;
+    QTest::newRow("normalized ignores the field") << "&Normalized Frequency" << "20000" << none << false;
+    QTest::newRow("normalized ignores a bad field") << "&Normalized Frequency" << "48k" << none << false;
+    // Refused with a message, the dialog staying open, rather than kept or raised to 1 Hz.
+    QTest::newRow("0.1") << "&Hz" << "0.1" << 2500.0 << true;
+    QTest::newRow("below 1") << "&Hz" << "0.5" << 2500.0 << true;
+    QTest::newRow("0") << "&Hz" << "0" << 2500.0 << true;
+    QTest::newRow("negative") << "&Hz" << "-48000" << 2500.0 << true;
+    QTest::newRow("beyond single precision") << "&Hz" << "1e40" << 2500.0 << true;
+    QTest::newRow("not a number") << "&Hz" << "abc" << 2500.0 << true;
+    QTest::newRow("number and text") << "&Hz" << "48k" << 2500.0 << true;
+    QTest::newRow("empty") << "&Hz" << "" << 2500.0 << true;
     // clang-format on
 }
 
@@ -586,11 +594,17 @@ void DialogsTest::samplingRateReadThroughSingle()
     QFETCH(QString, units);
     QFETCH(QString, typed);
     QFETCH(double, rate);
+    QFETCH(bool, refused);
     auto doc = tapsmith();
     whenOpen([&](QDialog& dialog) {
         click(dialog, units);
-        retype(fieldBeside(dialog, "Fs ="), typed);
-        pressOk(dialog);
+        QLineEdit* field = fieldBeside(dialog, "Fs =");
+        confirmTyped(dialog, field, typed,
+                     refused ? "Fs must be a number of Hz from 1 to 3.40282e+038, such as 48000" : "");
+        if (refused) {
+            retype(field, "2500");
+            pressOk(dialog);
+        }
     });
     const std::optional<FrequencyAxisChoice> choice = runXAxisDialog(nullptr, *doc);
     QVERIFY(choice);

@@ -203,8 +203,8 @@ private slots:
         QVERIFY(box);
         box->setFieldText(BandField::Number, "1");
         window.dispatch(CmdRefreshBandDialog);
-        QCOMPARE(box->fieldText(BandField::Low), std::string("0.000000"));
-        QCOMPARE(box->fieldText(BandField::High), std::string("0.225000"));
+        QCOMPARE(box->fieldText(BandField::Low), std::string("0"));
+        QCOMPARE(box->fieldText(BandField::High), std::string("0.225"));
         QVERIFY(box->fieldText(BandField::Deviation).find(',') == std::string::npos);
         QPushButton* apply = nullptr;
         for (QPushButton* b : box->findChildren<QPushButton*>())
@@ -214,7 +214,7 @@ private slots:
         QTest::mouseClick(apply, Qt::LeftButton);
         QCOMPARE(modals.texts, QStringList());
         QCOMPARE(window.document().spec.bands[0].highEdge, static_cast<double>(0.2f));
-        QCOMPARE(box->fieldText(BandField::High), std::string("0.200000"));
+        QCOMPARE(box->fieldText(BandField::High), std::string("0.2"));
     }
 
 private:

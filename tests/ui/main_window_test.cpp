@@ -29,8 +29,8 @@
 
 #include "document/commands.h"
 #include "document/meets.h"
-#include "programs/tapsmith/fir_driver.h"
 #include "programs/polesmith/iir_driver.h"
+#include "programs/tapsmith/fir_driver.h"
 #include "ui/client_area.h"
 #include "ui/coefficient_window.h"
 #include "ui/limited_text_edit.h"
@@ -376,14 +376,11 @@ private slots:
         QTest::addColumn<double>("rate");  // 0: normalized frequency
         QTest::addColumn<QString>("band");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("stopband level") << Program::Tapsmith << 0.0 << "2"
-                                        << QStringList{"-26.020600", "0.275000", "0.500000"};
-        QTest::newRow("10 kHz") << Program::Tapsmith << 10000.0 << "1"
-                                << QStringList{"0.423786", "0.000000", "2250.000000"};
-        QTest::newRow("1 GHz") << Program::Tapsmith << 1e9 << "2"
-                               << QStringList{"-26.020600", "275000000.000000", "500000000.000000"};
+        QTest::newRow("stopband level") << Program::Tapsmith << 0.0 << "2" << QStringList{"-26.0206", "0.275", "0.5"};
+        QTest::newRow("10 kHz") << Program::Tapsmith << 10000.0 << "1" << QStringList{"0.42378598", "0", "2250"};
+        QTest::newRow("1 GHz") << Program::Tapsmith << 1e9 << "2" << QStringList{"-26.0206", "2.75e+008", "5e+008"};
         QTest::newRow("Polesmith 1 GHz") << Program::Polesmith << 1e9 << "2"
-                                         << QStringList{"-26.020600", "275000000.000000", "500000000.000000"};
+                                         << QStringList{"-26.0206", "2.75e+008", "5e+008"};
     }
     void theBandFieldsShowTheirValuesWhole()
     {
@@ -807,17 +804,37 @@ private slots:
         QVERIFY(!coeffs->isVisible());
     }
 
-    void aNewDesignReplacesHandEdits()
+    // Typed edits are work: the coefficient window's title marks them, and a design that
+    // would replace them asks first, as New does (COMPUTE here; Auto-compute, a Live
+    // release and Fit run the same pass or ask the same question).
+    void aNewDesignAsksBeforeItReplacesHandEdits()
     {
         Session s(Program::Polesmith);
         s.click(CmdCompute);
         s.click(CmdCoeffs);
-        LimitedTextEdit* editor = s.window->coefficientWindow()->editor();
+        CoefficientWindow* coeffs = s.window->coefficientWindow();
+        QCOMPARE(coeffs->windowTitle(), "(untitled)");
+        LimitedTextEdit* editor = coeffs->editor();
         editor->selectAll();
         QTest::keyClicks(editor, "scratch");
-        QCOMPARE(s.window->coefficientWindow()->text(), "scratch");
-        s.click(CmdCompute);
-        QCOMPARE(s.window->coefficientWindow()->text(), s.doc().listingBuffer);
+        QCOMPARE(coeffs->text(), "scratch");
+        QCOMPARE(coeffs->windowTitle(), "(untitled)*");
+
+        ModalScript script;
+        script.press(QMessageBox::Cancel).press(QMessageBox::No).press(QMessageBox::Cancel);
+        s.click(CmdCompute);  // Cancel: no design, the edits stay
+        QCOMPARE(coeffs->text(), "scratch");
+        QCOMPARE(coeffs->windowTitle(), "(untitled)*");
+        s.click(CmdCompute);  // No: designed, the edits are replaced
+        QCOMPARE(coeffs->text(), s.doc().listingBuffer);
+        QCOMPARE(coeffs->windowTitle(), "(untitled)");
+        QTest::keyClicks(editor, "x");
+        s.trigger(CmdFitSize);  // Fit asks too; Cancel searches nothing
+        QCOMPARE(script.texts(), QStringList(3, "Save current changes in (untitled)?"));
+        QVERIFY(script.done());
+        QCOMPARE(script.unexpected, 0);
+        QVERIFY(coeffs->text() != s.doc().listingBuffer);
+        QVERIFY(s.doc().listingEdited);
     }
 
     void aDesignTooLargeToShowGivesTheNoteAndSaveAppendsTheValues()
@@ -1162,7 +1179,7 @@ private slots:
             if (label->text().startsWith("band number")) number = qobject_cast<QLineEdit*>(label->buddy());
         QVERIFY(number);
         QTest::keyClicks(number, "1");
-        QCOMPARE(box->fieldText(BandField::High), std::string("0.225000"));
+        QCOMPARE(box->fieldText(BandField::High), std::string("0.225"));
 
         box->setFieldText(BandField::Number, "9");
         ModalScript script;

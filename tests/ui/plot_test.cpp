@@ -13,6 +13,9 @@
 #include <numbers>
 #include <vector>
 
+#include <QRegularExpression>
+#include "app/band_editing.h"
+#include "app/plot/plot_geometry.h"
 #include "document/commands.h"
 #include "document/number_text.h"
 #include "programs/polesmith/iir_driver.h"
@@ -143,12 +146,97 @@ private slots:
         QCOMPARE(count(image, plot_colors::current, reports), 0);
         QVERIFY(count(image, plot_colors::stale, reports) > 0);
 
+        // Stale, the warning goes grey with the title and the curve.
+        w.send(CmdEstimate);
+        QVERIFY(w.doc().resultsStale);
+        QCOMPARE(count(w.picture(), plot_colors::warning, title), 0);
+        w.window->setSizeBoxText("12");
+        w.send(CmdCompute);
+
         // Designed again in double precision, the same filter works.
         w.send(static_cast<int>(Precision::Ieee64));
         w.window->setSizeBoxText("12");
         w.send(CmdCompute);
         QVERIFY(w.doc().designed.warnings.empty());
         QCOMPARE(count(w.picture(), plot_colors::warning, title), 0);
+    }
+
+    // No worst deviation and no mark before a design, and again once the bands are replaced.
+    void theReportsShowNoWorstDeviationWithoutADesign()
+    {
+        for (const Program program : {Program::Tapsmith, Program::Polesmith}) {
+            Window w(program);
+            const auto worst = [&] {
+                QStringList lines;
+                for (const BandReport& r : placeBandReports(w.doc(), w.window->clientArea()->font()).reports)
+                    lines << r[3].text;
+                return lines;
+            };
+            const QString none = QString::fromUtf8(NO_WORST_DEVIATION);
+            QCOMPARE(worst(), QStringList(2, none));
+            QCOMPARE(none, QString::fromUtf8("worst dev = \u2013"));
+            w.send(CmdCompute);
+            for (const QString& line : worst()) QVERIFY2(line.contains(QRegularExpression("=-?\\d")), qPrintable(line));
+            w.send(CmdBandPass);
+            QCOMPARE(worst(), QStringList(3, none));
+            if (program == Program::Tapsmith) {
+                selectFilterClass(w.window->cycle(), FilterClass::Other, OtherClassChoice{5, FirstBand::Pass});
+                QCOMPARE(worst(), QStringList(5, QString::fromUtf8("w=\u2013")));
+            }
+        }
+    }
+
+    // A band that misses is marked with a word after the long form's value and with the
+    // ballot cross in place of the short form's "w=": nothing that reads as "!=".
+    void theMissMarkReadsAsNoOperator()
+    {
+        Window w(Program::Tapsmith);
+        w.send(CmdCompute);  // the start-up estimate misses its bands
+        QStringList marked;
+        for (const BandReport& r : placeBandReports(w.doc(), w.window->clientArea()->font()).reports)
+            if (r[3].text.endsWith(" MISS")) marked << r[3].text;
+        QVERIFY(!marked.isEmpty());
+        selectFilterClass(w.window->cycle(), FilterClass::Other, OtherClassChoice{5, FirstBand::Pass});
+        w.window->setSizeBoxText("21");
+        w.send(CmdCompute);
+        QStringList shortMarked;
+        for (const BandReport& r : placeBandReports(w.doc(), w.window->clientArea()->font()).reports) {
+            QVERIFY2(!r[3].text.contains('!'), qPrintable(r[3].text));
+            if (!r[3].text.startsWith("w=")) shortMarked << r[3].text;
+        }
+        QVERIFY(!shortMarked.isEmpty());
+        for (const QString& text : shortMarked)
+            QVERIFY2(text.contains(QRegularExpression(QString::fromUtf8("^\u2717 -?\\d"))), qPrintable(text));
+    }
+
+    // A stopband below the view is marked along the plot bottom over its columns, with no box
+    // about 0 dB; Fit to the bands brings its box into the plot.
+    void aBandBelowThePlotIsMarkedAtTheBottomEdge()
+    {
+        Window w(Program::Tapsmith);
+        w.doc().spec.bands[1].deviation = -80.0;
+        placeAllBands(w.doc());
+        const PixelRect& p = w.doc().view.plotRect;
+        const PixelRect& r = w.doc().spec.bands[1].screenRect;
+        QVERIFY(r.top > p.bottom);
+        const int left = std::max(r.left, p.left) + 2, right = std::min(r.right, p.right) - 2;
+        QImage image = w.picture();
+        QVERIFY(count(image, plot_colors::band,
+                      QRect(QPoint(left, p.bottom - OUTSIDE_MARK_PIXELS), QPoint(right, p.bottom))) > 50);
+        QVERIFY(count(image, Qt::black,
+                      QRect(QPoint((left + right) / 2 - 2, p.bottom - 4),
+                            QPoint((left + right) / 2 + 2, p.bottom - 1))) > 3);
+        QCOMPARE(count(image, plot_colors::band,
+                       QRect(QPoint(left, p.top), QPoint(right, p.bottom - OUTSIDE_MARK_PIXELS - 1))),
+                 0);
+
+        QAction* fit = w.window->menuAction(CmdYFitBands);
+        QVERIFY(fit);
+        QCOMPARE(fit->text(), QString("&Fit to the bands"));
+        fit->trigger();
+        QVERIFY(r.top > p.top && r.top < p.bottom - OUTSIDE_MARK_PIXELS);
+        image = w.picture();
+        QVERIFY(count(image, plot_colors::band, QRect(QPoint(left, r.top + 1), QPoint(right, p.bottom - 1))) > 500);
     }
 
     void thePhaseIsDrawnOnlyWhileShown()

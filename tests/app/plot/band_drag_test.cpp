@@ -12,6 +12,7 @@
 #include "app/band_editing.h"
 #include "app/design_cycle.h"
 #include "app/plot/plot_geometry.h"
+#include "document/band_rules.h"
 #include "document/commands.h"
 #include "support/case_names.h"
 #include "support/fake_platform.h"
@@ -255,7 +256,8 @@ const MagnitudeCase MAGNITUDE_DRAGS[] = {
     {"DecibelPassbandBottomPulledDownMirrorsTheTop", T, LOW, DB, 0, BOTTOM, 20, 144, 184},
     {"DecibelPassbandBottomStaysFourPixelsBelowTheAmplitude", T, LOW, DB, 0, BOTTOM, -50, 156, 164},
     {"DecibelStopbandTopStaysEightPixelsAboveThePlotBottom", T, LOW, DB, 1, TOP, 300, 392, 400},
-    {"DecibelStopbandTopStopsFiveNineAboveTheAmplitude", T, LOW, DB, 1, TOP, -300, 131, 400},
+    // A stop level stays below 0 dB (row 160), as Apply and the design files hold it.
+    {"DecibelStopbandTopStopsBelowZeroDecibels", T, LOW, DB, 1, TOP, -300, 161, 400},
     {"StopbandBottomDoesNotMove", T, LOW, DB, 1, BOTTOM, -50, 284, 400},
     {"StopbandTopMovesEveryStopbandTop", T, BAND, DB, 0, TOP, -30, 254, 400},
     {"OtherClassBandMovesAlone", T, OTHER, DB, 1, TOP, -20, 136, 222},
@@ -267,9 +269,10 @@ const MagnitudeCase MAGNITUDE_DRAGS[] = {
     // Polesmith: stopband tops and passband bottoms (hanging from the amplitude, row 160).
     {"PolesmithStopbandTopMovesEveryStopbandTop", P, BAND, DB, 2, TOP, -30, 254, 400},
     {"PolesmithDecibelStopbandTopStaysTwoPixelsAboveThePlotBottom", P, LOW, DB, 1, TOP, 300, 398, 400},
-    {"PolesmithStopbandTopStopsAtThePlotTop", P, LOW, DB, 1, TOP, -300, 112, 400},
+    {"PolesmithStopbandTopStopsBelowZeroDecibels", P, LOW, DB, 1, TOP, -300, 161, 400},
     {"PolesmithLinearStopbandTopStaysTwoPixelsAboveZero", P, LOW, LIN, 1, TOP, 50, 398, 400},
-    {"PolesmithPassbandBottomStopsAtThePlotBottom", P, BAND, DB, 1, BOTTOM, 300, 160, 400},
+    // A passband's attenuation stays at most 6 dB: row 188 is 5.83 dB, row 189 6.04 dB.
+    {"PolesmithPassbandBottomStopsAtSixDecibels", P, BAND, DB, 1, BOTTOM, 300, 160, 188},
     {"PolesmithPassbandBottomStaysFourPixelsBelowTheAmplitude", P, LOW, DB, 0, BOTTOM, -50, 160, 164},
     {"PolesmithLinearPassbandBottomPulledDown", P, LOW, LIN, 0, BOTTOM, 30, 160, 202},
 };
@@ -454,20 +457,20 @@ TEST_P(DragMoveVertical, StopbandUpBecomesIntermediateThenPassAtTheCeilingAndSto
 INSTANTIATE_TEST_SUITE_P(BothUnits, DragMoveVertical, testing::Values(MagnitudeUnits::Decibel, MagnitudeUnits::Linear),
                          [](const testing::TestParamInfo<MagnitudeUnits>& info) { return nameOf(info.param); });
 
-TEST_F(DragLimits, TallStopbandPushedToTheCeilingBecomesAPassbandWithALowerLevel)
+TEST_F(DragLimits, TallStopbandStaysAStopbandWhereNoIntermediateBandOfItsHeightIsAllowed)
 {
-    // On -100 ... 20 dB a pixel is 0.42 dB: the ceiling of a band 74 dB tall lies at 6.019 dB,
-    // its row at 6.25 dB, beyond the 6.02 dB where a 0 dB band has no lower level.
+    // On -100 ... 20 dB a stopband reaching 70 dB down is as tall as an intermediate band
+    // whose upper level lies 6.02 dB above its amplitude, more than the 6 dB Apply allows;
+    // at the ceiling it would be a passband of 6.019 dB, above Apply's 6 dB. The band stays.
     s.start(T, OTHER, DB, {2, FirstBand::Stop});
     s.doc->view.yMin = -100.0;
     s.doc->view.yMax = 20.0;
     placeAllBands(*s.doc);
+    const BandSpec before = s.band(0);
     const PixelRect r = s.rect(0);
     s.press(xAt(r, At::Middle), yAt(r, At::Middle), MouseButton::Right);
     s.move(xAt(r, At::Middle), yAt(r, At::Middle) - 1000);
-    ASSERT_EQ(s.band(0).kind, BandKind::Pass);
-    EXPECT_LT(s.band(0).deviation, 20.0 * std::log10(2.0));
-    EXPECT_GT(s.band(0).deviation, 6.0);
+    EXPECT_EQ(s.band(0), before);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -561,7 +564,7 @@ TEST_F(DragStep, OpenBandDialogShowsTheDraggedValues)
     s.ui.fields[BandField::Number] = "1";
     s.press(305, 160);
     s.move(255, 160);
-    EXPECT_EQ(s.ui.fields[BandField::High], "0.175000");
+    EXPECT_EQ(s.ui.fields[BandField::High], "0.175");
 }
 
 TEST_F(DragStep, MovesWithoutAnActiveDragDoNothing)
@@ -689,5 +692,98 @@ TEST_F(DragGuards, EdgesNeverCrossWhereWidenedRectanglesOverlap)
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Bands the plot does not show, and drags that would leave the band rules.
+
+// A -80 dB stopband on the start-up view (-50 ... 10 dB) lies wholly below the plot: its
+// box stays there (it used to be widened about 0 dB, where a press took its top edge and a
+// drag carried it to -12 dB), and no press inside the plot grabs it.
+TEST(BandsOutsideThePlot, AStopbandBelowThePlotStaysThereAndCannotBeGrabbed)
+{
+    for (const Program program : {Program::Tapsmith, Program::Polesmith}) {
+        SCOPED_TRACE(programTraits(program).name);
+        PlotSession s;
+        s.start(program, LOW);
+        s.band(1).deviation = -80.0;
+        placeAllBands(*s.doc);
+        EXPECT_GT(s.rect(1).top, PLOT.bottom);
+        const int x = (s.rect(1).left + s.rect(1).right) / 2;
+        for (int y = PLOT.top; y <= PLOT.bottom; ++y) {
+            s.press(x, y, MouseButton::Right);
+            s.press(x, y, MouseButton::Left);
+        }
+        EXPECT_FALSE(s.doc->drag.dragActive);
+        EXPECT_EQ(s.band(1).deviation, -80.0);
+    }
+}
+
+// A passband above a zoomed view (-50 ... -20 dB): its edges lie outside the plot and are
+// no handles there, however close the press.
+TEST(BandsOutsideThePlot, APassbandAboveThePlotCannotBeGrabbed)
+{
+    PlotSession s;
+    s.start(T, LOW);
+    s.doc->view.yMax = -20.0;
+    placeAllBands(*s.doc);
+    ASSERT_LT(s.rect(0).bottom, PLOT.top);
+    for (int y = PLOT.top; y < PLOT.top + 8; ++y)
+        s.press((s.rect(0).left + s.rect(0).right) / 2, y, MouseButton::Right);
+    EXPECT_FALSE(s.doc->drag.dragActive);
+}
+
+struct RuleCase {
+    const char* name;
+    Program program;
+    FilterClass filterClass;
+    MagnitudeUnits units;
+    int band;
+    At y;
+    int dy;
+};
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const RuleCase RULE_DRAGS[] = {
+    {"TapsmithStopbandTopUp", T, LOW, MagnitudeUnits::Decibel, 1, At::Top, -1000},
+    {"TapsmithLinearStopbandTopUp", T, LOW, MagnitudeUnits::Linear, 1, At::Top, -1000},
+    {"TapsmithLinearPassbandTopUp", T, LOW, MagnitudeUnits::Linear, 0, At::Top, -1000},
+    {"TapsmithPassbandBottomDown", T, LOW, MagnitudeUnits::Decibel, 0, At::Bottom, 1000},
+    {"TapsmithOtherStopbandUp", T, OTHER, MagnitudeUnits::Decibel, 0, At::Middle, -1000},
+    {"PolesmithStopbandTopUp", P, LOW, MagnitudeUnits::Decibel, 1, At::Top, -1000},
+    {"PolesmithLinearStopbandTopUp", P, LOW, MagnitudeUnits::Linear, 1, At::Top, -1000},
+    {"PolesmithPassbandBottomDown", P, LOW, MagnitudeUnits::Decibel, 0, At::Bottom, 1000},
+    {"PolesmithLinearPassbandBottomDown", P, LOW, MagnitudeUnits::Linear, 0, At::Bottom, 1000},
+};
+// clang-format on
+
+struct DragRulesTest : testing::TestWithParam<RuleCase> {};
+
+// However far the pointer goes (the plot reaching +10 dB, or 1.2 in magnitude, and down to
+// -50 dB), every band stays as Apply and the design files take it, and the band moved.
+TEST_P(DragRulesTest, ADragStopsAtTheBandRules)
+{
+    const RuleCase& c = GetParam();
+    PlotSession s;
+    s.start(c.program, c.filterClass, c.units, {2, FirstBand::Stop});
+    s.doc->view.yMax = c.units == MagnitudeUnits::Linear ? 1.2 : 10.0;
+    placeAllBands(*s.doc);
+    const BandSpec before = s.band(c.band);
+    const PixelRect r = s.rect(c.band);
+    const int x = (r.left + r.right) / 2;
+    s.press(x, yAt(r, c.y), MouseButton::Right);
+    ASSERT_TRUE(s.doc->drag.dragActive);
+    for (int step = 1; step <= 10; ++step) s.move(x, yAt(r, c.y) + c.dy * step / 10);
+    EXPECT_NE(s.band(c.band), before);
+    for (int j = 0; j < s.doc->spec.bandCount; ++j)
+        EXPECT_EQ(brokenBandRule(s.doc->traits(), s.doc->spec, j), BandRule::Kept) << "band " << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, DragRulesTest, testing::ValuesIn(RULE_DRAGS),
+                         [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -43,6 +43,12 @@ const double ULP_QUARTER = std::ldexp(1.0, -54);  // spacing of the doubles just
 // clang-format off
 const ViewCase VIEWS[] = {
     {"YZoomInHalvesTheDecibels", DB, false, {0, 0.5, -50, 10}, CmdYZoomIn, {0, 0.5, -25, 5}},
+    // Fit to the bands: the preset's levels (0.42 dB over the passband, -0.45 dB below it,
+    // the stopband at -26.02 dB; in magnitude 0 ... 1.05) with a tenth to spare, on a grid of
+    // six round steps (10 dB, 0.25).
+    {"YFitShowsEveryBand", DB, false, {0, 0.5, -50, -40}, CmdYFitBands, {0, 0.5, -30, 30}},
+    {"YFitShowsEveryBandInMagnitude", LIN, false, {0, 0.5, 2, 3}, CmdYFitBands, {0, 0.5, -0.25, 1.25}},
+    {"YFitKeepsTheXRange", DB, true, {1000, 2000, -5, 5}, CmdYFitBands, {1000, 2000, -30, 30}},
     {"YZoomInDrawsMagnitudesTowardOne", LIN, false, {0, 0.5, 0, 1.2}, CmdYZoomIn, {0, 0.5, 0.5, 1.1}},
     {"YZoomOutDoublesTheDecibels", DB, false, {0, 0.5, -50, 10}, CmdYZoomOut, {0, 0.5, -100, 20}},
     {"YZoomOutPushesMagnitudesAwayFromOne", LIN, false, {0, 0.5, 0, 1.2}, CmdYZoomOut, {0, 0.5, -1, 1.4}},
@@ -206,5 +212,36 @@ TEST_P(ViewBandMoveStrips, CoverWhatTheMoveUncoveredOrCovered)
 
 INSTANTIATE_TEST_SUITE_P(FourSides, ViewBandMoveStrips, testing::ValuesIn(STRIPS),
                          [](const testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A -80 dB stopband lies below the start-up view; Fit to the bands shows it, and the response
+// where it lies within a band (its peak above a passband's limit), but not the response in a
+// transition band.
+TEST(FitToTheBands, ShowsADeepStopbandAndTheResponseWithinTheBands)
+{
+    ViewSession s;
+    s.doc->spec.bands[1].deviation = -80.0;
+    s.show({0, 0.5, -50, 10});
+    ASSERT_GT(s.doc->spec.bands[1].screenRect.top, s.doc->view.plotRect.bottom);
+    ResponseStorage& r = s.doc->response;
+    // Passband, transition band, a stopband peak and a stopband null (-180 dB, the floor).
+    const double f[] = {0.1, 0.25, 0.4, 0.45};
+    const double m[] = {0.9, 50.0, -70.0, -180.0};
+    for (int k = 0; k < 4; ++k) {
+        r.responseFrequency[k] = f[k];
+        r.responseMagnitude[k] = m[k];
+    }
+    s.doc->responsePoints = 4;
+    ASSERT_TRUE(viewCommand(s.cycle, CmdYFitBands));
+    EXPECT_EQ(s.doc->view.yMin, -100.0);
+    EXPECT_EQ(s.doc->view.yMax, 20.0);
+    const PixelRect& plot = s.doc->view.plotRect;
+    const PixelRect& stop = s.doc->spec.bands[1].screenRect;
+    EXPECT_GT(stop.top, plot.top);
+    EXPECT_LT(stop.top, plot.bottom);
+}
 
 }  // namespace
