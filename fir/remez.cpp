@@ -528,6 +528,19 @@ bool finalSetAlternates(Design& d, double delta, double nu)
     }
     if (!differ) return true;
 
+    // Ordinates of one value c (delta = 0 on one desired value, most often 0): the interpolant is
+    // the constant c whatever the weights, a cosine polynomial; its weighted error is checked
+    // at every grid point.
+    const int* e = d.w.extremal;
+    const double* D = d.w.desired;
+    const double* W = d.w.weights;
+    const double c = d.w.ordinates[1];
+    if (std::all_of(d.w.ordinates + 1, d.w.ordinates + n + 1, [c](double y) { return y == c; })) {
+        for (int l = 1; l <= d.G; ++l)
+            if (!(std::fabs((c - D[l]) * W[l]) <= 1.0001 * delta)) return false;
+        return true;
+    }
+
     // lambda*(k) = 2^-exponent(k) / mantissa(k), all scaled by 2^(smallest exponent), so that
     // the largest is below 2 in magnitude; the sums below and the interpolant do not change
     // under a common factor.
@@ -540,9 +553,6 @@ bool finalSetAlternates(Design& d, double delta, double nu)
     }
     for (int k = 1; k <= n; ++k) lambda[k] = std::ldexp(lambda[k], smallest - exponent[k]);
 
-    const int* e = d.w.extremal;
-    const double* D = d.w.desired;
-    const double* W = d.w.weights;
     double numerator = 0.0;
     double denominator = 0.0;
     double sign = 1.0;
