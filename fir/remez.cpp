@@ -493,6 +493,30 @@ void agreementTask(void* context, int chunk)
     if (errorsApart(d, first, last, c.tolerance)) c.apart.store(true, std::memory_order_relaxed);
 }
 
+// The grid points the search could not judge. Where a grid point other than an extremal one
+// has the abscissa x(j) of an extremal point (frequencies closer than cos(2 pi f) resolves, as
+// within about 2e-9 of 0 or 0.5), the barycentric form is 0 / 0 and its error no number, which
+// no search takes; the interpolant takes y(j) there. Whether |(y(j) - D(l)) W(l)| stays within
+// 1.0001 delta at each such point, and no error is missing for another reason.
+bool unjudgedErrorsWithin(const Design& d, double delta)
+{
+    const int* e = d.w.extremal;
+    int node = 1;
+    for (int l = 1; l <= d.G; ++l) {
+        if (node <= d.n && e[node] == l) {
+            ++node;
+            continue;
+        }
+        if (!std::isnan(weightedError(d, l, 1))) continue;
+        const double* x = d.w.abscissas;
+        const double* at = std::find(x + 1, x + d.n + 1, d.w.gridCosine[l]);
+        if (at == x + d.n + 1) return false;
+        const double error = (d.w.ordinates[at - x] - d.w.desired[l]) * d.w.weights[l];
+        if (!(std::fabs(error) <= 1.0001 * delta)) return false;
+    }
+    return true;
+}
+
 // Whether the set the search left unchanged carries an equal ripple: the exchange's final
 // check, with delta and nu those of the iteration.
 //
@@ -505,15 +529,16 @@ void agreementTask(void* context, int chunk)
 // a product that left the normal doubles, changes them; the interpolant is then a rational
 // function, delta is not the set's level, and the coefficients sampled from it ripple far from
 // it. So the weights are formed again without the floor; where every one is the iteration's,
-// bit for bit, the search's finding stands. Otherwise the set's best approximation is formed
+// bit for bit, the search's finding stands, for the points it could judge (unjudgedErrorsWithin
+// for the others). Otherwise the set's best approximation is formed
 // with them, delta* and y*(j) = D(e(j)) + nu* (-1)^(j-1) delta* / W(e(j)), and the set holds
 // only when
 //   - its extremal values are those of the iteration: nu* = nu, |delta* - delta| <= 1e-6 delta;
 //   - at every other grid point its weighted error is within 1e-6 delta of the iteration's
 //     E(l), the response whose samples give the coefficients; with the search's finding no
 //     grid point then lies above (1.00001 + 1e-6) delta, within 1.0001 delta.
-// Coincident abscissas (a product of 0) have no such approximation. Every value is computed
-// point by point and the verdict is an "and" over them, whatever the number of threads.
+// Every value is computed point by point and the verdict is an "and" over them, whatever the
+// number of threads.
 bool finalSetAlternates(Design& d, double delta, double nu)
 {
     const int n = d.n;
@@ -526,7 +551,13 @@ bool finalSetAlternates(Design& d, double delta, double nu)
     } else {
         exactWeightRows(d, 1, n + 1, &differ);
     }
-    if (!differ) return true;
+    if (!differ) return unjudgedErrorsWithin(d, delta);
+
+    // Two coincident abscissas (a product of 0, an infinite lambda*) can carry no alternation
+    // but that of delta = 0.
+    double* lambda = d.w.bestLambda;
+    const int* exponent = d.w.bestExponent;
+    const bool coincident = !std::all_of(lambda + 1, lambda + n + 1, [](double v) { return std::isfinite(v); });
 
     // Ordinates of one value c (delta = 0 on one desired value, most often 0): the interpolant is
     // the constant c whatever the weights, a cosine polynomial; its weighted error is checked
@@ -536,21 +567,17 @@ bool finalSetAlternates(Design& d, double delta, double nu)
     const double* W = d.w.weights;
     const double c = d.w.ordinates[1];
     if (std::all_of(d.w.ordinates + 1, d.w.ordinates + n + 1, [c](double y) { return y == c; })) {
+        if (coincident && delta != 0.0) return false;
         for (int l = 1; l <= d.G; ++l)
             if (!(std::fabs((c - D[l]) * W[l]) <= 1.0001 * delta)) return false;
         return true;
     }
+    if (coincident) return false;
 
     // lambda*(k) = 2^-exponent(k) / mantissa(k), all scaled by 2^(smallest exponent), so that
     // the largest is below 2 in magnitude; the sums below and the interpolant do not change
     // under a common factor.
-    double* lambda = d.w.bestLambda;
-    const int* exponent = d.w.bestExponent;
-    int smallest = exponent[1];
-    for (int k = 1; k <= n; ++k) {
-        if (!std::isfinite(lambda[k])) return false;
-        smallest = std::min(smallest, exponent[k]);
-    }
+    const int smallest = *std::min_element(exponent + 1, exponent + n + 1);
     for (int k = 1; k <= n; ++k) lambda[k] = std::ldexp(lambda[k], smallest - exponent[k]);
 
     double numerator = 0.0;
