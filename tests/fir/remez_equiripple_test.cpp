@@ -138,3 +138,28 @@ TEST(FinalCheck, ABandHeldAtZeroUnderTheFloorIsTheZeroFilter)
 }
 
 }  // namespace
+
+// Frequencies closer than cos(2 pi f) resolves (within about 2e-9 of 0) have one abscissa:
+// a polynomial in cos(2 pi f) takes one value at both. The search cannot judge the grid point
+// beside an extremal one there (its barycentric form is 0 / 0); with two desired values the
+// design once came back as REMEZ_OK with an error of 0.25 at one of them. With one desired value
+// the point band is no constraint beyond the band beside it.
+TEST(FinalCheck, FrequenciesTheCosineCannotTellApart)
+{
+    const Reference apart{21, 16, {0.0, 0.0, 1e-10, 0.2, 0.3, 0.5}, {1.0, 0.5, 0.0}, {0.01, 0.01, 0.01}, 0.0};
+    std::vector<double> h(21, UNTOUCHED);
+    EXPECT_EQ(remezDesignFixed(3, 21, apart.edges.data(), apart.desired.data(), apart.deviations.data(), h.data(), 16),
+              REMEZ_NO_CONVERGENCE);
+    EXPECT_TRUE(std::all_of(h.begin(), h.end(), [](double v) { return v == UNTOUCHED; }));
+
+    const Reference same{21, 16, {0.0, 0.0, 1e-10, 0.2, 0.3, 0.5}, {1.0, 1.0, 0.0}, {0.01, 0.01, 0.01}, 0.0};
+    const Reference lowPass{21, 16, {0.0, 0.2, 0.3, 0.5}, {1.0, 0.0}, {0.01, 0.01}, 0.0};
+    std::vector<double> g(21), l(21);
+    ASSERT_EQ(remezDesignFixed(3, 21, same.edges.data(), same.desired.data(), same.deviations.data(), g.data(), 16),
+              REMEZ_OK);
+    ASSERT_EQ(remezDesignFixed(2, 21, lowPass.edges.data(), lowPass.desired.data(), lowPass.deviations.data(), l.data(),
+                               16),
+              REMEZ_OK);
+    EXPECT_NEAR(largestWeightedError(g, same), largestWeightedError(l, lowPass),
+                1e-6 * largestWeightedError(l, lowPass));
+}
