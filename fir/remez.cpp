@@ -196,6 +196,8 @@ struct Design {
     int iteration = 0;
     bool stoppedAtLimit = false;
     int floorCount = 0;
+    double delta = 0.0;  // deviation of the last iteration, and its sign nu at e(1)
+    double nu = 0.0;
     RemezWorkerPool* pool = nullptr;
 };
 
@@ -493,14 +495,42 @@ void agreementTask(void* context, int chunk)
     if (errorsApart(d, first, last, c.tolerance)) c.apart.store(true, std::memory_order_relaxed);
 }
 
-// The grid points the search could not judge. Where a grid point other than an extremal one
-// has the abscissa x(j) of an extremal point (frequencies closer than cos(2 pi f) resolves, as
-// within about 2e-9 of 0 or 0.5), the barycentric form is 0 / 0 and its error no number, which
-// no search takes; the interpolant takes y(j) there. Whether |(y(j) - D(l)) W(l)| stays within
-// 1.0001 delta at each such point, and no error is missing for another reason.
+// The interpolant at an abscissa xf that is none of the x(j), in the first form of Lagrange's
+// formula: l(xf) sum_j lambda(j) y(j) / (2 (xf - x(j))), l(xf) = prod_j 2 (xf - x(j)), with the
+// product and the sum carried as mantissa and exponent. Free of the cancellation that can leave
+// the barycentric form 0 / 0 where the sum of lambda(j) / (xf - x(j)) vanishes in rounding.
+double firstFormResponse(const Design& d, double xf)
+{
+    const double* x = d.w.abscissas;
+    double product = 1.0;
+    int scale = 0;
+    double sum = 0.0;
+    for (int j = 1; j <= d.n; ++j) {
+        product = product * (2.0 * (xf - x[j]));
+        if (!(std::fabs(product) >= 0x1p-512 && std::fabs(product) <= 0x1p512)) {
+            int t = 0;
+            product = std::frexp(product, &t);
+            scale += t;
+        }
+        sum += d.w.lagrange[j] * d.w.ordinates[j] / (2.0 * (xf - x[j]));
+    }
+    int t = 0;
+    const double mantissa = std::frexp(sum, &t);
+    return std::ldexp(product * mantissa, scale + t);
+}
+
+// The grid points the search could not judge, whose error is no number: where a grid point
+// other than an extremal one has the abscissa x(j) of an extremal point (frequencies closer
+// than cos(2 pi f) resolves, as within about 2e-9 of 0 or 0.5) the interpolant takes y(j);
+// elsewhere the barycentric form came to 0 / 0, and the interpolant is the constant y(1) when
+// the ordinates are all one value, or else the first form gives its value. Whether the
+// weighted error at each such point stays within 1.0001 delta.
 bool unjudgedErrorsWithin(const Design& d, double delta)
 {
     const int* e = d.w.extremal;
+    const double* x = d.w.abscissas;
+    const double* y = d.w.ordinates;
+    const bool constant = std::all_of(y + 1, y + d.n + 1, [&](double v) { return v == y[1]; });
     int node = 1;
     for (int l = 1; l <= d.G; ++l) {
         if (node <= d.n && e[node] == l) {
@@ -508,10 +538,10 @@ bool unjudgedErrorsWithin(const Design& d, double delta)
             continue;
         }
         if (!std::isnan(weightedError(d, l, 1))) continue;
-        const double* x = d.w.abscissas;
-        const double* at = std::find(x + 1, x + d.n + 1, d.w.gridCosine[l]);
-        if (at == x + d.n + 1) return false;
-        const double error = (d.w.ordinates[at - x] - d.w.desired[l]) * d.w.weights[l];
+        const double xf = d.w.gridCosine[l];
+        const double* at = std::find(x + 1, x + d.n + 1, xf);
+        const double response = at != x + d.n + 1 ? y[at - x] : constant ? y[1] : firstFormResponse(d, xf);
+        const double error = (response - d.w.desired[l]) * d.w.weights[l];
         if (!(std::fabs(error) <= 1.0001 * delta)) return false;
     }
     return true;
@@ -820,6 +850,8 @@ int remezExchange(Design& d)
         const double delta = equalRipple(d, nu);
         if (delta < deltaPrevious) return REMEZ_NO_CONVERGENCE;
         deltaPrevious = delta;
+        d.delta = delta;
+        d.nu = nu;
 
         // The weighted errors: with worker threads the whole grid now; otherwise the neighbours
         // of the set now and the rest block by block as the search reaches it.
@@ -1041,6 +1073,45 @@ void computeCoefficients(Design& d)
     }
 }
 
+// Whether the coefficients follow the exchange's interpolant at the extremal points: there the
+// weighted error of the cosine series sum alpha(k) T_(k-1)(x(j)) (Clenshaw's recurrence) must lie
+// within delta / 4 of the nu (-1)^(j-1) delta the interpolant takes, give or take 1e-7 of the
+// largest weight times the largest desired amplitude (those of the filter, before an even
+// length's division by cos(pi f)), the rounding the exchange works at. The samples the
+// coefficients come from lose their accuracy where the interpolant is large, as in a wide gap
+// between bands beside an even length's band at 0.5; such coefficients ripple far above delta
+// although the set is final.
+bool coefficientsFollow(const Design& d)
+{
+    const double* alpha = d.w.alpha;
+    const bool even = d.length % 2 == 0;
+    double weight = 0.0;
+    double amplitude = 0.0;
+    for (int j = 1; j <= d.n; ++j) {
+        const int l = d.w.extremal[j];
+        const double gamma = even ? std::cos(PI * d.w.grid[l]) : 1.0;
+        weight = std::max(weight, d.w.weights[l] / gamma);
+        amplitude = std::max(amplitude, std::fabs(d.w.desired[l] * gamma));
+    }
+    const double tolerance = 0.25 * d.delta + 1.0e-7 * weight * amplitude;
+    double sign = d.nu;
+    for (int j = 1; j <= d.n; ++j) {
+        const int l = d.w.extremal[j];
+        const double x = d.w.gridCosine[l];
+        double b1 = 0.0;
+        double b2 = 0.0;
+        for (int k = d.r; k >= 2; --k) {
+            const double b = alpha[k] + 2.0 * x * b1 - b2;
+            b2 = b1;
+            b1 = b;
+        }
+        const double error = (alpha[1] + x * b1 - b2 - d.w.desired[l]) * d.w.weights[l];
+        if (!(std::fabs(error - sign * d.delta) <= tolerance)) return false;
+        sign = -sign;
+    }
+    return true;
+}
+
 // ---- Impulse response and the entry points -----------------------------------------------
 
 // Half of the impulse response from the cosine coefficients; false if any value is not finite.
@@ -1172,7 +1243,8 @@ int design(Storage storage, int bandCount, int length, const double* edges, cons
         lastInfo.stoppedAtLimit = d.stoppedAtLimit;
         if (result == REMEZ_OK) {
             computeCoefficients(d);
-            if (computeHalfResponse(d, coefficientBound(bandCount, desired, deviations))) {
+            if ((d.stoppedAtLimit || coefficientsFollow(d)) &&
+                computeHalfResponse(d, coefficientBound(bandCount, desired, deviations))) {
                 for (int k = 1; k <= d.r; ++k) {
                     coefficients[k - 1] = d.w.half[k];
                     coefficients[length - k] = d.w.half[k];
