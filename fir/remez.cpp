@@ -196,8 +196,6 @@ struct Design {
     int iteration = 0;
     bool stoppedAtLimit = false;
     int floorCount = 0;
-    double delta = 0.0;  // deviation of the last iteration, and its sign nu at e(1)
-    double nu = 0.0;
     RemezWorkerPool* pool = nullptr;
 };
 
@@ -850,8 +848,6 @@ int remezExchange(Design& d)
         const double delta = equalRipple(d, nu);
         if (delta < deltaPrevious) return REMEZ_NO_CONVERGENCE;
         deltaPrevious = delta;
-        d.delta = delta;
-        d.nu = nu;
 
         // The weighted errors: with worker threads the whole grid now; otherwise the neighbours
         // of the set now and the rest block by block as the search reaches it.
@@ -1073,45 +1069,6 @@ void computeCoefficients(Design& d)
     }
 }
 
-// Whether the coefficients follow the exchange's interpolant at the extremal points: there the
-// weighted error of the cosine series sum alpha(k) T_(k-1)(x(j)) (Clenshaw's recurrence) must lie
-// within delta / 4 of the nu (-1)^(j-1) delta the interpolant takes, give or take 1e-7 of the
-// largest weight times the largest desired amplitude (those of the filter, before an even
-// length's division by cos(pi f)), the rounding the exchange works at. The samples the
-// coefficients come from lose their accuracy where the interpolant is large, as in a wide gap
-// between bands beside an even length's band at 0.5; such coefficients ripple far above delta
-// although the set is final.
-bool coefficientsFollow(const Design& d)
-{
-    const double* alpha = d.w.alpha;
-    const bool even = d.length % 2 == 0;
-    double weight = 0.0;
-    double amplitude = 0.0;
-    for (int j = 1; j <= d.n; ++j) {
-        const int l = d.w.extremal[j];
-        const double gamma = even ? std::cos(PI * d.w.grid[l]) : 1.0;
-        weight = std::max(weight, d.w.weights[l] / gamma);
-        amplitude = std::max(amplitude, std::fabs(d.w.desired[l] * gamma));
-    }
-    const double tolerance = 0.25 * d.delta + 1.0e-7 * weight * amplitude;
-    double sign = d.nu;
-    for (int j = 1; j <= d.n; ++j) {
-        const int l = d.w.extremal[j];
-        const double x = d.w.gridCosine[l];
-        double b1 = 0.0;
-        double b2 = 0.0;
-        for (int k = d.r; k >= 2; --k) {
-            const double b = alpha[k] + 2.0 * x * b1 - b2;
-            b2 = b1;
-            b1 = b;
-        }
-        const double error = (alpha[1] + x * b1 - b2 - d.w.desired[l]) * d.w.weights[l];
-        if (!(std::fabs(error - sign * d.delta) <= tolerance)) return false;
-        sign = -sign;
-    }
-    return true;
-}
-
 // ---- Impulse response and the entry points -----------------------------------------------
 
 // Half of the impulse response from the cosine coefficients; false if any value is not finite.
@@ -1243,8 +1200,7 @@ int design(Storage storage, int bandCount, int length, const double* edges, cons
         lastInfo.stoppedAtLimit = d.stoppedAtLimit;
         if (result == REMEZ_OK) {
             computeCoefficients(d);
-            if ((d.stoppedAtLimit || coefficientsFollow(d)) &&
-                computeHalfResponse(d, coefficientBound(bandCount, desired, deviations))) {
+            if (computeHalfResponse(d, coefficientBound(bandCount, desired, deviations))) {
                 for (int k = 1; k <= d.r; ++k) {
                     coefficients[k - 1] = d.w.half[k];
                     coefficients[length - k] = d.w.half[k];

@@ -31,8 +31,7 @@
 // too: the best approximation on the final set must alternate there within 1e-6 delta of
 // +-delta and stay within 1.0001 delta on the grid (bands that nearly touch, with weights far
 // apart, can end the exchange on such a set, with coefficients whose weighted error is many
-// times the least possible), and the coefficients must follow it at the extremal points within
-// delta / 4 (samples taken in a wide gap between bands can lose their accuracy).
+// times the least possible).
 //
 // Every loop of a design ends: the exchange stops after 25 iterations, each search and walk
 // runs between grid indices that bound it, and the grid is built within its storage.

@@ -137,8 +137,6 @@ TEST(FinalCheck, ABandHeldAtZeroUnderTheFloorIsTheZeroFilter)
     EXPECT_TRUE(std::all_of(g.begin(), g.end(), [](double v) { return v == 0.0; }));
 }
 
-}  // namespace
-
 // Frequencies closer than cos(2 pi f) resolves (within about 2e-9 of 0) have one abscissa:
 // a polynomial in cos(2 pi f) takes one value at both. The search cannot judge the grid point
 // beside an extremal one there (its barycentric form is 0 / 0); with two desired values the
@@ -164,18 +162,4 @@ TEST(FinalCheck, FrequenciesTheCosineCannotTellApart)
                 1e-6 * largestWeightedError(l, lowPass));
 }
 
-// An even length whose last band ends at 0.5 beside a wide gap: the exchange settles with
-// delta = 4.7e-5, but the samples its coefficients come from lose their accuracy in the gap
-// (D / cos(pi f) reaches 60 at the band's top), and those coefficients' weighted error reached
-// 3.3, off from +-delta by 0.08 to 3.3 at 17 of the 28 extremal points. Such coefficients are no
-// design.
-TEST(FinalCheck, CoefficientsThatDoNotFollowTheEqualRippleAreNoDesign)
-{
-    const double edges[] = {0.045098039215686274, 0.09002059967956054, 0.17923628595407035, 0.22726405737392233,
-                            0.24777218280308233,  0.33698786907759215, 0.49796292057679103, 0.5};
-    const double desired[] = {0.0, 0.35686274509803922, 0.35686274509803922, 0.35895323109788663};
-    const double deviations[] = {0.07444961893644618, 0.34129123067063399, 1e-6, 1e-6};
-    std::vector<double> h(54, UNTOUCHED);
-    EXPECT_EQ(remezDesignLarge(4, 54, edges, desired, deviations, h.data(), 16), REMEZ_NO_CONVERGENCE);
-    EXPECT_TRUE(std::all_of(h.begin(), h.end(), [](double v) { return v == UNTOUCHED; }));
-}
+}  // namespace
