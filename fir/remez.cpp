@@ -417,6 +417,52 @@ double exactProduct(const double* x, int k, int n, int m, int* exponent)
     return product;
 }
 
+// exactProduct for the EXACT_LANES rows k0, k0 + 1, ... at once, each row with its own product
+// and the operations of exactProduct in the same order (its own factor j = k is 1.0, which
+// leaves the product unchanged bit for bit): independent products that the processor can
+// overlap.
+constexpr int EXACT_LANES = 4;
+
+void exactProducts(const double* x, int k0, int n, int m, double* mantissa, int* exponent)
+{
+    double product[EXACT_LANES];
+    int scale[EXACT_LANES];
+    for (int i = 0; i < EXACT_LANES; ++i) {
+        product[i] = 1.0;
+        scale[i] = 0;
+    }
+    for (int p = 1; p <= m; ++p) {
+        for (int j = p; j <= n; j += m) {
+            const double xj = x[j];
+            for (int i = 0; i < EXACT_LANES; ++i) {
+                const double factor = k0 + i == j ? 1.0 : 2.0 * (x[k0 + i] - xj);
+                product[i] = product[i] * factor;
+                if (!(std::fabs(product[i]) >= 0x1p-512 && std::fabs(product[i]) <= 0x1p512)) {
+                    int t = 0;
+                    product[i] = std::frexp(product[i], &t);
+                    scale[i] += t;
+                }
+            }
+        }
+    }
+    for (int i = 0; i < EXACT_LANES; ++i) {
+        int t = 0;
+        mantissa[i] = std::frexp(product[i], &t);
+        exponent[i] = scale[i] + t;
+    }
+}
+
+// The weight of row k from its product: 1 / mantissa into bestLambda (infinite for coincident
+// abscissas) and the exponent beside it; differ is set when 1 / P is not the iteration's
+// lambda(k) bit for bit (a floor, or a plain product that left the normal doubles).
+void storeExactWeight(Design& d, int k, double mantissa, int exponent, bool* differ)
+{
+    const double product = std::ldexp(mantissa, exponent);
+    if (!(std::isnormal(product) && 1.0 / product == d.w.lagrange[k])) *differ = true;
+    d.w.bestLambda[k] = 1.0 / mantissa;
+    d.w.bestExponent[k] = exponent;
+}
+
 struct ExactWeightsChunk {
     Design* design;
     std::atomic<bool> differ{false};
@@ -424,18 +470,20 @@ struct ExactWeightsChunk {
 
 constexpr int EXACT_ROWS_PER_CHUNK = 32;
 
-// Rows of exactProduct: the mantissa's reciprocal into bestLambda, the exponent beside it,
-// and whether the weight 1 / P differs from the iteration's lambda(k) in any bit (a floor, or
-// a plain product that left the normal doubles).
+// Rows firstRow .. endRow - 1 of exactProduct, into bestLambda and bestExponent.
 void exactWeightRows(Design& d, int firstRow, int endRow, bool* differ)
 {
-    for (int k = firstRow; k < endRow; ++k) {
+    int k = firstRow;
+    for (; k + EXACT_LANES <= endRow; k += EXACT_LANES) {
+        double mantissa[EXACT_LANES];
+        int exponent[EXACT_LANES];
+        exactProducts(d.w.abscissas, k, d.n, d.m, mantissa, exponent);
+        for (int i = 0; i < EXACT_LANES; ++i) storeExactWeight(d, k + i, mantissa[i], exponent[i], differ);
+    }
+    for (; k < endRow; ++k) {
         int exponent = 0;
         const double mantissa = exactProduct(d.w.abscissas, k, d.n, d.m, &exponent);
-        const double product = std::ldexp(mantissa, exponent);
-        if (!(std::isnormal(product) && 1.0 / product == d.w.lagrange[k])) *differ = true;
-        d.w.bestLambda[k] = 1.0 / mantissa;  // infinite for coincident abscissas
-        d.w.bestExponent[k] = exponent;
+        storeExactWeight(d, k, mantissa, exponent, differ);
     }
 }
 
