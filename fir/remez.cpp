@@ -606,9 +606,8 @@ bool unjudgedErrorsWithin(const Design& d, double delta)
 // function, delta is not the set's level, and the coefficients sampled from it ripple far from
 // it. So the weights are formed again without the floor; where every one is the iteration's,
 // bit for bit, the search's finding stands, for the points it could judge (unjudgedErrorsWithin
-// for the others). Otherwise the set's best approximation is formed
-// with them, delta* and y*(j) = D(e(j)) + nu* (-1)^(j-1) delta* / W(e(j)), and the set holds
-// only when
+// for the others). Otherwise the set's best approximation is formed with them, delta* and
+// y*(j) = D(e(j)) + nu* (-1)^(j-1) delta* / W(e(j)), and the set holds only when
 //   - its extremal values are those of the iteration: nu* = nu, |delta* - delta| <= 1e-6 delta;
 //   - at every other grid point its weighted error is within 1e-6 delta of the iteration's
 //     E(l), the response whose samples give the coefficients; with the search's finding no
@@ -621,9 +620,9 @@ bool finalSetAlternates(Design& d, double delta, double nu)
     const int rows = (n + EXACT_ROWS_PER_CHUNK - 1) / EXACT_ROWS_PER_CHUNK;
     bool differ = false;
     if (d.pool) {
-        ExactWeightsChunk c{&d};
-        d.pool->run(&exactWeightsTask, &c, rows);
-        differ = c.differ.load();
+        ExactWeightsChunk weights{&d};
+        d.pool->run(&exactWeightsTask, &weights, rows);
+        differ = weights.differ.load();
     } else {
         exactWeightRows(d, 1, n + 1, &differ);
     }
@@ -677,10 +676,10 @@ bool finalSetAlternates(Design& d, double delta, double nu)
 
     if (d.pool) {
         // (The pool has computed every E(l) of this iteration: the workers only read them.)
-        AgreementChunk c{&d, tolerance};
+        AgreementChunk agreement{&d, tolerance};
         const int chunks = (blockCount(d) + BLOCKS_PER_CHUNK - 1) / BLOCKS_PER_CHUNK;
-        d.pool->run(&agreementTask, &c, chunks);
-        return !c.apart.load();
+        d.pool->run(&agreementTask, &agreement, chunks);
+        return !agreement.apart.load();
     }
     return !errorsApart(d, 1, d.G, tolerance);
 }
