@@ -32,9 +32,11 @@
 // grid is bounded by their size; a grid left without points (an even length whose only point
 // lies at 0.5) is not designed; arccos in the change of variable is taken at +-1 when rounding
 // puts its argument just outside; the walk that samples the final response cannot run past its
-// stop value; and coefficients that are not finite, or larger than ten times the largest
-// desired amplitude plus the largest deviation (no design's coefficients are), are reported as
-// REMEZ_NO_CONVERGENCE instead of being written.
+// stop value; a final extremal set whose interpolant is not the best approximation on it (the
+// floor of the barycentric weights ruled it: finalSetAlternates) is REMEZ_NO_CONVERGENCE; and
+// coefficients that are not finite, or larger than ten times the largest desired amplitude plus
+// the largest deviation (no design's coefficients are), are reported as REMEZ_NO_CONVERGENCE
+// instead of being written.
 
 #include "fir/remez.h"
 
@@ -112,6 +114,9 @@ struct RemezWorkspace {
     double* cosineTable = nullptr;   // cos(2 pi m / (2r - 1)), m = 0 .. 2r - 2
     double* sampleCosine = nullptr;  // abscissas of the samples to interpolate (sampleResponse)
     int* sampleIndex = nullptr;      // which sample each of them is
+    double* bestLambda = nullptr;    // lambda(1..n) formed again by the final check, scaled
+    int* bestExponent = nullptr;     // binary exponents of their products
+    double* bestOrdinate = nullptr;  // y(1..n) of the set's best approximation
 };
 
 // Lays the arrays out from base (or only measures when base is null); returns the bytes used.
@@ -147,6 +152,9 @@ std::size_t layOut(const Sizes& s, unsigned char* base, RemezWorkspace* ws)
     take(w.cosineTable, 2 * static_cast<std::size_t>(s.r));
     take(w.sampleCosine, rSlots + REMEZ_BLOCK);
     take(w.sampleIndex, rSlots);
+    take(w.bestLambda, nSlots);
+    take(w.bestExponent, nSlots);
+    take(w.bestOrdinate, nSlots);
     return offset;
 }
 
@@ -383,6 +391,304 @@ void computeLagrange(Design& d)
     }
 }
 
+// ---- The final check ----------------------------------------------------------------------
+
+// The product P = prod_{j != k} 2 (x(k) - x(j)) of lagrangeCoefficient, 1 <= k <= n, with its
+// factors in the same order but without the floor, carried as mantissa * 2^exponent so that
+// no partial product can overflow or underflow: the running product is brought back to
+// 0.5 <= |p| < 1 whenever it leaves 2^-512 ... 2^512. Scaling by a power of two is exact, so
+// while the plain product stays among the normal doubles every step rounds as it does there.
+// Returns the mantissa (0.5 <= |mantissa| < 1, or 0 when two abscissas coincide) and writes
+// the exponent.
+double exactProduct(const double* x, int k, int n, int m, int* exponent)
+{
+    const double xk = x[k];
+    double product = 1.0;
+    int scale = 0;
+    for (int i = 1; i <= m; ++i) {
+        for (int j = i; j <= n; j += m) {
+            if (j == k) continue;
+            product = product * (2.0 * (xk - x[j]));
+            if (!(std::fabs(product) >= 0x1p-512 && std::fabs(product) <= 0x1p512)) {
+                int t = 0;
+                product = std::frexp(product, &t);
+                scale += t;
+            }
+        }
+    }
+    int t = 0;
+    product = std::frexp(product, &t);
+    *exponent = scale + t;
+    return product;
+}
+
+// exactProduct for the EXACT_LANES rows k0, k0 + 1, ... at once, each row with its own product
+// and the operations of exactProduct in the same order (its own factor j = k is 1.0, which
+// leaves the product unchanged bit for bit): independent products that the processor can
+// overlap.
+constexpr int EXACT_LANES = 4;
+
+void exactProducts(const double* x, int k0, int n, int m, double* mantissa, int* exponent)
+{
+    double product[EXACT_LANES];
+    int scale[EXACT_LANES];
+    for (int i = 0; i < EXACT_LANES; ++i) {
+        product[i] = 1.0;
+        scale[i] = 0;
+    }
+    for (int p = 1; p <= m; ++p) {
+        for (int j = p; j <= n; j += m) {
+            const double xj = x[j];
+            for (int i = 0; i < EXACT_LANES; ++i) {
+                const double factor = k0 + i == j ? 1.0 : 2.0 * (x[k0 + i] - xj);
+                product[i] = product[i] * factor;
+                if (!(std::fabs(product[i]) >= 0x1p-512 && std::fabs(product[i]) <= 0x1p512)) {
+                    int t = 0;
+                    product[i] = std::frexp(product[i], &t);
+                    scale[i] += t;
+                }
+            }
+        }
+    }
+    for (int i = 0; i < EXACT_LANES; ++i) {
+        int t = 0;
+        mantissa[i] = std::frexp(product[i], &t);
+        exponent[i] = scale[i] + t;
+    }
+}
+
+// The weight of row k from its product: 1 / mantissa into bestLambda (infinite for coincident
+// abscissas) and the exponent beside it; differ is set when 1 / P is not the iteration's
+// lambda(k) bit for bit (a floor, or a plain product that left the normal doubles).
+void storeExactWeight(Design& d, int k, double mantissa, int exponent, bool* differ)
+{
+    const double product = std::ldexp(mantissa, exponent);
+    if (!(std::isnormal(product) && 1.0 / product == d.w.lagrange[k])) *differ = true;
+    d.w.bestLambda[k] = 1.0 / mantissa;
+    d.w.bestExponent[k] = exponent;
+}
+
+struct ExactWeightsChunk {
+    Design* design;
+    std::atomic<bool> differ{false};
+};
+
+constexpr int EXACT_ROWS_PER_CHUNK = 32;
+
+// Rows firstRow .. endRow - 1 of exactProduct, into bestLambda and bestExponent.
+void exactWeightRows(Design& d, int firstRow, int endRow, bool* differ)
+{
+    int k = firstRow;
+    for (; k + EXACT_LANES <= endRow; k += EXACT_LANES) {
+        double mantissa[EXACT_LANES];
+        int exponent[EXACT_LANES];
+        exactProducts(d.w.abscissas, k, d.n, d.m, mantissa, exponent);
+        for (int i = 0; i < EXACT_LANES; ++i) storeExactWeight(d, k + i, mantissa[i], exponent[i], differ);
+    }
+    for (; k < endRow; ++k) {
+        int exponent = 0;
+        const double mantissa = exactProduct(d.w.abscissas, k, d.n, d.m, &exponent);
+        storeExactWeight(d, k, mantissa, exponent, differ);
+    }
+}
+
+void exactWeightsTask(void* context, int chunk)
+{
+    ExactWeightsChunk& c = *static_cast<ExactWeightsChunk*>(context);
+    const int first = 1 + chunk * EXACT_ROWS_PER_CHUNK;
+    bool differ = false;
+    exactWeightRows(*c.design, first, std::min(c.design->n + 1, first + EXACT_ROWS_PER_CHUNK), &differ);
+    if (differ) c.differ.store(true, std::memory_order_relaxed);
+}
+
+struct AgreementChunk {
+    const Design* design;
+    double tolerance;
+    std::atomic<bool> apart{false};
+};
+
+// Grid points l = first .. last, extremal points left out: whether the weighted error E*(l) of
+// the set's best approximation (bestLambda, bestOrdinate) lies more than `tolerance` from
+// the iteration's E(l), or either is not a number.
+bool errorsApart(const Design& d, int first, int last, double tolerance)
+{
+    const int* e = d.w.extremal;
+    const int* node = std::lower_bound(e + 1, e + d.n + 1, first);
+    double response[REMEZ_BLOCK];
+    for (int block = first; block <= last; block += REMEZ_BLOCK) {
+        const int end = std::min(last, block + REMEZ_BLOCK - 1);
+        if (end - block + 1 == REMEZ_BLOCK) {
+            interpolatedResponseBlock(d.w.gridCosine + block, d.w.abscissas, d.w.bestLambda, d.w.bestOrdinate, d.n,
+                                      response);
+        } else {
+            for (int l = block; l <= end; ++l)
+                response[l - block] =
+                    interpolatedResponse(d.w.gridCosine[l], d.w.abscissas, d.w.bestLambda, d.w.bestOrdinate, d.n);
+        }
+        for (int l = block; l <= end; ++l) {
+            if (node != e + d.n + 1 && *node == l) {
+                ++node;
+                continue;
+            }
+            const double best = (response[l - block] - d.w.desired[l]) * d.w.weights[l];
+            if (!(std::fabs(best - weightedError(d, l, 1)) <= tolerance)) return true;
+        }
+    }
+    return false;
+}
+
+void agreementTask(void* context, int chunk)
+{
+    AgreementChunk& c = *static_cast<AgreementChunk*>(context);
+    const Design& d = *c.design;
+    const int first = 1 + chunk * BLOCKS_PER_CHUNK * REMEZ_BLOCK;
+    const int last = std::min(d.G, first + BLOCKS_PER_CHUNK * REMEZ_BLOCK - 1);
+    if (errorsApart(d, first, last, c.tolerance)) c.apart.store(true, std::memory_order_relaxed);
+}
+
+// The interpolant at an abscissa xf that is none of the x(j), in the first form of Lagrange's
+// formula: l(xf) sum_j lambda(j) y(j) / (2 (xf - x(j))), l(xf) = prod_j 2 (xf - x(j)), with the
+// product and the sum carried as mantissa and exponent. Free of the cancellation that can leave
+// the barycentric form 0 / 0 where the sum of lambda(j) / (xf - x(j)) vanishes in rounding.
+double firstFormResponse(const Design& d, double xf)
+{
+    const double* x = d.w.abscissas;
+    double product = 1.0;
+    int scale = 0;
+    double sum = 0.0;
+    for (int j = 1; j <= d.n; ++j) {
+        product = product * (2.0 * (xf - x[j]));
+        if (!(std::fabs(product) >= 0x1p-512 && std::fabs(product) <= 0x1p512)) {
+            int t = 0;
+            product = std::frexp(product, &t);
+            scale += t;
+        }
+        sum += d.w.lagrange[j] * d.w.ordinates[j] / (2.0 * (xf - x[j]));
+    }
+    int t = 0;
+    const double mantissa = std::frexp(sum, &t);
+    return std::ldexp(product * mantissa, scale + t);
+}
+
+// The grid points the search could not judge, whose error is no number: where a grid point
+// other than an extremal one has the abscissa x(j) of an extremal point (frequencies closer
+// than cos(2 pi f) resolves, as within about 2e-9 of 0 or 0.5) the interpolant takes y(j);
+// elsewhere the barycentric form came to 0 / 0, and the interpolant is the constant y(1) when
+// the ordinates are all one value, or else the first form gives its value. Whether the
+// weighted error at each such point stays within 1.0001 delta.
+bool unjudgedErrorsWithin(const Design& d, double delta)
+{
+    const int* e = d.w.extremal;
+    const double* x = d.w.abscissas;
+    const double* y = d.w.ordinates;
+    const bool constant = std::all_of(y + 1, y + d.n + 1, [&](double v) { return v == y[1]; });
+    int node = 1;
+    for (int l = 1; l <= d.G; ++l) {
+        if (node <= d.n && e[node] == l) {
+            ++node;
+            continue;
+        }
+        if (!std::isnan(weightedError(d, l, 1))) continue;
+        const double xf = d.w.gridCosine[l];
+        const double* at = std::find(x + 1, x + d.n + 1, xf);
+        const double response = at != x + d.n + 1 ? y[at - x] : constant ? y[1] : firstFormResponse(d, xf);
+        const double error = (response - d.w.desired[l]) * d.w.weights[l];
+        if (!(std::fabs(error) <= 1.0001 * delta)) return false;
+    }
+    return true;
+}
+
+// Whether the set the search left unchanged carries an equal ripple: the exchange's final
+// check, with delta and nu those of the iteration.
+//
+// The search has looked at every grid point but the extremal ones under the interpolant of this
+// iteration, in both signs, and found no weighted error above delta (1.00001 delta beyond the
+// ends of the set): that interpolant alternates with equal magnitude over the set. It is the
+// best approximation on the set, a cosine polynomial of r terms, only when its barycentric
+// weights are those of the abscissas. The floor of 1.0E-5 on nearly coincident abscissas (bands
+// that almost touch, or a band of one frequency next to another, with weights far apart), or
+// a product that left the normal doubles, changes them; the interpolant is then a rational
+// function, delta is not the set's level, and the coefficients sampled from it ripple far from
+// it. So the weights are formed again without the floor; where every one is the iteration's,
+// bit for bit, the search's finding stands, for the points it could judge (unjudgedErrorsWithin
+// for the others). Otherwise the set's best approximation is formed with them, delta* and
+// y*(j) = D(e(j)) + nu* (-1)^(j-1) delta* / W(e(j)), and the set holds only when
+//   - its extremal values are those of the iteration: nu* = nu, |delta* - delta| <= 1e-6 delta;
+//   - at every other grid point its weighted error is within 1e-6 delta of the iteration's
+//     E(l), the response whose samples give the coefficients; with the search's finding no
+//     grid point then lies above (1.00001 + 1e-6) delta, within 1.0001 delta.
+// Every value is computed point by point and the verdict is an "and" over them, whatever the
+// number of threads.
+bool finalSetAlternates(Design& d, double delta, double nu)
+{
+    const int n = d.n;
+    const int rows = (n + EXACT_ROWS_PER_CHUNK - 1) / EXACT_ROWS_PER_CHUNK;
+    bool differ = false;
+    if (d.pool) {
+        ExactWeightsChunk weights{&d};
+        d.pool->run(&exactWeightsTask, &weights, rows);
+        differ = weights.differ.load();
+    } else {
+        exactWeightRows(d, 1, n + 1, &differ);
+    }
+    if (!differ) return unjudgedErrorsWithin(d, delta);
+
+    // Two coincident abscissas (a product of 0, an infinite lambda*) can carry no alternation
+    // but that of delta = 0.
+    double* lambda = d.w.bestLambda;
+    const int* exponent = d.w.bestExponent;
+    const bool coincident = !std::all_of(lambda + 1, lambda + n + 1, [](double v) { return std::isfinite(v); });
+
+    // Ordinates of one value c (delta = 0 on one desired value, most often 0): the interpolant is
+    // the constant c whatever the weights, a cosine polynomial; its weighted error is checked
+    // at every grid point.
+    const int* e = d.w.extremal;
+    const double* D = d.w.desired;
+    const double* W = d.w.weights;
+    const double c = d.w.ordinates[1];
+    if (std::all_of(d.w.ordinates + 1, d.w.ordinates + n + 1, [c](double y) { return y == c; })) {
+        if (coincident && delta != 0.0) return false;
+        for (int l = 1; l <= d.G; ++l)
+            if (!(std::fabs((c - D[l]) * W[l]) <= 1.0001 * delta)) return false;
+        return true;
+    }
+    if (coincident) return false;
+
+    // lambda*(k) = 2^-exponent(k) / mantissa(k), all scaled by 2^(smallest exponent), so that
+    // the largest is below 2 in magnitude; the sums below and the interpolant do not change
+    // under a common factor.
+    const int smallest = *std::min_element(exponent + 1, exponent + n + 1);
+    for (int k = 1; k <= n; ++k) lambda[k] = std::ldexp(lambda[k], smallest - exponent[k]);
+
+    double numerator = 0.0;
+    double denominator = 0.0;
+    double sign = 1.0;
+    for (int j = 1; j <= n; ++j) {
+        numerator += lambda[j] * D[e[j]];
+        denominator += sign * lambda[j] / W[e[j]];
+        sign = -sign;
+    }
+    const double quotient = numerator / denominator;
+    const double nuBest = quotient > 0.0 ? -1.0 : 1.0;
+    const double deltaBest = -nuBest * quotient;
+    const double tolerance = 1.0e-6 * delta;
+    if (nuBest != nu || !(std::fabs(deltaBest - delta) <= tolerance)) return false;
+    sign = nuBest;
+    for (int j = 1; j <= n; ++j) {
+        d.w.bestOrdinate[j] = D[e[j]] + sign * deltaBest / W[e[j]];
+        sign = -sign;
+    }
+
+    if (d.pool) {
+        // (The pool has computed every E(l) of this iteration: the workers only read them.)
+        AgreementChunk agreement{&d, tolerance};
+        const int chunks = (blockCount(d) + BLOCKS_PER_CHUNK - 1) / BLOCKS_PER_CHUNK;
+        d.pool->run(&agreementTask, &agreement, chunks);
+        return !agreement.apart.load();
+    }
+    return !errorsApart(d, 1, d.G, tolerance);
+}
+
 // ---- The exchange ------------------------------------------------------------------------
 
 // The equal ripple through the extremal set: the deviation delta = sum lambda(j) D(e(j)) /
@@ -561,8 +867,9 @@ takeAboveLast:  // take the candidate above the last point: shift the set down a
 }
 
 // Runs the exchange iterations on the set in e(1..n). Returns REMEZ_OK when the set is final
-// (no change in an iteration, or 25 iterations done) and REMEZ_NO_CONVERGENCE when the
-// deviation of an iteration falls below that of the one before.
+// (no change in an iteration) and carries an equal ripple (finalSetAlternates), or when 25
+// iterations are done; REMEZ_NO_CONVERGENCE when the deviation of an iteration falls below
+// that of the one before, or when the final set fails that check.
 int remezExchange(Design& d)
 {
     const int n = d.n;
@@ -603,7 +910,8 @@ int remezExchange(Design& d)
             computeNeighbourErrors(d);
         }
 
-        if (searchExtrema(d, delta, nu) == SearchOutcome::Final) return REMEZ_OK;
+        if (searchExtrema(d, delta, nu) == SearchOutcome::Final)
+            return finalSetAlternates(d, delta, nu) ? REMEZ_OK : REMEZ_NO_CONVERGENCE;
     }
 }
 

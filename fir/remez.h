@@ -27,6 +27,11 @@
 // REMEZ_NO_MEMORY when working storage cannot be had: the large variant's allocation failed, or
 // the fixed variant was asked for 50 to 8190 coefficients. On any result but REMEZ_OK the
 // coefficients are untouched.
+// An exchange that ends on an extremal set without an equal ripple delta is REMEZ_NO_CONVERGENCE
+// too: the best approximation on the final set must alternate there within 1e-6 delta of
+// +-delta and stay within 1.0001 delta on the grid (bands that nearly touch, with weights far
+// apart, can end the exchange on such a set, with coefficients whose weighted error is many
+// times the least possible).
 //
 // Every loop of a design ends: the exchange stops after 25 iterations, each search and walk
 // runs between grid indices that bound it, and the grid is built within its storage.

@@ -84,4 +84,40 @@ TEST(WorkerThreads, AFailedDesignOnThreadsLeavesTheArrayAndTheNextDesignIsWhole)
     EXPECT_TRUE(sameBits(one, many));
 }
 
+// The exchange's final check, on the workers where a pool runs: the barycentric weights formed
+// again row by row, and the grid compared point by point, give one verdict on every thread count.
+// Bands 4.5e-10 apart (the check refuses the set), three narrow bands whose products fall below
+// the floor (the check compares the grid), and a band held at 0 under the floor (the zero filter).
+TEST(WorkerThreads, TheFinalCheckGivesOneVerdictOnEveryThreadCount)
+{
+    struct Case {
+        Request request;
+        int code;
+    };
+    const Case cases[] = {
+        {{"near touching 801", 801, 16, {0.0, 0.352273038, 0.352273038 + 4.5e-10, 0.5}, {1.168, 1.0}, {1.54e-6, 1e-6}},
+         REMEZ_NO_CONVERGENCE},
+        {{"narrow bands 1247",
+          1247,
+          16,
+          {0.0, 0.026524797462352423, 0.10262799105114068, 0.11319677916359783, 0.32790572073639396, 0.5},
+          {0.5, 0.5, 1.0},
+          {0.08761791052113041, 0.072412266467398304, 0.002605423850679398}},
+         REMEZ_NO_CONVERGENCE},
+        {{"stop band alone 999", 999, 64, {0.4, 0.5}, {0.0}, {0.01}}, REMEZ_OK},
+    };
+    for (const Case& c : cases) {
+        for (int threads : {1, 4, 5, 8}) {
+            std::vector<double> h;
+            const RemezResult result = designOn(threads, c.request, h);
+            EXPECT_EQ(result.code, c.code) << c.request.name << " on " << threads;
+            if (threads > 1) {
+                EXPECT_GT(result.threads, 1) << c.request.name;
+            }
+            const double written = c.code == REMEZ_OK ? 0.0 : UNTOUCHED;
+            EXPECT_TRUE(std::all_of(h.begin(), h.end(), [&](double v) { return v == written; })) << c.request.name;
+        }
+    }
+}
+
 }  // namespace

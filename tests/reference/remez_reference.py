@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reference coefficients of equiripple FIR designs, computed with scipy.signal.remez.
 
-Writes remez_cases.txt beside this script. Run with a python3 that has scipy, e.g.
+Writes remez_cases.txt and remez_equiripple_cases.txt beside this script. Run with a python3
+that has scipy, e.g.
     /usr/bin/python3 tests/reference/remez_reference.py
 
 Every design is a multiband 'bandpass' design at fs = 1.0 with the band edges, the desired
@@ -13,11 +14,20 @@ Format of the data file, one design per line, fields separated by single spaces:
     name length density bandCount edges[2 * bandCount] desired[bandCount]
     deviations[bandCount] coefficients[length]
 Lines starting with '#' are comments. Numbers carry 17 significant digits.
+
+remez_equiripple_cases.txt holds, for the designs of EQUIRIPPLE_CASES, the largest weighted
+error of scipy's design instead of its coefficients: the amplitude
+A(f) = sum_k h(k) cos(2 pi f (k - (length - 1) / 2)) is sampled at 32 * length + 1 points
+spread evenly over each band, edges included (a band of one frequency at that frequency), and
+|A(f) - desired| is weighted as above. One design per line:
+    name length density bandCount edges[2 * bandCount] desired[bandCount]
+    deviations[bandCount] largestWeightedError
 """
 
 import os
 import sys
 
+import numpy as np
 import scipy
 from scipy.signal import remez
 
@@ -71,6 +81,27 @@ CASES = [
     ("stopband_to_half_301", 301, 16, [0.0, 0.05, 0.08, 0.5], [1.0, 0.0], [0.05, 0.0001]),
 ]
 
+# Designs whose bands nearly touch (or a band of one frequency next to another) with weights far
+# apart, and ordinary designs beside them: name, length, density, edges, desired, deviations.
+EQUIRIPPLE_CASES = [
+    # pass band 0 .. 0.352273038 at 1.168, stop band 4.5e-10 above it at 1, deviations 1.54e-6 and 1e-6
+    ("near_touching_41_d64", 41, 64, [0.0, 0.352273038, 0.352273038 + 4.5e-10, 0.5], [1.168, 1.0],
+     [1.54e-6, 1e-6]),
+    ("near_touching_801", 801, 16, [0.0, 0.352273038, 0.352273038 + 4.5e-10, 0.5], [1.168, 1.0],
+     [1.54e-6, 1e-6]),
+    # a band of one frequency 1e-10 above the first band
+    ("point_band_4_taps", 4, 16, [0.0, 0.05, 0.05 + 1e-10, 0.05 + 1e-10, 0.24, 0.37, 0.38, 0.45],
+     [0.0, 1.0, 0.5, 0.5], [1e-4, 1e-4, 1e-3, 1e-6]),
+    # the same bands apart
+    ("transition_41_d64", 41, 64, [0.0, 0.352273038, 0.37, 0.5], [1.168, 1.0], [1.54e-6, 1e-6]),
+    ("gap_of_1e-5_41_d64", 41, 64, [0.0, 0.352273038, 0.352283038, 0.5], [1.168, 1.0], [1.54e-6, 1e-6]),
+    ("point_band_apart_4_taps", 4, 16, [0.0, 0.05, 0.1, 0.1, 0.24, 0.37, 0.38, 0.45], [0.0, 1.0, 0.5, 0.5],
+     [1e-4, 1e-4, 1e-3, 1e-6]),
+    ("multiband_point_band_45", 45, 16, [0.0, 0.05, 0.1, 0.15, 0.22, 0.22, 0.3, 0.4, 0.45, 0.5],
+     [1.0, 0.0, 0.5, 0.0, 1.0], [0.02, 0.005, 0.05, 0.005, 0.02]),
+    ("lowpass_32", 32, 16, [0.0, 0.2, 0.25, 0.5], [1.0, 0.0], [0.01, 0.001]),
+]
+
 
 def weights(deviations):
     w = [1.0 / d for d in deviations]
@@ -112,6 +143,21 @@ def scipy_edges(length, density, edges):
     return list(edges[:-1]) + [kept]
 
 
+def largest_weighted_error(h, edges, desired, deviations):
+    """max over the bands of |A(f) - desired| * weight, A sampled as the module text says."""
+    w = weights(deviations)
+    length = len(h)
+    centre = np.arange(length) - (length - 1) / 2.0
+    largest = 0.0
+    for b in range(len(desired)):
+        low, high = edges[2 * b], edges[2 * b + 1]
+        count = 1 if low == high else 32 * length + 1
+        f = np.array([low + (high - low) * i / max(count - 1, 1) for i in range(count)])
+        a = np.cos(2.0 * np.pi * np.outer(f, centre)) @ h
+        largest = max(largest, float(np.max(np.abs(a - desired[b]))) * w[b])
+    return largest
+
+
 def main():
     out_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "remez_cases.txt")
     lines = [
@@ -130,6 +176,24 @@ def main():
     with open(out_path, "w") as f:
         f.write("\n".join(lines) + "\n")
     print("wrote %d designs to %s" % (len(CASES), out_path), file=sys.stderr)
+
+    out_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "remez_equiripple_cases.txt")
+    lines = [
+        "# Written by remez_reference.py with scipy %s; do not edit by hand." % scipy.__version__,
+        "# name length density bandCount edges desired deviations largestWeightedError",
+    ]
+    for name, length, density, edges, desired, deviations in EQUIRIPPLE_CASES:
+        h = remez(length, scipy_edges(length, density, edges), desired,
+                  weight=weights(deviations), fs=1.0, grid_density=density, type="bandpass")
+        fields = [name, str(length), str(density), str(len(desired))]
+        fields += ["%.17g" % x for x in edges]
+        fields += ["%.17g" % x for x in desired]
+        fields += ["%.17g" % x for x in deviations]
+        fields.append("%.17g" % largest_weighted_error(h, edges, desired, deviations))
+        lines.append(" ".join(fields))
+    with open(out_path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    print("wrote %d designs to %s" % (len(EQUIRIPPLE_CASES), out_path), file=sys.stderr)
 
 
 if __name__ == "__main__":
