@@ -51,5 +51,29 @@ inline constexpr int MAX_CIRCLE_ORDERS = 16;
 void weightedSumsOnCircle(const double* c, int n, double centre, const CirclePoint& x, int orders, int compensated,
                           std::complex<double>* sums, double* errors);
 
+// The weighted coefficients of weightedSumsOnCircle formed once for evaluations at many
+// points: value[m (n+1) + k] = c[k] (k - centre)^m rounded, error[...] its exact rounding
+// error where the weight (k - centre)^m is an exact double (0 otherwise), outward[m] =
+// sum |c[k] (k - centre)^m| k, slack[m] = sum m u |c[k] (k - centre)^m| over the inexact
+// weights. The caller owns the arrays: orders (n + 1) entries for value and error, orders
+// for outward and slack.
+struct WeightedCoefficients {
+    double* value = nullptr;
+    double* error = nullptr;
+    double* outward = nullptr;
+    double* slack = nullptr;
+    int n = 0;
+    int orders = 1;
+    int compensated = 1;  // the first `compensated` orders are summed compensated
+};
+
+// Fills w's arrays for c[0 .. n] about `centre` (w.n, w.orders and w.compensated set, the
+// arrays given).
+void weighCoefficients(const double* c, double centre, WeightedCoefficients& w);
+
+// weightedSumsOnCircle on coefficients weighed beforehand; the same sums and bounds.
+void weightedSumsOnCircle(const WeightedCoefficients& w, const CirclePoint& x, std::complex<double>* sums,
+                          double* errors);
+
 // p(x) itself, compensated: the order 0 of weightedSumsOnCircle (centre 0).
 std::complex<double> evaluateOnCircle(const double* c, int n, const CirclePoint& x, double& error);
