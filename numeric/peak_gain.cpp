@@ -25,7 +25,7 @@ struct Evaluation {
 Evaluation evaluateAt(const double* c, int n, const CirclePoint& x, bool compensated)
 {
     Evaluation e;
-    weightedSumsOnCircle(c, n, 0.0, x, 1, compensated ? 1 : 0, &e.value, &e.error);
+    e.value = evaluateOnCircle(c, n, x, compensated, e.error);
     return e;
 }
 
