@@ -172,6 +172,8 @@ struct Designed {
     std::vector<double> values;
     std::vector<double> listed;  // what the listing writes for each of them, in the target's terms
     bool sections = false;
+    std::vector<double> worst;           // each band's worstDeviation
+    std::vector<MeasuredBand> measured;  // and what the measurement records beside it
 };
 
 template <class Engine, Program P>
@@ -218,6 +220,10 @@ Designed design(const CertifiedCase& c)
         if (f.isIir())
             for (int i = 0; i < f.count; ++i)
                 d.listed.push_back(f.listedValue(f.denominator[i], f.denominatorSteps[i]));
+    }
+    for (int i = 0; i < doc.spec.bandCount; ++i) {
+        d.worst.push_back(doc.spec.bands[i].worstDeviation);
+        d.measured.push_back(doc.measuredBands[i]);
     }
     d.ok = true;
     return d;
@@ -294,6 +300,16 @@ TEST(CertifiedMeasurement, ReportedWorstIsAProvenBoundWithinAThousandthOfADecibe
             // The header's ten digits round the bound: 5e-9 dB either way at these levels.
             EXPECT_GE(s.reported[i], truth - 1e-5) << "band " << i + 1;
             EXPECT_LE(s.reported[i], truth + 1e-3) << "band " << i + 1;
+            // The witness: a frequency of the band where the filter reaches worst - gap, so
+            // that the truth lies within [worst - gap, worst].
+            const MeasuredBand& m = d.measured[i];
+            EXPECT_FALSE(m.limitReached) << "band " << i + 1;
+            EXPECT_GE(m.witnessFrequency, c.bands[i].lo) << "band " << i + 1;
+            EXPECT_LE(m.witnessFrequency, c.bands[i].hi) << "band " << i + 1;
+            EXPECT_GE(m.gap, 0.0) << "band " << i + 1;
+            EXPECT_LE(m.gap, 1e-3) << "band " << i + 1;
+            EXPECT_LE(d.worst[i] - m.gap, truth + 1e-9) << "band " << i + 1;
+            EXPECT_GE(d.worst[i], truth - 1e-9) << "band " << i + 1;
         }
     }
 }
