@@ -36,7 +36,8 @@ namespace {
 struct Band {
     BandKind kind;
     double lo, hi;
-    double deviation;  // dB: a pass band's upper limit (Tapsmith) or attenuation (Polesmith), a stop band's level
+    double deviation;  // dB: a pass band's upper limit (Tapsmith) or attenuation (Polesmith), a stop band's
+                       // level; NaN keeps the start-up value, as the golden listings do
 };
 
 struct CertifiedCase {
@@ -48,6 +49,7 @@ struct CertifiedCase {
     Precision precision = Precision::Ieee64;
     AnalogPrototype prototype = AnalogPrototype::Elliptic;
     FilterStructure structure = FilterStructure::DirectForm;
+    FixedScaling scaling = FixedScaling::UnityGain;
 };
 
 const std::vector<CertifiedCase>& cases()
@@ -103,12 +105,26 @@ const std::vector<CertifiedCase>& cases()
          Program::Tapsmith,
          FilterClass::LowPass,
          "7",
-         {{Pass, 0.0, 0.1, 0.4237859814}, {Stop, 0.3, 0.5, -26.02059991}}},
+         {{Pass, 0.0, 0.1, NAN}, {Stop, 0.3, 0.5, NAN}}},
+        {"seven_taps_golden_fixed16_full_scale",
+         Program::Tapsmith,
+         FilterClass::LowPass,
+         "7",
+         {{Pass, 0.0, 0.1, NAN}, {Stop, 0.3, 0.5, NAN}},
+         Precision::Fixed16,
+         AnalogPrototype::Elliptic,
+         FilterStructure::DirectForm,
+         FixedScaling::FullScale},
+        {"elliptic_order_4_golden",
+         Program::Polesmith,
+         FilterClass::LowPass,
+         "4",
+         {{Pass, 0.0, 0.225, NAN}, {Stop, 0.275, 0.5, NAN}}},
         {"elliptic_order_4_golden_fixed16",
          Program::Polesmith,
          FilterClass::LowPass,
          "4",
-         {{Pass, 0.0, 0.225, 0.4455278942}, {Stop, 0.275, 0.5, -26.02059991}},
+         {{Pass, 0.0, 0.225, NAN}, {Stop, 0.275, 0.5, NAN}},
          Precision::Fixed16},
     };
     return table;
@@ -190,11 +206,12 @@ Designed design(const CertifiedCase& c)
         BandSpec& b = doc.spec.bands[i];
         b.lowEdge = c.bands[i].lo;
         b.highEdge = c.bands[i].hi;
-        b.deviation = c.bands[i].deviation;
+        if (!std::isnan(c.bands[i].deviation)) b.deviation = c.bands[i].deviation;
     }
     doc.precision = c.precision;
     doc.prototype = c.prototype;
     doc.structure = c.structure;
+    doc.scaling = c.scaling;
     doc.autoEstimate = false;
     s.ui.answers = {MessageAnswer::Ok, MessageAnswer::Ok};  // "Are you sure?" of long designs
     const std::vector<std::string> messages = s.compute(c.size);
