@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "document/band_editing.h"
+#include "document/response.h"
 #include "fir/fir_driver.h"
 #include "iir/iir_driver.h"
 #include "output/file_commands.h"
@@ -328,6 +330,30 @@ TEST(CertifiedMeasurement, ReportedWorstIsAProvenBoundWithinAThousandthOfADecibe
             EXPECT_LE(d.worst[i] - m.gap, truth + 1e-9) << "band " << i + 1;
             EXPECT_GE(d.worst[i], truth - 1e-9) << "band " << i + 1;
         }
+    }
+}
+
+// The 101 taps of the band pass above peak at f = 0.09827735 in their lower stop band, just
+// below its edge 0.1: measured with the stop band ending at 0.0984 (just beyond the peak),
+// at 101/1024 (a point of the plotted grid) and at 0.1, each reads that peak within
+// [peak - 1e-5 dB, peak + 0.001 dB].
+TEST(CertifiedMeasurement, ASidelobePeakBesideABandEdgeIsNeitherMissedNorTakenFromBeyond)
+{
+    const auto reference = readReference();
+    const auto r = reference.find("sidelobe_at_stop_edge_101");
+    ASSERT_NE(r, reference.end());
+    ASSERT_EQ(r->second.values.size(), 101u);
+    const double peak = r->second.worst[0];
+    auto doc = createDocument(Program::Tapsmith);
+    std::copy(r->second.values.begin(), r->second.values.end(), doc->designed.numerator.begin());
+    doc->designed.count = 101;
+    doc->spec.bandCount = 1;
+    computeResponse(*doc);
+    for (double edge : {0.0984, 101.0 / 1024.0, 0.1}) {
+        doc->spec.bands[0] = {BandKind::Stop, 0.0, edge, 0.0, -70.0, 0.0, {}};
+        measureWorstDeviations(*doc);
+        EXPECT_GE(doc->spec.bands[0].worstDeviation, peak - 1e-5) << edge;
+        EXPECT_LE(doc->spec.bands[0].worstDeviation, peak + 1e-3) << edge;
     }
 }
 
