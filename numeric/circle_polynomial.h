@@ -41,7 +41,7 @@ inline constexpr int MAX_CIRCLE_ORDERS = 16;
 // its exact error by fma, every sum by two-sum, the point's low parts enter as products
 // s x_lo, and the local errors lambda_k (exact as real numbers, a few doubles each) are
 // carried by a second Horner sum in doubles. Exactly, p(x) = s_0 + sum_k lambda_k x^k; the
-// second sum evaluates that correction with an error of at most 8u times the sum over the
+// second sum evaluates that correction with an error of at most 10u times the sum over the
 // steps of |e_{k+1}|_1 (its running value) and the magnitudes of lambda_k's terms (u =
 // 2^-53; 3u for each step's three operations, 6u for forming lambda_k from its six
 // terms, |x| <= 1 + 1e-30 so that nothing grows along the way), and the final s_0 + e_0
