@@ -103,6 +103,42 @@ void BM_PolesmithDesignPassStartUp(benchmark::State& state)
 }
 BENCHMARK(BM_PolesmithDesignPassStartUp)->Unit(benchmark::kMicrosecond);
 
+// Polesmith's largest direct form: the start-up elliptic low pass at order 24, the whole
+// design pass; its worst deviations alone (the proven extremes of |H| over each band); and
+// the same filter as second-order sections.
+void BM_PolesmithDesignPass24(benchmark::State& state)
+{
+    Session<PolesmithEngine> s(Program::Polesmith);
+    s.doc->structure = static_cast<FilterStructure>(state.range(0));
+    s.ui.size = "24";
+    for (auto _ : state) {
+        s.cycle->compute();
+        benchmark::DoNotOptimize(s.doc->spec.bands[0].worstDeviation);
+    }
+    if (!s.doc->designValid || s.doc->designed.count != 25) state.SkipWithError("order 24 did not design");
+}
+BENCHMARK(BM_PolesmithDesignPass24)
+    ->Arg(static_cast<int>(FilterStructure::DirectForm))
+    ->Arg(static_cast<int>(FilterStructure::Sections))
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PolesmithWorstDeviation24(benchmark::State& state)
+{
+    Session<PolesmithEngine> s(Program::Polesmith);
+    s.doc->structure = static_cast<FilterStructure>(state.range(0));
+    s.ui.size = "24";
+    s.cycle->compute();
+    for (auto _ : state) {
+        measureWorstDeviations(*s.doc);
+        benchmark::DoNotOptimize(s.doc->spec.bands[0].worstDeviation);
+    }
+    if (!s.doc->designValid || s.doc->designed.count != 25) state.SkipWithError("order 24 did not design");
+}
+BENCHMARK(BM_PolesmithWorstDeviation24)
+    ->Arg(static_cast<int>(FilterStructure::DirectForm))
+    ->Arg(static_cast<int>(FilterStructure::Sections))
+    ->Unit(benchmark::kMicrosecond);
+
 // Tapsmith's longest design: an 8190-tap low pass (pass band to 0.2, stop band from
 // 0.2003, the start-up deviations), the whole design pass with its response and its worst
 // deviations; and the measurement of the worst deviations alone on that design.

@@ -24,6 +24,8 @@ constexpr long HALVING_BUDGET = 1L << 22;  // halvings per interval
 constexpr int CELL_DEPTH_LIMIT = 40;       // splits of a rational cell
 constexpr long CELL_LIMIT = 1L << 16;      // rational cells per interval
 constexpr int INITIAL_CELLS_LIMIT = 64;
+constexpr int MAX_STAGES = 25;         // of a cascade
+constexpr int PLAN_COEFFICIENTS = 80;  // of all its stages together (degrees up to 48 in all)
 constexpr int REMODELLED_CELLS = 32;   // FIR cells taken again from direct sums, per interval
 constexpr double INITIAL_CELL = 0.05;  // radians
 constexpr double ANGLE_SLACK =
@@ -34,6 +36,17 @@ double factorial(int m)
     double f = 1.0;
     for (int i = 2; i <= m; ++i) f *= i;
     return f;
+}
+
+// |z| within 2u of the exact magnitude: the plain root of the squares where they cannot
+// overflow or underflow, hypot's scaled form beyond 2^+-500 (the series beside a pole carry
+// coefficients far beyond 1e154).
+double magnitude(Complex z)
+{
+    const double a = std::fabs(z.real()), b = std::fabs(z.imag());
+    const double m = std::max(a, b);
+    if (m > 0x1p500 || (m < 0x1p-500 && m > 0.0)) return std::hypot(a, b);
+    return std::sqrt(a * a + b * b);
 }
 
 // (-j)^m z.
@@ -51,7 +64,7 @@ Complex timesMinusJPower(Complex z, int m)
 double absoluteSum(const Complex* p, int degree, double r)
 {
     double s = 0.0;
-    for (int m = degree; m >= 0; --m) s = s * r + std::abs(p[m]);
+    for (int m = degree; m >= 0; --m) s = s * r + magnitude(p[m]);
     return s * SLACK;
 }
 
@@ -76,9 +89,9 @@ void shifted(const CellModel& c, double s, Complex* q)
 double segmentDistance(Complex q0, Complex q1, double h)
 {
     const double n = std::norm(q1);
-    if (!(n > 0.0)) return std::abs(q0);
+    if (!(n > 0.0)) return magnitude(q0);
     const double tau = std::clamp(-(q0.real() * q1.real() + q0.imag() * q1.imag()) / n, -h, h);
-    return std::abs(q0 + q1 * tau);
+    return magnitude(q0 + q1 * tau);
 }
 
 // The refinement of one interval's extrema over its cells.
@@ -205,10 +218,10 @@ private:
         const double s = 0.5 * (a + b);
         const double h = 0.5 * (b - a);
         shifted(c, s, q);
-        const double v = std::abs(q[0]);
+        const double v = magnitude(q[0]);
         witness(c.centre + s, v, e);
         const double rest = h > 0.0 ? absoluteSum(q + 2, c.degree - 2, h) * h * h : 0.0;
-        const double linear = std::max(std::abs(q[0] + q[1] * h), std::abs(q[0] - q[1] * h));
+        const double linear = std::max(magnitude(q[0] + q[1] * h), magnitude(q[0] - q[1] * h));
         const double upper = (c.degree >= 1 ? linear : v) + (c.degree >= 2 ? rest : 0.0);
         const double bound = upper * SLACK + e;
         const bool settled = bound <= bestLower_ + allowed(bestLower_);
@@ -230,7 +243,7 @@ private:
         const double s = 0.5 * (a + b);
         const double h = 0.5 * (b - a);
         shifted(c, s, q);
-        const double v = std::abs(q[0]);
+        const double v = magnitude(q[0]);
         witness(c.centre + s, v, e);
         const double rest = h > 0.0 ? absoluteSum(q + 2, c.degree - 2, h) * h * h : 0.0;
         const double nearest = c.degree >= 1 ? segmentDistance(q[0], q[1], h) : v;
@@ -415,7 +428,7 @@ BandExtrema firBandExtrema(const FirExtremaScratch& s, const double* h, int coun
         const double t = std::clamp(0.0, a, b);
         Complex v = c.p[K];
         for (int m = K - 1; m >= 0; --m) v = v * t + c.p[m];
-        extrema.witness(c.centre + t, std::abs(v), c.error + 4.0 * (K + 2) * U * absoluteSum(c.p, K, std::fabs(t)));
+        extrema.witness(c.centre + t, magnitude(v), c.error + 4.0 * (K + 2) * U * absoluteSum(c.p, K, std::fabs(t)));
     }
     // Then every cell from the grid's coefficients. Those left beyond the gap aimed at
     // (the transforms' rounding bound, about 1e-12 of sum |h|, is their floor) are taken
@@ -484,14 +497,14 @@ BandExtrema firBandExtrema(const FirExtremaScratch& s, const double* h, int coun
 
 namespace {
 
-struct StageSums {
-    Complex beta[RATIONAL_DEGREE + 1];   // Taylor coefficients of e^(jwc) B(e^(-jw)) about w0
-    Complex alpha[RATIONAL_DEGREE + 1];  // and of A
-    double betaError[RATIONAL_DEGREE + 1];
-    double alphaError[RATIONAL_DEGREE + 1];
+// One stage's coefficients weighed once for every cell of an interval: b and a with the
+// weights (k - n/2)^m, m = 0 .. K, and their tails sum |c_k| |k - n/2|^(K+1).
+struct StagePlan {
+    WeightedCoefficients b, a;
+    double tailB = 0.0, tailA = 0.0;
 };
 
-// sum |c_k| |k - centre|^(degree + 1), rounded up.
+// sum |c_k| |k - centre|^power, rounded up.
 double tailSum(const double* c, int n, double centre, int power)
 {
     double t = 0.0;
@@ -501,15 +514,14 @@ double tailSum(const double* c, int n, double centre, int power)
 
 // The model of one stage B / A on |t| <= r about w0: the series Q = B / A to degree K and
 // a bound on |B / A - Q|; false where |A| cannot be bounded away from 0.
-bool stageModel(const PolynomialRatio& st, const CirclePoint& x, double r, Complex* q, double& error)
+bool stageModel(const StagePlan& st, const CirclePoint& x, double r, Complex* q, double& error)
 {
     constexpr int K = RATIONAL_DEGREE;
-    const double centre = 0.5 * st.n;
     Complex sums[K + 1];
     double errors[K + 1];
     Complex beta[K + 1], alpha[K + 1];
     double eb = 0.0, ea = 0.0;
-    weightedSumsOnCircle(st.b, st.n, centre, x, K + 1, RATIONAL_COMPENSATED, sums, errors);
+    weightedSumsOnCircle(st.b, x, sums, errors);
     double scale = 1.0;
     double rm = 1.0;
     for (int m = 0; m <= K; ++m) {
@@ -518,7 +530,7 @@ bool stageModel(const PolynomialRatio& st, const CirclePoint& x, double r, Compl
         eb += errors[m] * scale * rm * SLACK;
         rm *= r;
     }
-    weightedSumsOnCircle(st.a, st.n, centre, x, K + 1, RATIONAL_COMPENSATED, sums, errors);
+    weightedSumsOnCircle(st.a, x, sums, errors);
     scale = 1.0;
     rm = 1.0;
     for (int m = 0; m <= K; ++m) {
@@ -528,43 +540,52 @@ bool stageModel(const PolynomialRatio& st, const CirclePoint& x, double r, Compl
         rm *= r;
     }
     const double rest = std::pow(r, K + 1) / factorial(K + 1);
-    eb += tailSum(st.b, st.n, centre, K + 1) * rest;
-    ea += tailSum(st.a, st.n, centre, K + 1) * rest;
+    eb += st.tailB * rest;
+    ea += st.tailA * rest;
     // |A| >= |alpha_0| - sum_{m >= 1} |alpha_m| r^m - ea on the cell.
-    if (!(std::abs(alpha[0]) * (1.0 - 2.0 * U) > errors[0] * SLACK)) {
+    if (!(magnitude(alpha[0]) * (1.0 - 2.0 * U) > errors[0] * SLACK)) {
         error = HUGE_VAL;  // A cannot be told from zero at the centre itself
         return false;
     }
-    const double aMin = (std::abs(alpha[0]) * (1.0 - 2.0 * U) - absoluteSum(alpha + 1, K - 1, r) * r - ea) / SLACK;
+    const double aMin = (magnitude(alpha[0]) * (1.0 - 2.0 * U) - absoluteSum(alpha + 1, K - 1, r) * r - ea) / SLACK;
     if (!(aMin > 0.0)) return false;
     // The series quotient, and the residual B_T - Q A_T (degrees 0 .. 2K) with its rounding.
+    const Complex inverse = std::conj(alpha[0]) / std::norm(alpha[0]);
     for (int m = 0; m <= K; ++m) {
         Complex t = beta[m];
         for (int i = 1; i <= m; ++i) t -= alpha[i] * q[m - i];
-        q[m] = t / alpha[0];
+        q[m] = t * inverse;
+    }
+    double alphaSize[K + 1], qSize[K + 1];
+    for (int m = 0; m <= K; ++m) {
+        alphaSize[m] = magnitude(alpha[m]);
+        qSize[m] = magnitude(q[m]);
     }
     double residual = 0.0;
     double rp = 1.0;
     for (int m = 0; m <= 2 * K; ++m) {
         Complex t = m <= K ? beta[m] : Complex(0.0, 0.0);
-        double size = std::abs(t);
+        double size = magnitude(t);
         for (int i = std::max(0, m - K); i <= std::min(m, K); ++i) {
-            const Complex p = alpha[i] * q[m - i];
-            t -= p;
-            size += std::abs(alpha[i]) * std::abs(q[m - i]);
+            t -= alpha[i] * q[m - i];
+            size += alphaSize[i] * qSize[m - i];
         }
-        residual += (std::abs(t) + 4.0 * (2 * K + 4) * U * size) * rp;
+        residual += (magnitude(t) + 4.0 * (2 * K + 4) * U * size) * rp;
         rp *= r;
     }
     const double qMax = absoluteSum(q, K, r);
     error = (residual * SLACK + eb + qMax * ea) / aMin * SLACK;
-    return std::isfinite(error);
+    if (std::isfinite(error)) return true;
+    // A series that outgrows the doubles on a cell too wide beside a pole: the cell is to be
+    // split, which is no verdict on the pole itself.
+    error = std::nan("");
+    return false;
 }
 
 // The model of the cascade on the cell of half-width r about w0: the product of the
 // stages' series, truncated to degree K, with the bound carried through the product:
 // |prod H - P'| <= tail + |P| e_s + e_P |Q_s| + e_P e_s at each stage.
-bool cascadeModel(const PolynomialRatio* stages, int count, double w0, double r, CellModel& c)
+bool cascadeModel(const StagePlan* stages, int count, double w0, double r, CellModel& c)
 {
     constexpr int K = RATIONAL_DEGREE;
     const CirclePoint x = circlePoint(w0);
@@ -577,7 +598,7 @@ bool cascadeModel(const PolynomialRatio* stages, int count, double w0, double r,
         Complex q[K + 1];
         double es = 0.0;
         if (!stageModel(stages[s], x, r, q, es)) {
-            c.error = es;  // HUGE_VAL: a pole on the circle at the centre
+            c.error = es;  // HUGE_VAL: a pole on the circle at the centre; NaN: split the cell
             return false;
         }
         const double pMax = absoluteSum(c.p, K, r);
@@ -585,29 +606,35 @@ bool cascadeModel(const PolynomialRatio* stages, int count, double w0, double r,
         Complex product[2 * K + 1];
         double size[2 * K + 1] = {};
         for (int i = 0; i <= 2 * K; ++i) product[i] = 0.0;
+        double pSize[K + 1], qSize[K + 1];
+        for (int m = 0; m <= K; ++m) {
+            pSize[m] = magnitude(c.p[m]);
+            qSize[m] = magnitude(q[m]);
+        }
         for (int i = 0; i <= K; ++i)
             for (int j = 0; j <= K; ++j) {
                 product[i + j] += c.p[i] * q[j];
-                size[i + j] += std::abs(c.p[i]) * std::abs(q[j]);
+                size[i + j] += pSize[i] * qSize[j];
             }
         double dropped = 0.0;
         double rounding = 0.0;
         double rp = 1.0;
         for (int m = 0; m <= 2 * K; ++m) {
-            if (m > K) dropped += std::abs(product[m]) * rp;
+            if (m > K) dropped += magnitude(product[m]) * rp;
             rounding += size[m] * rp;
             rp *= r;
         }
         e = ((dropped + 4.0 * (K + 3) * U * rounding) * SLACK + pMax * es + e * qMax + e * es) * SLACK;
         for (int m = 0; m <= K; ++m) c.p[m] = product[m];
     }
-    c.error = e;
+    // A product that outgrows the doubles asks for a split, as a stage's series does.
+    c.error = std::isfinite(e) ? e : std::nan("");
     return std::isfinite(e);
 }
 
 class RationalCells {
 public:
-    RationalCells(const PolynomialRatio* stages, int count, Extrema& extrema)
+    RationalCells(const StagePlan* stages, int count, Extrema& extrema)
         : stages_(stages), count_(count), extrema_(extrema)
     {
     }
@@ -628,9 +655,10 @@ public:
             return;
         }
         const bool splittable = depth < CELL_DEPTH_LIMIT && cells_ < CELL_LIMIT && h > 0.0;
-        const bool coarse = c.error > extrema_.cellTolerance(true) ||
-                            (c.error > extrema_.cellTolerance(false) && c.error < 0.5 * parentError);
-        if ((!modelled || coarse) && splittable) {
+        // A cell is split where its model is too coarse for the promise, or where its
+        // bounds stay beyond the gap aimed at while a split still halves its error.
+        const bool coarse = !modelled || c.error > extrema_.cellTolerance(true);
+        if (coarse && splittable) {
             const double e = modelled ? c.error : HUGE_VAL;
             cell(lo, w0, depth + 1, e);
             cell(w0, hi, depth + 1, e);
@@ -640,11 +668,19 @@ public:
             extrema_.unbounded();
             return;
         }
-        extrema_.settle(c, -h, h);
+        double maxBound = 0.0, minBound = 0.0;
+        extrema_.cellBounds(c, -h, h, maxBound, minBound);
+        const bool improvable = c.error > extrema_.cellTolerance(false) && c.error < 0.5 * parentError;
+        if (extrema_.excess(maxBound, minBound) > 0.0 && improvable && splittable) {
+            cell(lo, w0, depth + 1, c.error);
+            cell(w0, hi, depth + 1, c.error);
+            return;
+        }
+        extrema_.include(maxBound, minBound);
     }
 
 private:
-    const PolynomialRatio* stages_;
+    const StagePlan* stages_;
     int count_;
     Extrema& extrema_;
     long cells_ = 0;
@@ -662,13 +698,13 @@ double rationalMagnitude(const PolynomialRatio* stages, int count, double f, dou
         double eb = 0.0, ea = 0.0;
         const Complex b = evaluateOnCircle(stages[s].b, stages[s].n, x, eb);
         const Complex a = evaluateOnCircle(stages[s].a, stages[s].n, x, ea);
-        const double absA = std::abs(a) * (1.0 - 2.0 * U);
+        const double absA = magnitude(a) * (1.0 - 2.0 * U);
         if (!(absA > ea)) {
             error = HUGE_VAL;
             return HUGE_VAL;
         }
         // |B / A| lies within (|B| +- eb) / (|A| -+ ea).
-        const double v = std::abs(b) / std::abs(a);
+        const double v = magnitude(b) / magnitude(a);
         const double doubt = ((eb + v * ea) / (absA - ea) + 4.0 * U * v) * SLACK;
         value *= v;
         upper *= v + doubt;
@@ -681,6 +717,12 @@ BandExtrema rationalBandExtrema(const PolynomialRatio* stages, int count, double
                                 ExtremaTolerance tolerance)
 {
     Extrema extrema(sides, tolerance);
+    int coefficients = 0;
+    for (int s = 0; s < count; ++s) coefficients += std::max(stages[s].n, 0) + 1;
+    if (count < 0 || count > MAX_STAGES || coefficients > PLAN_COEFFICIENTS) {
+        extrema.unbounded();
+        return extrema.finish();
+    }
     for (int s = 0; s < count; ++s) {
         if (stages[s].n < 0 || stages[s].n > 2 * MAX_DEGREE) {
             extrema.unbounded();
@@ -704,7 +746,32 @@ BandExtrema rationalBandExtrema(const PolynomialRatio* stages, int count, double
         const double v = rationalMagnitude(stages, count, f, e);
         extrema.witness(TWO_PI * f, v, e);
     }
-    RationalCells refine(stages, count, extrema);
+    // Every stage's coefficients weighed once for all cells.
+    StagePlan plans[MAX_STAGES];
+    double values[2 * PLAN_COEFFICIENTS * (RATIONAL_DEGREE + 1)];
+    double errors[2 * PLAN_COEFFICIENTS * (RATIONAL_DEGREE + 1)];
+    double sizes[4 * MAX_STAGES * (RATIONAL_DEGREE + 1)];
+    std::size_t used = 0;
+    for (int s = 0; s < count; ++s) {
+        StagePlan& p = plans[s];
+        const int n = stages[s].n;
+        const double centre = 0.5 * n;
+        for (WeightedCoefficients* w : {&p.b, &p.a}) {
+            const int i = w == &p.b ? 0 : 1;
+            w->n = n;
+            w->orders = RATIONAL_DEGREE + 1;
+            w->compensated = RATIONAL_COMPENSATED;
+            w->value = values + used;
+            w->error = errors + used;
+            w->outward = sizes + (4 * s + 2 * i) * (RATIONAL_DEGREE + 1);
+            w->slack = sizes + (4 * s + 2 * i + 1) * (RATIONAL_DEGREE + 1);
+            used += static_cast<std::size_t>(n + 1) * (RATIONAL_DEGREE + 1);
+            weighCoefficients(i == 0 ? stages[s].b : stages[s].a, centre, *w);
+        }
+        p.tailB = tailSum(stages[s].b, n, centre, RATIONAL_DEGREE + 1);
+        p.tailA = tailSum(stages[s].a, n, centre, RATIONAL_DEGREE + 1);
+    }
+    RationalCells refine(plans, count, extrema);
     for (int i = 0; i < cells; ++i) {
         const double a = w1 + (w2 - w1) * i / cells;
         const double b = i + 1 == cells ? w2 : w1 + (w2 - w1) * (i + 1) / cells;

@@ -80,8 +80,9 @@ bool prepareFirExtrema(const double* h, int count, FirExtremaScratch& scratch);
 BandExtrema firBandExtrema(const FirExtremaScratch& scratch, const double* h, int count, double f1, double f2,
                            int sides, ExtremaTolerance tolerance);
 
-// The extrema over [f1, f2] of the cascade of `count` stages (one for a direct form), each
-// (b[0] + ... + b[n] z^-n) / (a[0] + ... + a[n] z^-n), n from 0 to 24. Where |A| cannot be
+// The extrema over [f1, f2] of the cascade of `count` stages (one for a direct form, at
+// most 25), each (b[0] + ... + b[n] z^-n) / (a[0] + ... + a[n] z^-n), n from 0 to 24, at
+// most 80 coefficients per polynomial kind in all (unbounded otherwise). Where |A| cannot be
 // bounded away from zero (a pole on or within rounding of the circle) after the last
 // split, the maximum's bound is HUGE_VAL and the minimum's 0, with limitReached.
 BandExtrema rationalBandExtrema(const PolynomialRatio* stages, int count, double f1, double f2, int sides,

@@ -8,8 +8,21 @@
 
 namespace {
 
-constexpr double U = UNIT_ROUNDOFF;
-constexpr double SLACK = 1.0 + 0x1p-30;  // rounding of the bounds' own sums, with room
+using namespace circle_detail;
+
+// The weight (k - centre)^m by m products, and whether it is exact (none of them rounds).
+double weightOf(int k, double centre, int m, bool& exact)
+{
+    const double dk = k - centre;
+    double weight = 1.0;
+    exact = true;
+    for (int i = 0; i < m; ++i) {
+        const double next = weight * dk;
+        exact = exact && productError(split(weight), split(dk), next) == 0.0;
+        weight = next;
+    }
+    return weight;
+}
 
 }  // namespace
 
@@ -22,12 +35,12 @@ CirclePoint circlePoint(double w)
     }
     const double c = std::cos(w);
     const double s = std::sin(w);
-    // eps = c^2 + s^2 - 1 in double-double: both squares split exactly by fma, their sum
-    // by two-sum; t.hi - 1 is exact (t.hi lies within a few units of 1).
+    // eps = c^2 + s^2 - 1 in double-double: both squares split exactly, their sum by
+    // two-sum; t.hi - 1 is exact (t.hi lies within a few units of 1).
     const double p1 = c * c;
-    const double e1 = std::fma(c, c, -p1);
+    const double e1 = productError(split(c), split(c), p1);
     const double p2 = s * s;
-    const double e2 = std::fma(s, s, -p2);
+    const double e2 = productError(split(s), split(s), p2);
     const DoubleDouble t = twoSum(p1, p2);
     const double eps = ((t.hi - 1.0) + t.lo) + (e1 + e2);
     const double epsError = 4.0 * U * (std::fabs(eps) + std::fabs(t.lo) + std::fabs(e1) + std::fabs(e2));
@@ -42,100 +55,88 @@ CirclePoint circlePoint(double w)
     return x;
 }
 
+void weighCoefficients(const double* c, double centre, WeightedCoefficients& w)
+{
+    const int n = w.n;
+    for (int m = 0; m < w.orders; ++m) {
+        double* value = w.value + static_cast<std::size_t>(m) * (n + 1);
+        double* error = w.error + static_cast<std::size_t>(m) * (n + 1);
+        double outward = 0.0;
+        double slack = 0.0;
+        for (int k = 0; k <= n; ++k) {
+            bool exact = true;
+            const double weight = weightOf(k, centre, m, exact);
+            value[k] = c[k] * weight;
+            error[k] = exact ? productError(split(c[k]), split(weight), value[k]) : 0.0;
+            const double size = std::fabs(c[k]) * std::fabs(weight);
+            outward += size * k;
+            if (!exact) slack += (m + 1) * U * size;
+        }
+        w.outward[m] = outward * SLACK;
+        w.slack[m] = slack * SLACK;
+    }
+}
+
+void weightedSumsOnCircle(const WeightedCoefficients& w, const CirclePoint& x, std::complex<double>* sums,
+                          double* errors)
+{
+    const int n = w.n;
+    const double lowSize = std::fabs(x.loRe) + std::fabs(x.loIm);
+    for (int m = 0; m < w.orders; ++m) {
+        const double* value = w.value + static_cast<std::size_t>(m) * (n + 1);
+        const double* error = w.error + static_cast<std::size_t>(m) * (n + 1);
+        const auto coefficient = [value, error](int k, double& a, double& e) {
+            a = value[k];
+            e = error[k];
+        };
+        double bound = 0.0;
+        if (m < w.compensated) {
+            compensatedSum(coefficient, n, x, sums[m], bound);
+            bound += x.radiusError * w.outward[m];
+        } else {
+            plainSum(coefficient, n, x, sums[m], bound);
+            bound += (x.radiusError + 1.5 * lowSize) * w.outward[m];
+        }
+        errors[m] = (bound + w.slack[m]) * SLACK + 0x1p-1060 * (n + 1);
+    }
+}
+
 void weightedSumsOnCircle(const double* c, int n, double centre, const CirclePoint& x, int orders, int compensated,
                           std::complex<double>* sums, double* errors)
 {
     orders = std::clamp(orders, 1, MAX_CIRCLE_ORDERS);
     compensated = std::clamp(compensated, 0, orders);
-    const double xr = x.hiRe, xi = x.hiIm, lr = x.loRe, li = x.loIm;
-    const double lowSize = std::fabs(lr) + std::fabs(li);
+    const double lowSize = std::fabs(x.loRe) + std::fabs(x.loIm);
     for (int m = 0; m < orders; ++m) {
-        // The weight (k - centre)^m by m products, flagged where one of them rounds.
-        const auto weight = [&](int k, bool& exact) {
-            const double dk = k - centre;
-            double w = 1.0;
-            exact = true;
-            for (int i = 0; i < m; ++i) {
-                const double next = w * dk;
-                exact = exact && std::fma(w, dk, -next) == 0.0;
-                w = next;
-            }
-            return w;
-        };
-        double weighted = 0.0;     // sum |c[k]| |w_k|
-        double outward = 0.0;      // sum |c[k]| |w_k| k, for the point's distance from the circle
-        double weightSlack = 0.0;  // sum m u |c[k] w_k| where w_k rounds
-        const auto account = [&](int k, double a, double w, bool exact) {
-            const double size = std::fabs(a) * std::fabs(w);
-            weighted += size;
+        double outward = 0.0, slack = 0.0;
+        for (int k = 0; k <= n; ++k) {
+            bool exact = true;
+            const double size = m == 0 ? std::fabs(c[k]) : std::fabs(c[k] * weightOf(k, centre, m, exact));
             outward += size * k;
-            if (!exact) weightSlack += m * U * size;
-        };
-        bool exact = true;
-        double w = weight(n, exact);
-        account(n, c[n], w, exact);
-        if (m < compensated) {
-            double sr = c[n] * w;
-            double si = 0.0;
-            double er = std::fma(c[n], w, -sr);  // the second sum, of the local errors
-            double ei = 0.0;
-            double sizes = std::fabs(er);
-            for (int k = n - 1; k >= 0; --k) {
-                w = weight(k, exact);
-                account(k, c[k], w, exact);
-                const double a = c[k] * w;
-                const double ae = std::fma(c[k], w, -a);
-                const double p1 = sr * xr;
-                const double p2 = si * xi;
-                const double p3 = sr * xi;
-                const double p4 = si * xr;
-                const double q1 = std::fma(sr, xr, -p1);
-                const double q2 = std::fma(si, xi, -p2);
-                const double q3 = std::fma(sr, xi, -p3);
-                const double q4 = std::fma(si, xr, -p4);
-                const DoubleDouble re1 = twoSum(p1, -p2);
-                const DoubleDouble im = twoSum(p3, p4);
-                const DoubleDouble re = twoSum(re1.hi, a);
-                const double l1 = sr * lr - si * li;  // s x_lo, the point's low part
-                const double l2 = sr * li + si * lr;
-                const double lambdaR = ((((q1 - q2) + re1.lo) + re.lo) + l1) + ae;
-                const double lambdaI = ((q3 + q4) + im.lo) + l2;
-                sizes += std::fabs(er) + std::fabs(ei) + std::fabs(q1) + std::fabs(q2) + std::fabs(q3) + std::fabs(q4) +
-                         std::fabs(re1.lo) + std::fabs(re.lo) + std::fabs(im.lo) + std::fabs(l1) + std::fabs(l2) +
-                         std::fabs(ae) + (std::fabs(sr) + std::fabs(si)) * lowSize;
-                const double nr = er * xr - ei * xi + lambdaR;
-                ei = er * xi + ei * xr + lambdaI;
-                er = nr;
-                sr = re.hi;
-                si = im.hi;
-            }
-            const std::complex<double> v(sr + er, si + ei);
-            sums[m] = v;
-            errors[m] = (U * (std::fabs(v.real()) + std::fabs(v.imag())) + 10.0 * U * sizes) * SLACK +
-                        (x.radiusError * outward + weightSlack) * SLACK + 0x1p-1060 * (n + 1);
-        } else {
-            double sr = c[n] * w;
-            double si = 0.0;
-            double sizes = std::fabs(sr);
-            for (int k = n - 1; k >= 0; --k) {
-                w = weight(k, exact);
-                account(k, c[k], w, exact);
-                const double r = sr * xr - si * xi + c[k] * w;
-                si = sr * xi + si * xr;
-                sr = r;
-                sizes += std::fabs(sr) + std::fabs(si);
-            }
-            sums[m] = {sr, si};
-            // Horner at the double point x_hi, which lies within |x_lo| of x.
-            errors[m] = (5.0 * U * sizes + (x.radiusError + 1.5 * lowSize) * outward + weightSlack) * SLACK +
-                        0x1p-1060 * (n + 1);
+            if (!exact) slack += (m + 1) * U * size;
         }
+        // The weighted coefficients formed as the sums read them, none stored; order 0
+        // reads the coefficients themselves.
+        const auto weighted = [c, centre, m](int k, double& a, double& e) {
+            bool exact = true;
+            const double weight = weightOf(k, centre, m, exact);
+            a = c[k] * weight;
+            e = exact ? productError(split(c[k]), split(weight), a) : 0.0;
+        };
+        const auto plain = [c](int k, double& a, double& e) {
+            a = c[k];
+            e = 0.0;
+        };
+        double bound = 0.0;
+        if (m < compensated) {
+            if (m == 0) compensatedSum(plain, n, x, sums[m], bound);
+            else compensatedSum(weighted, n, x, sums[m], bound);
+            bound += x.radiusError * outward * SLACK;
+        } else {
+            if (m == 0) plainSum(plain, n, x, sums[m], bound);
+            else plainSum(weighted, n, x, sums[m], bound);
+            bound += (x.radiusError + 1.5 * lowSize) * outward * SLACK;
+        }
+        errors[m] = (bound + slack * SLACK) * SLACK + 0x1p-1060 * (n + 1);
     }
-}
-
-std::complex<double> evaluateOnCircle(const double* c, int n, const CirclePoint& x, double& error)
-{
-    std::complex<double> v;
-    weightedSumsOnCircle(c, n, 0.0, x, 1, 1, &v, &error);
-    return v;
 }

@@ -5,7 +5,7 @@
 #include <complex>
 #include <numbers>
 
-#include "numeric/double_double.h"
+#include "numeric/circle_polynomial.h"
 #include "numeric/polynomial_roots.h"
 
 namespace {
@@ -14,66 +14,19 @@ constexpr int MAX_DEGREE = MAX_POLYNOMIAL_DEGREE;
 
 // The magnitude response of the stored coefficients.
 
-// c[0] + c[1] x + ... + c[n] x^n at x = e^(-j w) (so z^-1 = x) by Horner's scheme, with a
-// running bound on its rounding error. In doubles each step s = s x + c errs by at most
-// about 3u |s x| (the complex product) plus u (|Re| + |Im|) of its result, and |x| = 1
-// passes the earlier errors on unchanged, so 5u times the sum of (|Re| + |Im|) over the
-// steps bounds the whole. Compensated, each step also recovers the exact rounding errors
-// of its products (by fma) and sums (by two-sum), and a second Horner sum in doubles
-// carries them: the result is then as accurate as in twice the precision, and its error
-// is bounded by 6u times the sizes of that second sum and of its inputs, plus the final
-// rounding.
+// c[0] + c[1] x + ... + c[n] x^n at x = e^(-j w) (so z^-1 = x) with a bound on its
+// rounding error: Horner's rule in doubles, or compensated (as accurate as in twice the
+// precision), by the one kernel of numeric/circle_polynomial.h.
 struct Evaluation {
     std::complex<double> value;
     double error;
 };
 
-Evaluation evaluateOnCircle(const double* c, int n, std::complex<double> x, bool compensated)
+Evaluation evaluateAt(const double* c, int n, const CirclePoint& x, bool compensated)
 {
-    const double xr = x.real();
-    const double xi = x.imag();
-    double sr = c[n];
-    double si = 0.0;
-    double sizes = std::fabs(c[n]);
-    if (!compensated) {
-        for (int k = n - 1; k >= 0; --k) {
-            const double r = sr * xr - si * xi + c[k];
-            si = sr * xi + si * xr;
-            sr = r;
-            sizes += std::fabs(sr) + std::fabs(si);
-        }
-        return {{sr, si}, (5.0 * UNIT_ROUNDOFF * sizes) * (1.0 + 0x1p-40) + 0x1p-1060};
-    }
-    double er = 0.0;  // the second sum, of the rounding errors
-    double ei = 0.0;
-    sizes = 0.0;
-    for (int k = n - 1; k >= 0; --k) {
-        const double p1 = sr * xr;
-        const double p2 = si * xi;
-        const double p3 = sr * xi;
-        const double p4 = si * xr;
-        const double e1 = std::fma(sr, xr, -p1);
-        const double e2 = std::fma(si, xi, -p2);
-        const double e3 = std::fma(sr, xi, -p3);
-        const double e4 = std::fma(si, xr, -p4);
-        const DoubleDouble re1 = twoSum(p1, -p2);
-        const DoubleDouble im = twoSum(p3, p4);
-        const DoubleDouble re = twoSum(re1.hi, c[k]);
-        sr = re.hi;
-        si = im.hi;
-        const double pr = ((e1 - e2) + re1.lo) + re.lo;
-        const double pi = (e3 + e4) + im.lo;
-        const double r = er * xr - ei * xi + pr;
-        ei = er * xi + ei * xr + pi;
-        er = r;
-        sizes += std::fabs(er) + std::fabs(ei) + std::fabs(e1) + std::fabs(e2) + std::fabs(re1.lo) + std::fabs(re.lo) +
-                 std::fabs(e3) + std::fabs(e4) + std::fabs(im.lo);
-    }
-    const double vr = sr + er;
-    const double vi = si + ei;
-    return {{vr, vi},
-            (UNIT_ROUNDOFF * (std::fabs(vr) + std::fabs(vi)) + 6.0 * UNIT_ROUNDOFF * sizes) * (1.0 + 0x1p-40) +
-                0x1p-1060 * (n + 1)};
+    Evaluation e;
+    e.value = evaluateOnCircle(c, n, x, compensated, e.error);
+    return e;
 }
 
 // |H| at w and a bound on its distance from the true |H| there: from doubles, and
@@ -90,16 +43,15 @@ Gain gainAt(const PolynomialRatio* stages, int count, double w, double enough)
     // The top of the grid, pi as a double, stands for half the rate itself: z = -1 exactly,
     // where a pole a few ulps inside the circle puts its whole resonance, and where
     // cos and sin of the rounded pi would look beside it.
-    const std::complex<double> x = w >= std::numbers::pi ? std::complex<double>(-1.0, 0.0)
-                                                         : std::complex<double>(std::cos(w), -std::sin(w));
+    const CirclePoint x = circlePoint(std::min(w, std::numbers::pi));
     Gain g{HUGE_VAL, HUGE_VAL};
     for (bool compensated : {false, true}) {
         double value = 1.0;
         double upper = 1.0;
         bool known = true;
         for (int s = 0; s < count && known; ++s) {
-            const Evaluation num = evaluateOnCircle(stages[s].b, stages[s].n, x, compensated);
-            const Evaluation den = evaluateOnCircle(stages[s].a, stages[s].n, x, compensated);
+            const Evaluation num = evaluateAt(stages[s].b, stages[s].n, x, compensated);
+            const Evaluation den = evaluateAt(stages[s].a, stages[s].n, x, compensated);
             const double absDen = std::abs(den.value);
             known = absDen > den.error;
             if (!known) break;

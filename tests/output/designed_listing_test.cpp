@@ -1,10 +1,11 @@
 // Listings of designs that the engines compute, byte for byte: the start of a design's
 // life in the coefficient window. The seven-tap low passes miss both bands, and say so. The coefficients agree with scipy.signal (remez, ellip);
 // the engines' own tests check that against reference data. The worst deviations are proven
-// upper bounds, checked against 40-digit evaluations of the listed values: the seven taps'
-// stop band peaks at -25.390835141841 dB, the order-4 elliptic low pass falls to
-// 0.4455278942231 dB in its pass band (the bound's last digit rounds up) and its 16-bit
-// values' stop band peaks at -31.290993411687 dB.
+// upper bounds of the designed values' true ones, which tests/reference/certified_cases.txt
+// holds from a 40-digit evaluation (the "golden" cases of certified_measurement_test.cpp):
+// the seven taps' stop band peaks at -25.3908351418 dB (16-bit full scale: -25.3924240269),
+// the order-4 elliptic low pass falls to 0.4455278942 dB in its pass band (the bound's tenth
+// digit rounds up) and its 16-bit values' stop band peaks at -31.2909934117 dB.
 
 #include <gtest/gtest.h>
 
