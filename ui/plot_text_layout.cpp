@@ -43,6 +43,11 @@ std::array<QString, 4> reportTexts(const DesignDocument& doc, int i, bool shortF
     const bool misses = bandMisses(doc, i);
     std::string worst = shortForms ? formatText("%s=%-.6f", {misses ? BAND_MISS_MARK_SHORT : "w", b.worstDeviation})
                                    : formatText("worst dev =%-6g%s", {b.worstDeviation, misses ? BAND_MISS_MARK : ""});
+    // A passband allowed more below its level than above, or that rises above it: both
+    // excursions.
+    if (showsBothExcursions(doc, i))
+        worst = shortForms ? formatText("%s=%s", {misses ? BAND_MISS_MARK_SHORT : "w", excursionsText(doc, i)})
+                           : formatText("worst dev =%s%s", {excursionsText(doc, i), misses ? BAND_MISS_MARK : ""});
     return {qtext(kind), qtext(deviation), qtext(edges), qtext(worst)};
 }
 
