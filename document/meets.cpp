@@ -92,7 +92,8 @@ std::string transitionMissText(const DesignDocument& doc, const TransitionMeets&
     }
     std::string text = formatText("Between bands %i and %i the response peaks at %s%s (at %.4G)",
                                   {t.lower + 1, t.lower + 2, level, db ? " dB" : "", t.frequency});
-    if (!doc.designed.isIir() && widerThanNarrowestTransition(doc, t.lower)) text += "; UNIFORM narrows this transition band";
+    if (!doc.designed.isIir() && widerThanNarrowestTransition(doc, t.lower))
+        text += "; UNIFORM narrows this transition band";
     return text;
 }
 
@@ -118,6 +119,7 @@ std::string titleNoteLine(const DesignDocument& doc)
 {
     if (!doc.progressText.empty()) return doc.progressText;
     std::string line = roundingWarningLine(doc.designed);
-    if (doc.designed.stoppedAtIterationLimit) line += (line.empty() ? "NOTE: " : "; ") + std::string(ITERATION_LIMIT_TITLE);
+    if (doc.designed.stoppedAtIterationLimit)
+        line += (line.empty() ? "NOTE: " : "; ") + std::string(ITERATION_LIMIT_TITLE);
     return line;
 }
