@@ -240,7 +240,7 @@ void paintPlot(QPainter& p, const DesignDocument& doc)
     // A ring about each transition band's peak that rises above its bands, in the miss
     // mark's colour; on the border where the peak lies beyond the view.
     p.setPen(QPen(plot_colors::miss, 2));
-    const int radius = std::max(3, v.metrics.width / 2);
+    const int radius = std::max(4, v.metrics.width * 3 / 4);
     for (const QPoint& at : transitionPeakMarks(doc)) p.drawEllipse(at, radius, radius);
     p.setPen(Qt::black);
 }
