@@ -10,11 +10,12 @@ namespace {
 
 // The gap a transition band's bound may leave above its witness: the promise of the bands'
 // measurement, 1e-4 of |H| in dB (8.7e-4 dB) or 9e-10 where that is larger, 9e-7 in linear
-// units; the refinement aims at 1e-9 of |H| (1e-10 linear).
+// units. The refinement aims at a fifth of that (1.7e-4 dB, 1.8e-7): a peak is compared
+// with a limit and written in a few digits, never to the header's ten.
 ExtremaTolerance peakTolerance(const DesignDocument& doc)
 {
-    if (doc.spec.magnitudeUnits == MagnitudeUnits::Linear) return {0.0, 1.0E-10, 0.0, 9.0E-7};
-    return {1.0E-9, 1.0E-13, 1.0E-4, 9.0E-10};
+    if (doc.spec.magnitudeUnits == MagnitudeUnits::Linear) return {0.0, 1.8E-7, 0.0, 9.0E-7};
+    return {2.0E-5, 1.8E-10, 1.0E-4, 9.0E-10};
 }
 
 // The stages of a Polesmith filter as stored: the direct form's one quotient, or the
