@@ -46,6 +46,7 @@ struct BetweenCase {
     FilterStructure structure = FilterStructure::DirectForm;
     Precision precision = Precision::Ieee64;
     double samplingRate = 0.0;  // Hz units with this rate; normalized units when 0
+    bool linear = false;        // linear magnitude units, the deviations converted from dB
 };
 
 std::ostream& operator<<(std::ostream& out, const BetweenCase& c) { return out << c.name; }
@@ -66,6 +67,8 @@ const std::vector<BetweenCase> CASES = {
     {"bandpass_196_unequal", TAPSMITH, FilterClass::BandPass, "196", BAND_PASS_196, {-40.0, 0.0869, -40.0}},
     {"bandpass_196_unequal_hz", TAPSMITH, FilterClass::BandPass, "196", BAND_PASS_196, {-40.0, 0.0869, -40.0},
      ELLIPTIC, DIRECT, Precision::Ieee64, 48000.0},
+    {"bandpass_196_unequal_linear", TAPSMITH, FilterClass::BandPass, "196", BAND_PASS_196, {-40.0, 0.0869, -40.0},
+     ELLIPTIC, DIRECT, Precision::Ieee64, 0.0, true},
     {"bandpass_174_unequal", TAPSMITH, FilterClass::BandPass, "174", BAND_PASS_196, {-40.0, 0.0869, -40.0}},
     // The same with equal transition bands (UNIFORM): the peak stays below the passband's limit.
     {"bandpass_196_uniform", TAPSMITH, FilterClass::BandPass, "196", {0.0, 0.29, 0.301, 0.36, 0.371, 0.5},
@@ -140,6 +143,7 @@ Designed designAndSave(const BetweenCase& c)
         resetUnitDependentValues(doc, false);
         out.fs = c.samplingRate;
     }
+    if (c.linear) changeMagnitudeUnits(s.cycle, MagnitudeUnits::Linear);
     if (P == Program::Polesmith) {
         doc.prototype = c.prototype;
         chooseStructure(s.cycle, c.structure);
@@ -214,7 +218,7 @@ struct PeakLine {
 std::vector<PeakLine> peakLines(const std::string& listing)
 {
     static const std::regex line(
-        R"(Between bands (\d) and (\d) the response peaks at ([-+]?[0-9.E+-]+) dB \(at ([0-9.E+-]+)\)([^\r]*)\r\n)");
+        R"(Between bands (\d) and (\d) the response peaks at ([-+]?[0-9.E+-]+)(?: dB)? \(at ([0-9.E+-]+)\)([^\r]*)\r\n)");
     std::vector<PeakLine> lines;
     for (std::sregex_iterator i(listing.begin(), listing.end(), line), end; i != end; ++i) {
         PeakLine p;
@@ -232,7 +236,8 @@ std::vector<PeakLine> peakLines(const std::string& listing)
 // The worst deviations of the header, in band order.
 std::vector<double> headerWorstDeviations(const std::string& listing, int bands)
 {
-    const std::string title = "Worst deviations (dB): \r\n";
+    const std::string title = listing.find("(dB)") != std::string::npos ? "Worst deviations (dB): \r\n"
+                                                                        : "Worst deviations (Magnitude): \r\n";
     const std::size_t at = listing.find(title);
     std::vector<double> worst;
     if (at == std::string::npos) return worst;
@@ -245,11 +250,15 @@ std::vector<double> headerWorstDeviations(const std::string& listing, int bands)
     return worst;
 }
 
-// A band's highest allowed level in dB: a stopband's deviation, a Tapsmith passband's
-// deviation (its upper level), a Polesmith passband's level 0 dB + its deviation.
-double upperLevel(const BandSpec& b) { return b.deviation; }
+// A band's highest allowed level: in dB a stopband's deviation, a Tapsmith passband's
+// deviation (its upper level), a Polesmith passband's level 0 dB + its deviation; in linear
+// units amplitude + deviation.
+double upperLevel(const BandSpec& b, bool linear) { return linear ? b.amplitude + b.deviation : b.deviation; }
 
 constexpr double TOLERANCE_DB = 0.001;
+constexpr double TOLERANCE_LINEAR = 1e-6;
+
+double magnitude(double dB) { return std::pow(10.0, dB / 20.0); }
 
 class BetweenBands : public testing::TestWithParam<BetweenCase> {};
 
@@ -266,6 +275,9 @@ TEST_P(BetweenBands, TheListingSaysWhatItsValuesReach)
     ASSERT_EQ(static_cast<int>(truth.bands.size()), bands);
     ASSERT_EQ(static_cast<int>(truth.transitions.size()), bands - 1);
     const bool iir = c.program == Program::Polesmith;
+    const double tolerance = c.linear ? TOLERANCE_LINEAR : TOLERANCE_DB;
+    // A level of the reference (dB) in the case's units.
+    const auto level = [&](double dB) { return c.linear ? magnitude(dB) : dB; };
 
     // Every band: the header's worst deviation, and a Polesmith passband's two excursions as
     // proven bounds within 0.001 dB of the truth.
@@ -277,7 +289,14 @@ TEST_P(BetweenBands, TheListingSaysWhatItsValuesReach)
         const double least = truth.bands[static_cast<std::size_t>(i)][2];
         const double largest = truth.bands[static_cast<std::size_t>(i)][3];
         bool bandMeets = true;
-        if (b.kind == BandKind::Stop) {
+        if (c.linear) {
+            // |R - A|: a stopband's highest magnitude, a passband's larger distance from 1.
+            const double w = b.kind == BandKind::Stop
+                                 ? magnitude(largest)
+                                 : std::max(magnitude(largest) - b.amplitude, b.amplitude - magnitude(least));
+            EXPECT_NEAR(worst[i], w, TOLERANCE_LINEAR) << "band " << i + 1;
+            bandMeets = w <= b.deviation + TOLERANCE_LINEAR;
+        } else if (b.kind == BandKind::Stop) {
             EXPECT_NEAR(worst[i], largest, TOLERANCE_DB) << "band " << i + 1;
             bandMeets = largest <= b.deviation + TOLERANCE_DB;
         } else if (iir) {
@@ -309,12 +328,13 @@ TEST_P(BetweenBands, TheListingSaysWhatItsValuesReach)
         const std::vector<double>& t = truth.transitions[static_cast<std::size_t>(i)];
         const TransitionPeak& p = d.peaks[static_cast<std::size_t>(i)];
         ASSERT_TRUE(p.measured) << "transition " << i + 1;
-        const double bound = 20.0 * std::log10(p.bound);
-        EXPECT_GE(bound, t[2] - 1e-6) << "transition " << i + 1;
-        EXPECT_LE(bound, t[2] + TOLERANCE_DB) << "transition " << i + 1;
-        const double limit = std::max(upperLevel(d.bands[static_cast<std::size_t>(i)]),
-                                      upperLevel(d.bands[static_cast<std::size_t>(i) + 1]));
-        const bool rises = t[2] > limit + TOLERANCE_DB;
+        const double peak = level(t[2]);
+        const double bound = c.linear ? p.bound : 20.0 * std::log10(p.bound);
+        EXPECT_GE(bound, peak - 1e-9 * std::max(1.0, peak)) << "transition " << i + 1;
+        EXPECT_LE(bound, peak + tolerance) << "transition " << i + 1;
+        const double limit = std::max(upperLevel(d.bands[static_cast<std::size_t>(i)], c.linear),
+                                      upperLevel(d.bands[static_cast<std::size_t>(i) + 1], c.linear));
+        const bool rises = peak > limit + tolerance;
         meets = meets && !rises;
         if (!rises) continue;
         ASSERT_LT(line, lines.size()) << "no line for transition " << i + 1;
@@ -324,7 +344,7 @@ TEST_P(BetweenBands, TheListingSaysWhatItsValuesReach)
         const std::size_t point = l.levelText.find('.');
         const int decimals = point == std::string::npos ? 0 : static_cast<int>(l.levelText.size() - point - 1);
         const double unit = std::pow(10.0, -decimals);
-        EXPECT_NEAR(l.level, t[2], 0.5 * unit + TOLERANCE_DB) << l.levelText;
+        EXPECT_NEAR(l.level, peak, 0.5 * unit + tolerance) << l.levelText;
         EXPECT_GT(l.level, limit) << l.levelText;
         const double f = t[3] * d.fs;
         EXPECT_NEAR(l.frequency, f, 6e-4 * f) << "transition " << i + 1;
