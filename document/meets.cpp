@@ -90,8 +90,11 @@ std::string transitionMissText(const DesignDocument& doc, const TransitionMeets&
         const double shown = readNumberText(level[0] == '+' ? std::string_view(level).substr(1) : level, false);
         if (!(shown <= t.limit)) break;
     }
-    std::string text = formatText("Between bands %i and %i the response peaks at %s%s (at %.4G)",
-                                  {t.lower + 1, t.lower + 2, level, db ? " dB" : "", t.frequency});
+    // The frequency in 4 digits, or in as many as its integer part has (18462 Hz, not 1.846E+004).
+    const int whole = t.frequency >= 1.0 ? static_cast<int>(std::floor(std::log10(t.frequency))) + 1 : 0;
+    const std::string at = formatText("%." + std::to_string(std::clamp(whole, 4, 10)) + "G", {t.frequency});
+    std::string text = formatText("Between bands %i and %i the response peaks at %s%s (at %s)",
+                                  {t.lower + 1, t.lower + 2, level, db ? " dB" : "", at});
     if (!doc.designed.isIir() && widerThanNarrowestTransition(doc, t.lower))
         text += "; UNIFORM narrows this transition band";
     return text;

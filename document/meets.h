@@ -71,8 +71,8 @@ std::string titleNoteLine(const DesignDocument& doc);
 std::string bandMissText(const DesignDocument& doc, const MeetsReport& report, int band);
 
 // "Between bands 2 and 3 the response peaks at +46.7 dB (at 0.3846)", the level with the
-// fewest digits (3 to 10) that show it above the limit, the frequency in 4; in linear units
-// "peaks at 1.12 (at 0.3846)". Where the transition band is wider than the narrowest one of
+// fewest digits (3 to 10) that show it above the limit, the frequency in 4 (or as many as
+// its integer part has, in Hz); in linear units "peaks at 217 (at 0.3846)". Where the transition band is wider than the narrowest one of
 // an FIR design, "; UNIFORM narrows this transition band" follows.
 std::string transitionMissText(const DesignDocument& doc, const TransitionMeets& transition);
 
