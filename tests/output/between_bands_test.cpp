@@ -363,7 +363,7 @@ std::string caseName(const testing::TestParamInfo<BetweenCase>& info) { return i
 
 INSTANTIATE_TEST_SUITE_P(Cases, BetweenBands, testing::ValuesIn(CASES), caseName);
 
-// The issue's own words: the header's line, after the band miss lines.
+// The header's line, word for word, after the worst deviations (and any band miss lines).
 TEST(BetweenBandsLine, ReadsAsTheHeaderWritesIt)
 {
     const Designed d = designAndSave(CASES[0]);
