@@ -101,15 +101,19 @@ BatchResult runBatchDesign(Program program, DesignEngine& engine, const BatchReq
     const char* units = doc->spec.magnitudeUnits == MagnitudeUnits::Decibel ? " dB" : "";
     for (int i = 0; i < doc->spec.bandCount; ++i) {
         const BandSpec& b = doc->spec.bands[i];
-        appendText(result.out, "band %i %s: specified %.10G%s, worst %.10G%s, %s\n",
-                   {i + 1, bandKindWord(b.kind), b.deviation, units, b.worstDeviation, units,
-                    worstDeviationBoundText(*doc, i)});
+        appendText(result.out, "band %i %s: specified %.10G%s, worst %.10G%s",
+                   {i + 1, bandKindWord(b.kind), b.deviation, units, b.worstDeviation, units});
+        // A passband that may lie further below its level than above, or rises above it.
+        if (showsBothExcursions(*doc, i)) appendText(result.out, " (%s%s)", {excursionsText(*doc, i), units});
+        appendText(result.out, ", %s\n", {worstDeviationBoundText(*doc, i)});
     }
     // What the design misses, and what the listing's header notes about it.
     const MeetsReport meets = checkMeets(*doc);
     std::string notes;
     for (int i = 0; i < static_cast<int>(meets.bands.size()); ++i)
         if (!meets.bands[static_cast<std::size_t>(i)].meets) notes += bandMissText(*doc, meets, i) + "\n";
+    for (const TransitionMeets& t : meets.transitions)
+        if (!t.meets) notes += transitionMissText(*doc, t) + "\n";
     if (meets.roundingWarnings) notes += "The rounded filter does not work: see the WARNING lines of the listing\n";
     if (doc->designed.stoppedAtIterationLimit) notes += std::string(ITERATION_LIMIT_HEADER_LINE) + "\n";
     if (!meets.meets && !request.allowMiss) {

@@ -120,13 +120,16 @@ std::string sizeList(const char* name, const std::vector<int>& sizes)
     return text;
 }
 
-// Why a design that was measured does not meet: the band that misses most, or the first
-// problem of its rounded filter where every band meets.
+// Why a design that was measured does not meet: the band that misses most, the first
+// transition band that peaks above its bands where every band meets, or else the first
+// problem of its rounded filter.
 std::string missReason(const DesignDocument& doc, const Outcome& outcome)
 {
     const MeetsReport& report = outcome.report;
     const int worst = report.worstBand();
     if (!report.bands.empty() && !report.bands[worst].meets) return bandMissText(doc, report, worst);
+    for (const TransitionMeets& t : report.transitions)
+        if (!t.meets) return transitionMissText(doc, t);
     if (doc.designed.warnings.empty()) return {};
     std::string text = roundingWarningText(doc, doc.designed.warnings.front());
     text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));

@@ -124,6 +124,19 @@ inline constexpr int RESPONSE_TABLE_SIZE = 8192;  // largest transform, FFT_TABL
 inline constexpr int RESPONSE_FAST_GRID = 1024;
 inline constexpr int LISTING_BUFFER_SIZE = 65536;
 
+// The proven peak of |H| over one transition band (from a band's high edge to the next
+// band's low edge, both included) of the designed (rounded) filter: `bound` is a proven
+// upper bound of max |H| there, within 1e-4 of it (8.7e-4 dB) or 9e-10 where that is larger
+// (in linear units within 9e-7), and |H| was seen to reach `reached` at `frequency`.
+struct TransitionPeak {
+    bool measured = false;   // the bands leave a transition band here, and it was measured
+    double bound = 0.0;      // |H|, linear, whatever the units
+    double reached = 0.0;    // a proven lower bound of |H| at `frequency`
+    double frequency = 0.0;  // cycles per sample, 0 to 0.5
+    bool limitReached = false;
+    bool operator==(const TransitionPeak&) const = default;
+};
+
 // Response storage, sized once for the largest grid so that an evaluation allocates
 // nothing. Index i of the spectra holds bin i of the N-point transform.
 struct ResponseStorage {
@@ -134,6 +147,9 @@ struct ResponseStorage {
     // Tapsmith's worst-deviation measurement: the Taylor coefficients of |H| on a grid of
     // up to 65536 points per turn (numeric/certified_extrema.h).
     FirExtremaScratch extrema;
+    // Entry i: the peak of the response between band i and band i + 1
+    // (document/transition_peaks.h).
+    std::array<TransitionPeak, MAX_BANDS> transitionPeaks{};
 };
 
 // What the measurement proved of one band beside its worstDeviation (a proven upper bound
@@ -144,6 +160,11 @@ struct MeasuredBand {
     double witnessFrequency = 0.0;  // in the current frequency units
     double gap = 0.0;               // in the band report's units (dB or linear), >= 0
     bool limitReached = false;      // the refinement stopped on its bound: gap beyond its tolerance
+    // A Polesmith passband's two excursions from its level, proven bounds in the band
+    // report's units: the fall below it (level - lowest) and the rise above it (highest -
+    // level, negative where the response stays below); worstDeviation is the larger.
+    double fall = 0.0;
+    double rise = 0.0;
     bool operator==(const MeasuredBand&) const = default;
 };
 

@@ -5,6 +5,7 @@
 
 #include "document/number_text.h"
 #include "document/quantize.h"
+#include "document/transition_peaks.h"
 
 namespace {
 
@@ -38,9 +39,26 @@ MeetsReport checkMeets(const DesignDocument& doc)
         b.worst = band.worstDeviation;
         b.allowed = allowedDeviation(doc, band);
         b.excess = b.worst - b.allowed;
+        // A Butterworth passband is allowed more below its level than above: its rise is
+        // held to the typed deviation.
+        if (isButterworthPassband(doc, band)) b.excess = std::max(b.excess, doc.measuredBands[i].rise - band.deviation);
         b.meets = b.excess <= tolerance;  // a deviation that is no number misses
         report.meets = report.meets && b.meets;
         report.bands.push_back(b);
+    }
+    // The peaks between the bands, while the response they were measured on is there.
+    for (int i = 0; i + 1 < count && doc.responsePoints > 0; ++i) {
+        const TransitionPeak& p = doc.response.transitionPeaks[static_cast<std::size_t>(i)];
+        if (!p.measured) continue;
+        TransitionMeets t;
+        t.lower = i;
+        t.peak = decibel(doc) ? 20.0 * std::log10(std::max(p.bound, 1.0E-9)) : p.bound;
+        t.frequency = p.frequency * samplingRateInUnits(doc.spec);
+        t.limit = transitionLimit(doc, i);
+        t.excess = t.peak - t.limit;
+        t.meets = t.excess <= tolerance;
+        report.meets = report.meets && t.meets;
+        report.transitions.push_back(t);
     }
     report.roundingWarnings = !doc.designed.warnings.empty();
     report.meets = report.meets && !report.roundingWarnings;
@@ -77,6 +95,44 @@ std::string worstDeviationToolTip(const DesignDocument& doc, int band)
     if (bound.empty()) return {};
     const double worst = doc.spec.bands[band].worstDeviation;
     return formatText("Band %i: worst deviation %.10G%s, %s", {band + 1, worst, decibel(doc) ? " dB" : "", bound});
+}
+
+std::string transitionMissText(const DesignDocument& doc, const TransitionMeets& t)
+{
+    // The fewest digits from 3 that write the peak above the limit it exceeds.
+    const bool db = decibel(doc);
+    std::string level;
+    for (int digits = 3; digits <= 10; ++digits) {
+        level = formatText(std::string(db ? "%+." : "%.") + std::to_string(digits) + "G", {t.peak});
+        const double shown = readNumberText(level[0] == '+' ? std::string_view(level).substr(1) : level, false);
+        if (!(shown <= t.limit)) break;
+    }
+    // The frequency in 4 digits, or in as many as its integer part has (18462 Hz, not 1.846E+004).
+    const int whole = t.frequency >= 1.0 ? static_cast<int>(std::floor(std::log10(t.frequency))) + 1 : 0;
+    const std::string at = formatText("%." + std::to_string(std::clamp(whole, 4, 10)) + "G", {t.frequency});
+    std::string text = formatText("Between bands %i and %i the response peaks at %s%s (at %s)",
+                                  {t.lower + 1, t.lower + 2, level, db ? " dB" : "", at});
+    if (!doc.designed.isIir() && widerThanNarrowestTransition(doc, t.lower))
+        text += "; UNIFORM narrows this transition band";
+    return text;
+}
+
+bool showsBothExcursions(const DesignDocument& doc, int band)
+{
+    if (band < 0 || band >= std::clamp(doc.spec.bandCount, 0, MAX_BANDS) || doc.designed.count == 0) return false;
+    const BandSpec& b = doc.spec.bands[band];
+    if (!doc.traits().onesidedPassband || b.kind != BandKind::Pass) return false;
+    const double tolerance = decibel(doc) ? MEETS_TOLERANCE_DB : MEETS_TOLERANCE_LINEAR;
+    return isButterworthPassband(doc, b) || doc.measuredBands[band].rise > tolerance;
+}
+
+std::string excursionsText(const DesignDocument& doc, int band)
+{
+    // Each rounded outward to 4 decimals in dB (6 in linear units), so that both stay bounds.
+    const MeasuredBand& m = doc.measuredBands[band];
+    const double scale = decibel(doc) ? 1.0E4 : 1.0E6;
+    const auto up = [&](double v) { return std::ceil(std::max(v, 0.0) * scale) / scale; };
+    return formatText(decibel(doc) ? "-%.4f +%.4f" : "-%.6f +%.6f", {up(m.fall), up(m.rise)});
 }
 
 std::string titleNoteLine(const DesignDocument& doc)

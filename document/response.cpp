@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "document/design_document.h"
+#include "document/transition_peaks.h"
 #include "numeric/certified_extrema.h"
 #include "numeric/fft.h"
 
@@ -128,13 +129,14 @@ void computeResponse(DesignDocument& doc)
 namespace {
 
 // Deviation of one response value R from band b, in the document's units. With one-sided
-// passbands (Polesmith) it is the fall below the passband level and the rise above the
-// stopband level; otherwise (Tapsmith) in dB the dip of a passband is mirrored above the
-// nominal level, so that the result is comparable with the band's upper limit.
+// passbands (Polesmith) it is the distance from the passband level on either side (a
+// rounded filter may rise above it) and the rise above the stopband level; otherwise
+// (Tapsmith) in dB the dip of a passband is mirrored above the nominal level, so that the
+// result is comparable with the band's upper limit.
 double pointDeviation(const DesignDocument& doc, const BandSpec& b, double r)
 {
     const double a = b.amplitude;
-    if (doc.traits().onesidedPassband) return b.kind == BandKind::Pass ? a - r : r - a;
+    if (doc.traits().onesidedPassband) return b.kind == BandKind::Pass ? std::fabs(a - r) : r - a;
     if (doc.spec.magnitudeUnits == MagnitudeUnits::Linear) return std::fabs(r - a);
     if (b.kind == BandKind::Stop) return r - a;
     if (r > a) return r;
@@ -170,12 +172,22 @@ ExtremaTolerance measurementTolerance(const DesignDocument& doc)
     return {1.0E-11, 1.0E-14, 1.0E-4, 9.0E-10};
 }
 
-// The extremes of |H| a band's deviation depends on: a one-sided passband (Polesmith) its
-// lowest, a stopband its highest, a two-sided passband (Tapsmith) both.
-int sidesFor(const DesignDocument& doc, const BandSpec& b)
+// The extremes of |H| a band's deviation depends on: a stopband its highest, a passband
+// both (Polesmith's falls below its level and may rise above it once rounded).
+int sidesFor(const BandSpec& b) { return b.kind == BandKind::Stop ? EXTREMA_MAX : EXTREMA_BOTH; }
+
+// A Polesmith passband's two excursions from its level, as proven bounds in the band
+// report's units: the fall a - R at the lowest |H| and the rise R - a at the highest.
+void recordExcursions(const DesignDocument& doc, const BandSpec& band, const BandExtrema& e, MeasuredBand& m)
 {
-    if (b.kind == BandKind::Stop) return EXTREMA_MAX;
-    return doc.traits().onesidedPassband ? EXTREMA_MIN : EXTREMA_BOTH;
+    m.fall = m.rise = 0.0;
+    if (!doc.traits().onesidedPassband || band.kind != BandKind::Pass) return;
+    const auto level = [&](double v) {
+        v = std::clamp(v, 0.0, POLE_LEVEL);
+        return doc.spec.magnitudeUnits == MagnitudeUnits::Decibel ? 20.0 * std::log10(std::max(v, LEVEL_FLOOR)) : v;
+    };
+    m.fall = band.amplitude - level(e.min.bound);
+    m.rise = level(e.max.bound) - band.amplitude;
 }
 
 }  // namespace
@@ -201,7 +213,7 @@ void measureWorstDeviations(DesignDocument& doc)
         double lo = std::clamp(band.lowEdge / fs, 0.0, 0.5);
         double hi = std::clamp(band.highEdge / fs, 0.0, 0.5);
         if (hi < lo) std::swap(lo, hi);
-        const int sides = sidesFor(doc, band);
+        const int sides = sidesFor(band);
         BandExtrema e;
         if (d.isIir()) e = rationalBandExtrema(stages, stageCount, lo, hi, sides, tolerance);
         else if (prepared)
@@ -242,5 +254,7 @@ void measureWorstDeviations(DesignDocument& doc)
         m.witnessFrequency = at * fs;
         m.gap = std::isfinite(worst - reached) ? std::max(0.0, worst - reached) : HUGE_VAL;
         m.limitReached = limit;
+        recordExcursions(doc, band, e, m);
     }
+    measureTransitionPeaks(doc);
 }

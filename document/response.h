@@ -15,9 +15,11 @@ void computeResponse(DesignDocument& doc);
 
 // CmdWorstDeviation: the worst deviation of every band of the designed (rounded) filter,
 // band edges included, as a proven upper bound: from the proven extremes of |H| over the
-// band (numeric/certified_extrema.h), its highest for a stopband, its lowest for a one-
-// sided passband, both for a two-sided one, of the values as designed.values/sections
-// hold them. The bound lies within 1e-5 of |H| (8.7e-5 dB), or 1e-10 where that is larger,
+// band (numeric/certified_extrema.h), its highest for a stopband, both for a passband (a
+// Polesmith passband's worst is the larger of its fall below its level and its rise above
+// it, both recorded in measuredBands), of the values as designed.values/sections hold
+// them. Then the peaks between the bands (measureTransitionPeaks of
+// document/transition_peaks.h). The bound lies within 1e-5 of |H| (8.7e-5 dB), or 1e-10 where that is larger,
 // in dB, and within 1e-7 in linear units, of a deviation the filter is seen to reach; each
 // band's measuredBands entry records that witness's frequency and the gap. Needs a
 // response (responsePoints > 0); reads only the designed values, the bands and the units,

@@ -59,14 +59,17 @@ void appendPrecisionLines(std::string& out, const DesignDocument& doc, const std
         appendText(out, "%sWARNING: %s\r\n", {p, roundingWarningText(doc, w)});
 }
 
-// After the worst deviations: a line for each band outside its specification, and one when
-// the design stopped at the exchange's iteration limit. None when every band meets and the
-// design settled.
+// After the worst deviations: a line for each band outside its specification, one for each
+// transition band whose peak rises above the bands beside it, and one when the design
+// stopped at the exchange's iteration limit. None when everything meets and the design
+// settled.
 void appendVerdictLines(std::string& out, const DesignDocument& doc, const std::string& p)
 {
     const MeetsReport report = checkMeets(doc);
     for (int i = 0; i < static_cast<int>(report.bands.size()); ++i)
         if (!report.bands[i].meets) appendText(out, "%s%s\r\n", {p, bandMissText(doc, report, i)});
+    for (const TransitionMeets& t : report.transitions)
+        if (!t.meets) appendText(out, "%s%s\r\n", {p, transitionMissText(doc, t)});
     if (doc.designed.stoppedAtIterationLimit) appendText(out, "%s%s\r\n", {p, ITERATION_LIMIT_HEADER_LINE});
 }
 

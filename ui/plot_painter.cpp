@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/plot/plot_geometry.h"
+#include "document/meets.h"
 #include "document/number_text.h"
 #include "ui/plot_text_layout.h"
 
@@ -161,6 +162,21 @@ void paintBandReports(QPainter& p, const DesignDocument& doc)
 
 }  // namespace
 
+std::vector<QPoint> transitionPeakMarks(const DesignDocument& doc)
+{
+    std::vector<QPoint> marks;
+    if (doc.designed.count == 0 || doc.responsePoints <= 0) return marks;
+    const PlotView& v = doc.view;
+    const PixelRect& P = v.plotRect;
+    for (const TransitionMeets& t : checkMeets(doc).transitions) {
+        if (t.meets) continue;
+        const int x = valueToPixel(t.frequency, v.xMin, v.xMax, P.left, P.right);
+        const int y = valueToPixel(t.peak, v.yMin, v.yMax, P.bottom, P.top);
+        marks.emplace_back(std::clamp<int>(x, P.left, P.right), std::clamp<int>(y, P.top, P.bottom));
+    }
+    return marks;
+}
+
 int responseStep(const DesignDocument& doc)
 {
     if (!doc.resultsStale) return 1;
@@ -248,5 +264,10 @@ void paintPlot(QPainter& p, const DesignDocument& doc)
              responseCurve(v, r.responseFrequency.data(), r.responsePhase.data(), n, step, true))
             p.drawPolyline(piece);
     }
+    // A ring about each transition band's peak that rises above its bands, in the miss
+    // mark's colour; on the border where the peak lies beyond the view.
+    p.setPen(QPen(plot_colors::miss, 2));
+    const int radius = std::max(4, v.metrics.width * 3 / 4);
+    for (const QPoint& at : transitionPeakMarks(doc)) p.drawEllipse(at, radius, radius);
     p.setPen(Qt::black);
 }

@@ -44,3 +44,8 @@ std::vector<QPolygon> responseCurve(const PlotView& view, const double* x, const
 
 // Every step-th point of the response while it is stale, all of them while it is current.
 int responseStep(const DesignDocument& doc);
+
+// Where the plot marks the peak of each transition band that rises above the bands beside
+// it: the pixel of its frequency and level, moved onto the plot's border where it lies
+// beyond; none before a design or while no transition band misses.
+std::vector<QPoint> transitionPeakMarks(const DesignDocument& doc);

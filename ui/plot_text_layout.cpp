@@ -46,6 +46,11 @@ std::array<QString, 4> reportTexts(const DesignDocument& doc, int i, bool shortF
     if (!deviationsMeasured(doc)) worst = shortForms ? NO_WORST_DEVIATION_SHORT : NO_WORST_DEVIATION;
     else if (shortForms) worst = formatText("%s%-.6f", {misses ? shortMissMark(metrics) : "w=", b.worstDeviation});
     else worst = formatText("worst dev =%-6g%s", {b.worstDeviation, misses ? BAND_MISS_MARK : ""});
+    // A passband allowed more below its level than above, or that rises above it: both
+    // excursions.
+    if (deviationsMeasured(doc) && showsBothExcursions(doc, i))
+        worst = shortForms ? formatText("%s%s", {misses ? shortMissMark(metrics) : "w=", excursionsText(doc, i)})
+                           : formatText("worst dev =%s%s", {excursionsText(doc, i), misses ? BAND_MISS_MARK : ""});
     return {qtext(kind), qtext(deviation), qtext(edges), qtext(worst)};
 }
 

@@ -204,6 +204,18 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 const Failure FAILURES[] = {
     {"BandMisses", [](DesignSettings& s) { s.size = 11; }, "lp.tapsmith -o lp.h", 1, "Band 2 misses its deviation by"},
+    // Every band meets; the wider upper transition band peaks at +46.7 dB.
+    {"PeaksBetweenTheBands",
+     [](DesignSettings& s) {
+         s.filterClass = FilterClass::BandPass;
+         s.bands = {{BandKind::Stop, 0.0, 0.29, 0.0, -40.0},
+                    {BandKind::Pass, 0.301, 0.36, 0.0, 0.0869},
+                    {BandKind::Stop, 0.402, 0.5, 0.0, -40.0}};
+         s.size = 196;
+     },
+     "lp.tapsmith -o lp.h", 1,
+     "Between bands 2 and 3 the response peaks at +46.7 dB (at 0.3846); UNIFORM narrows this transition band\n"
+     "lp.tapsmith: the design misses its specification (--allow-miss accepts it)\n"},
     {"DesignRefused", [](DesignSettings& s) { s.size = 2; }, "lp.tapsmith -o lp.h", 1,
      "lp.tapsmith, line 19: size: At least 3 coefficients are required\n"},
     {"BadFile", [](DesignSettings& s) { s.otherFixedBits = 40; }, "lp.tapsmith -o lp.h", 1,
@@ -320,6 +332,27 @@ TEST(CommandLineMiss, AllowMissWritesTheListingAndExitsWithZero)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_THAT(r.err, HasSubstr("Band 2 misses its deviation by"));
     EXPECT_EQ(readFile(dir + "lp.h"), windowSaveOf(Program::Tapsmith, dir + "lp.tapsmith"));
+}
+
+// A rounded passband that rises above its level: the band line gives both excursions, and
+// the larger is the band's worst deviation.
+TEST(CommandLineReport, APassbandThatRisesGivesBothExcursions)
+{
+    const std::string dir = testFolder("command_line_");
+    writeFile(dir + "lp.polesmith", designFileOf(Program::Polesmith, [](DesignSettings& s) {
+                  s.bands = {{BandKind::Pass, 0.0, 0.48, 0.0, 0.5}, {BandKind::Stop, 0.49, 0.5, 0.0, -26.0}};
+                  s.structure = FilterStructure::Sections;
+                  s.size = 16;
+                  s.precision = Precision::Fixed16;
+              }));
+    const Outcome r = run(POLESMITH_PROGRAM, "lp.polesmith -o lp.h", dir);
+    EXPECT_EQ(r.exitCode, 1);
+    // 0.79669640297 dB above, 0.50069783596 dB below 0 dB (between_reference.py, the case
+    // elliptic_lowpass_16_sections_fixed16 of tests/output/between_bands_test.cpp).
+    EXPECT_THAT(r.out, testing::StartsWith("band 1 pass: specified 0.5 dB, worst 0.7966964"));
+    EXPECT_THAT(r.out, HasSubstr(" dB (-0.5007 +0.7967 dB), at most "));
+    EXPECT_THAT(r.err, HasSubstr("Band 1 misses its deviation by 0.297 dB\n"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "lp.h"));
 }
 
 TEST(CommandLineOptions, VersionAsTheAboutBoxShowsItAndHelp)

@@ -272,13 +272,13 @@ std::map<std::string, ListedTruth> readTruths()
 }
 
 // The band report's worst deviation of a band whose levels lie between least and largest
-// dB: Polesmith's fall below 0 dB in a passband, both programs' highest level in a
-// stopband; a Tapsmith passband (level 0 dB) mirrors a dip above 0 dB,
-// 20 log10(2 - 10^(R/20)), and takes the larger of its two sides.
+// dB: in a Polesmith passband the larger of its fall below 0 dB and its rise above it, both
+// programs' highest level in a stopband; a Tapsmith passband (level 0 dB) mirrors a dip
+// above 0 dB, 20 log10(2 - 10^(R/20)), and takes the larger of its two sides.
 double expectedWorst(Program program, bool pass, double least, double largest)
 {
     if (!pass) return largest;
-    if (program == Program::Polesmith) return -least;
+    if (program == Program::Polesmith) return std::max(-least, largest);
     const auto side = [](double r) { return r > 0.0 ? r : 20.0 * std::log10(2.0 - std::pow(10.0, r / 20.0)); };
     return std::max(side(least), side(largest));
 }
