@@ -90,7 +90,8 @@ double deviationAt(const DesignDocument& doc, const BandSpec& band, double f, bo
     const double r = 20.0 * std::log10(std::max(m, 1e-9));
     const double a = band.amplitude;
     if (band.kind == BandKind::Stop) return r - a;
-    if (doc.traits().program == Program::Polesmith) return a - r;
+    // Polesmith: the larger of the fall below the level and the rise above it.
+    if (doc.traits().program == Program::Polesmith) return std::fabs(a - r);
     return r > a ? r : 20.0 * std::log10(2.0 * std::pow(10.0, a / 20.0) - std::pow(10.0, r / 20.0));
 }
 
@@ -155,10 +156,7 @@ void designAndCheck(Session& s, const std::string& size, const std::string& what
             scan.faults.push_back(what + ", band " + std::to_string(i + 1) + ": reported " +
                                   formatText("%.12G", {reported}) + " dB below the scanned " +
                                   formatText("%.12G", {scanned}) + " dB");
-        // A rounded Polesmith passband that rises above its level is reported by its larger
-        // excursion, beyond this scan's one-sided rule: only the bound is held there.
-        const bool oneSided = doc.traits().program == Program::Polesmith && band.kind == BandKind::Pass;
-        if (!oneSided && reported > scanned + 0.001 + slack)
+        if (reported > scanned + 0.001 + slack)
             scan.faults.push_back(what + ", band " + std::to_string(i + 1) + ": reported " +
                                   formatText("%.12G", {reported}) + " dB, more than 0.001 dB above the scanned " +
                                   formatText("%.12G", {scanned}) + " dB");
