@@ -18,9 +18,6 @@ struct FitCase {
     double passDb, stopDb;  // 0: the preset's
     Precision precision;
     int scanUpTo;  // the brute force designs every allowed length up to here
-    // The answer is the smallest length that meets; otherwise a smaller one lies below 8
-    // allowed lengths in a row that miss, where the search does not look.
-    bool smallest = true;
 };
 
 void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
@@ -53,7 +50,7 @@ const FitCase SIZE_CASES[] = {
     // 50 meets, 51 and 52 miss, 53 meets: the bisection lands on 53, the walk down finds 50.
     {"Band pass 70 dB 0.1 dB 16 bits", FilterClass::BandPass, 0.1, -70.0, Precision::Fixed16, 70},
     // 65 and 79 meet, every length between them and nearly every one above misses.
-    {"Band pass 80 dB 16 bits", FilterClass::BandPass, 0.1, -80.0, Precision::Fixed16, 90, false},
+    {"Band pass 80 dB 16 bits", FilterClass::BandPass, 0.1, -80.0, Precision::Fixed16, 90},
 };
 // clang-format on
 
@@ -65,13 +62,7 @@ TEST_P(TapsmithFitSize, FindsTheSmallestLengthThatMeetsAndWarnsOfMissesJustAbove
     ASSERT_GT(smallest, 0);
     const std::vector<std::string> messages = fitSizeFrom("3");
     const int expected = doc->requestedSize;
-    if (GetParam().smallest) {
-        EXPECT_EQ(expected, smallest);
-    } else {
-        EXPECT_LT(smallest, expected);
-        ASSERT_LT(expected, GetParam().scanUpTo);
-        for (int below : neighbours(scan, expected, FIT_SIZES_BELOW, false)) EXPECT_FALSE(scan.at(below)) << below;
-    }
+    EXPECT_EQ(expected, smallest);
     ASSERT_TRUE(scan.at(expected));
     std::vector<int> missedAbove;
     for (int size : neighbours(scan, expected, FIT_SIZES_ABOVE, true))
@@ -115,11 +106,12 @@ TEST_F(TapsmithFit, EscChangesNothing)
     const std::vector<double> values = doc->designed.numerator;
     const std::string listing = ui.listing;
     for (int cancelAt : {1, 2, 5}) {
-        for (auto fit : {fitSize, fitWordLength}) {
+        for (bool size : {true, false}) {
             ui.clear();
             ui.cancelChecks = 0;
             ui.cancelAt = cancelAt;
-            fit(cycle);
+            if (size) fitSize(cycle);
+            else fitWordLength(cycle);
             EXPECT_EQ(ui.cancelChecks, cancelAt);
             EXPECT_THAT(ui.messages(), testing::IsEmpty());
             EXPECT_EQ(ui.sizeBox, "31");
