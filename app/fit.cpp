@@ -263,11 +263,15 @@ private:
 // neighbours.
 class Frontier {
 public:
-    Frontier(std::vector<int> sizes, int start) : sizes_(std::move(sizes)), start_(start) {}
+    Frontier(std::vector<int> sizes, int start)
+        : sizes_(std::move(sizes)), start_(start), open_(static_cast<int>(sizes_.size()))
+    {
+    }
 
     bool done() const
     {
         const int count = static_cast<int>(sizes_.size());
+        if (!started_) return false;
         if (excluded_ + 1 >= open_) return true;
         if (excluded_ == count - 1) return true;
         return open_ == 0;
@@ -336,7 +340,7 @@ private:
     int start_;
     bool started_ = false;
     int excluded_ = -1;
-    int open_ = 0;
+    int open_;
     long step_ = 1;
 };
 

@@ -2,59 +2,12 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-constexpr double TWO_PI = 6.28318530717958647692528676655900577;
+constexpr double PI = 3.14159265358979323846264338327950288;
 constexpr double UNIT = DBL_EPSILON / 2.0;  // u, the unit roundoff of a double
-// The phasor of a term is formed afresh every ANCHOR_STEPS terms and rotated in between.
-constexpr int ANCHOR_STEPS = 32;
-
-// e^(j 2 pi x f) with x f reduced modulo 1 before the angle is formed, the exact residue of
-// the product x f taken from fma, so that the angle keeps its accuracy for the largest x.
-void unitPhasor(double x, double f, double& c, double& s)
-{
-    const double product = x * f;
-    const double residue = std::fma(x, f, -product);
-    const double turns = (product - std::nearbyint(product)) + residue;
-    c = std::cos(TWO_PI * turns);
-    s = std::sin(TWO_PI * turns);
-}
-
-// A(f) of the symmetric filter of the first half taps h(0 .. r-1) and a bound on the rounding
-// of its evaluation. A(f) = sum_m c_m h(r - 1 - m) cos(2 pi f x_m), with x_m = m and c_0 = 1,
-// c_m = 2 otherwise for odd L (h(r - 1) the centre tap), x_m = m + 1/2 and c_m = 2 for even L.
-// The cosines come from phasors formed every ANCHOR_STEPS terms (each within 4u of the true
-// value: the reduced angle within 2u of a turn, cos and sin within an ulp) and rotated by the
-// phasor of one step (within 4u) in between; a product of two phasors adds at most sqrt(5) u
-// (complex multiplication) plus its factors' errors, so after j steps a cosine is within
-// 4u + j (4u + sqrt(5) u + 2u) < (4 + 9 j) u of the truth, at most 300u for j < 32. Summing the
-// r terms in order adds at most (r - 1) u times the sum of their magnitudes, and each product
-// c_m h cos one u of itself. The bound returned is (r + 302) u (1 + 1e-6) sum |c_m h|.
-double amplitude(const double* half, int r, bool odd, double f, double& error)
-{
-    const double offset = odd ? 0.0 : 0.5;
-    double stepCos = 0.0, stepSin = 0.0;
-    unitPhasor(1.0, f, stepCos, stepSin);
-    double sum = 0.0;
-    double magnitude = 0.0;
-    double c = 0.0, s = 0.0;
-    for (int m = 0; m < r; ++m) {
-        if (m % ANCHOR_STEPS == 0) {
-            unitPhasor(m + offset, f, c, s);
-        } else {
-            const double nc = c * stepCos - s * stepSin;
-            s = s * stepCos + c * stepSin;
-            c = nc;
-        }
-        const double weight = (odd && m == 0) ? 1.0 : 2.0;
-        const double term = weight * half[r - 1 - m];
-        sum += term * c;
-        magnitude += std::fabs(term);
-    }
-    error = (static_cast<double>(r) + 302.0) * UNIT * (1.0 + 1e-6) * magnitude;
-    return sum;
-}
 
 // The band that holds f, or -1.
 int bandOf(int bandCount, const double* edges, double f)
@@ -64,36 +17,117 @@ int bandOf(int bandCount, const double* edges, double f)
     return -1;
 }
 
+// |lambda_j| as mantissa and exponent, |lambda_j| = 2^-exponent / mantissa, with a bound on
+// the relative rounding of the product prod_(k != j) |x_j - x_k|.
+struct Product {
+    double mantissa = 1.0;
+    long exponent = 0;
+    double relativeError = 0.0;
+    void multiply(double factor, double factorError)
+    {
+        mantissa *= factor;
+        relativeError += factorError + UNIT;
+        if (mantissa < 0x1p-900 || mantissa > 0x1p+900) {
+            int e = 0;
+            mantissa = std::frexp(mantissa, &e);
+            exponent += e;
+        }
+    }
+};
+
 }  // namespace
 
 double remezLowerBound(int bandCount, int length, const double* edges, const double* desired, const double* deviations,
-                       const double* taps, const double* frequencies, int frequencyCount)
+                       const double* frequencies, int frequencyCount)
 {
     const int r = length / 2 + length % 2;
+    const int n = r + 1;
     const bool odd = length % 2 == 1;
-    if (length < 3 || frequencyCount != r + 1 || !taps || !frequencies) return 0.0;
-    double bound = INFINITY;
-    double previousSign = 0.0;
-    double previousFrequency = -1.0;
-    for (int j = 0; j < frequencyCount; ++j) {
+    if (length < 3 || frequencyCount != n || !frequencies) return 0.0;
+    std::vector<double> x(static_cast<std::size_t>(n)), scaledDesired(x.size()), inverseWeight(x.size());
+    std::vector<double> termError(x.size());  // relative rounding of D'_j and of 1 / W'_j
+    for (int j = 0; j < n; ++j) {
         const double f = frequencies[j];
         const int b = bandOf(bandCount, edges, f);
-        if (b < 0 || !(f > previousFrequency) || (!odd && f >= 0.5)) return 0.0;
-        if (!(deviations[b] > 0.0)) return 0.0;
-        double error = 0.0;
-        const double a = amplitude(taps, r, odd, f, error);
-        // The weighted error and its bound: the difference and the quotient round once each.
-        const double difference = a - desired[b];
-        const double e = difference / deviations[b];
-        const double slack = (error + UNIT * std::fabs(difference)) / deviations[b] * (1.0 + 4.0 * UNIT) +
-                             UNIT * std::fabs(e);
-        const double margin = std::fabs(e) - slack;
-        if (!(margin > 0.0)) return 0.0;  // a sign rounding might change, or no number
-        const double sign = e > 0.0 ? 1.0 : -1.0;
-        if (sign == previousSign) return 0.0;
-        previousSign = sign;
-        previousFrequency = f;
-        if (margin < bound) bound = margin;
+        if (b < 0 || (j > 0 && !(f > frequencies[j - 1])) || (!odd && !(f < 0.5))) return 0.0;
+        if (!(deviations[b] > 0.0) || !std::isfinite(desired[b])) return 0.0;
+        x[j] = std::cos(2.0 * PI * f);
+        if (odd) {
+            scaledDesired[j] = desired[b];
+            inverseWeight[j] = deviations[b];
+            termError[j] = 0.0;
+        } else {
+            // cos(pi f) within 3u of itself (the angle rounds twice, the cosine once, and
+            // pi f < pi / 2 keeps the cosine's condition at most pi f tan(pi f) / 1 ... bounded
+            // by the margin below for f < 0.5 - 1e-9); the quotient and product round once.
+            const double c = std::cos(PI * f);
+            if (!(c > 1e-9)) return 0.0;
+            const double condition = PI * f * std::tan(PI * f);
+            scaledDesired[j] = desired[b] / c;
+            inverseWeight[j] = deviations[b] / c;
+            termError[j] = (3.0 + 2.0 * condition) * UNIT + UNIT;
+        }
     }
-    return bound;
+
+    // The products over the pairs, each difference formed once. x_j - x_k = cos a - cos b is
+    // formed as the difference of the two cosines, within 8u absolute (each cosine within 4u:
+    // its angle within 1.5u relative, at most 2 pi u absolute... taken as 4u) plus u of
+    // itself; where it is small (under 1/16) as -2 sin(pi (f_j + f_k)) sin(pi (f_j - f_k)),
+    // within 12u of itself (the sum, the difference and each product by pi round once, each
+    // sine an ulp, the product once), since the subtraction would lose its digits there.
+    std::vector<Product> products(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        for (int k = j + 1; k < n; ++k) {
+            double d = std::fabs(x[j] - x[k]);
+            double error = 0.0;
+            if (d < 0.0625) {
+                const double s = std::sin(PI * (frequencies[j] + frequencies[k])) *
+                                 std::sin(PI * (frequencies[k] - frequencies[j]));
+                d = std::fabs(2.0 * s);
+                error = 12.0 * UNIT;
+            } else {
+                error = 8.0 * UNIT / d + UNIT;
+            }
+            if (!(d > 0.0)) return 0.0;
+            products[j].multiply(d, error);
+            products[k].multiply(d, error);
+        }
+    }
+
+    // |lambda_j| scaled by a common power of two (it cancels in the quotient); the sign of
+    // lambda_j is (-1)^j, x falling as f rises, so (-1)^j lambda_j > 0 and the denominator has
+    // no cancellation.
+    long least = products[0].exponent;
+    for (const Product& p : products) least = std::min(least, p.exponent);
+    double numerator = 0.0, numeratorError = 0.0;
+    double denominator = 0.0, denominatorError = 0.0;
+    for (int j = 0; j < n; ++j) {
+        const Product& p = products[j];
+        const long shift = least - p.exponent;
+        const double magnitude = shift < -1000 ? 0.0 : std::ldexp(1.0 / p.mantissa, static_cast<int>(shift));
+        // The reciprocal and the scaling round once (or underflow, within 2^-1074).
+        const double rho = p.relativeError + 2.0 * UNIT;
+        if (!(rho < 0.25)) return 0.0;
+        const double lambdaError = 2.0 * rho;  // (1 + rho)^-1 and the like, for rho < 1/4
+        const double sign = j % 2 == 0 ? 1.0 : -1.0;
+        const double nTerm = sign * magnitude * scaledDesired[j];
+        const double dTerm = magnitude * inverseWeight[j];
+        numerator += nTerm;
+        denominator += dTerm;
+        numeratorError += std::fabs(nTerm) * (lambdaError + termError[j] + UNIT) + 0x1p-1070;
+        denominatorError += dTerm * (lambdaError + termError[j] + UNIT) + 0x1p-1070;
+    }
+    // Summing n terms in order adds at most (n - 1) u times the sum of their magnitudes.
+    const double summation = (n + 1) * UNIT;
+    double numeratorMagnitude = 0.0;
+    for (int j = 0; j < n; ++j) {
+        const long shift = least - products[j].exponent;
+        const double magnitude = shift < -1000 ? 0.0 : std::ldexp(1.0 / products[j].mantissa, static_cast<int>(shift));
+        numeratorMagnitude += magnitude * std::fabs(scaledDesired[j]);
+    }
+    numeratorError = numeratorError * (1.0 + summation) + summation * numeratorMagnitude;
+    denominatorError = denominatorError * (1.0 + summation) + summation * denominator;
+    const double low = (std::fabs(numerator) - numeratorError) / (denominator + denominatorError);
+    if (!(low > 0.0) || !std::isfinite(low)) return 0.0;
+    return low * (1.0 - 4.0 * UNIT);
 }

@@ -170,7 +170,7 @@ DesignEngine::FitTrial TapsmithEngine::fitTrial(DesignDocument& doc, int size, i
     trial.failure = takeResult(doc, size, result, false);
     if (trial.failure) return trial;
     const std::optional<double> meeting = firMeetingError(doc, in, size);
-    const double bound = remezLowerBound(bands, size, in.edges, in.desired, in.deviations, taps,
+    const double bound = remezLowerBound(bands, size, in.edges, in.desired, in.deviations,
                                          result.extremalFrequencies.data(),
                                          static_cast<int>(result.extremalFrequencies.size()));
     trial.excludesSmaller = meeting && bound > *meeting;
