@@ -280,6 +280,9 @@ struct DesignDocument {
 
     std::string filePath, fileTitle;  // the current listing file; empty while untitled
     std::string designPath;           // the design file last opened or saved; empty before any
+    // What Fit > Size left in the size box when the design file opened asked for `size = fit`;
+    // empty otherwise. Save design as writes `size = fit` again while the box holds it.
+    std::string fitSizeText;
     DragState drag;
 
     const ProgramTraits& traits() const { return programTraits(program); }

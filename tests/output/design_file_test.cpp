@@ -140,7 +140,7 @@ TEST(DesignFileRoundTrip, EverySettingOfPolesmithReadsBackBitForBit)
 TEST(DesignFileText, NumbersAreShortestExactAndTextsQuoted)
 {
     const std::string text = designFileText(tapsmithSettings());
-    EXPECT_THAT(text, testing::StartsWith("format = 1\nprogram = Tapsmith\nclass = other\nbands = 3\n"));
+    EXPECT_THAT(text, testing::StartsWith("format = 2\nprogram = Tapsmith\nclass = other\nbands = 3\n"));
     EXPECT_THAT(text, testing::HasSubstr("\nsampling_rate = 6857.142857142857\n"));
     EXPECT_THAT(text, testing::HasSubstr("\nband2.amplitude = 0.30000000000000004\n"));
     EXPECT_THAT(text, testing::HasSubstr("\nband1.deviation = 0.0033333333333333335\n"));
@@ -210,13 +210,13 @@ std::string edited(const std::string& text, const RefusedFile& f)
 
 // clang-format off
 const RefusedFile REFUSED[] = {
-    {"UnknownKey", Program::Tapsmith, "+colour = blue", nullptr, ", line {end}: unknown key colour in format 1 of Tapsmith"},
-    {"KeyOfTheOtherProgram", Program::Polesmith, "+ngrid = 16", nullptr, ", line {end}: unknown key ngrid in format 1 of Polesmith"},
-    {"BandBeyondTheCount", Program::Tapsmith, "+band3.low = 0.4", nullptr, ", line {end}: unknown key band3.low in format 1 of Tapsmith"},
-    {"MissingKey", Program::Tapsmith, "ngrid", nullptr, ": the key ngrid is missing (format 1 has it)"},
-    {"MissingBandKey", Program::Polesmith, "band3.deviation", nullptr, ": the key band3.deviation is missing (format 1 has it)"},
+    {"UnknownKey", Program::Tapsmith, "+colour = blue", nullptr, ", line {end}: unknown key colour in format 2 of Tapsmith"},
+    {"KeyOfTheOtherProgram", Program::Polesmith, "+ngrid = 16", nullptr, ", line {end}: unknown key ngrid in format 2 of Polesmith"},
+    {"BandBeyondTheCount", Program::Tapsmith, "+band3.low = 0.4", nullptr, ", line {end}: unknown key band3.low in format 2 of Tapsmith"},
+    {"MissingKey", Program::Tapsmith, "ngrid", nullptr, ": the key ngrid is missing (format 2 has it)"},
+    {"MissingBandKey", Program::Polesmith, "band3.deviation", nullptr, ": the key band3.deviation is missing (format 2 has it)"},
     {"RepeatedKey", Program::Tapsmith, "+precision = ieee32", nullptr, ", line {end}: the key precision is there already, on line 20"},
-    {"LaterVersion", Program::Tapsmith, "format", "2", ", line 1: format 2 is of a later version of Tapsmith; this one reads format 1 and earlier"},
+    {"LaterVersion", Program::Tapsmith, "format", "3", ", line 1: format 3 is of a later version of Tapsmith; this one reads format 2 and earlier"},
     {"VersionNoNumber", Program::Tapsmith, "format", "1.0", ", line 1: format: expected a whole number"},
     {"FormatNotFirst", Program::Tapsmith, "format", nullptr, ": the first key must be format"},
     {"FileOfPolesmith", Program::Tapsmith, "program", "Polesmith", ", line 2: this is a design of Polesmith: open it in Polesmith, not in Tapsmith"},
@@ -224,7 +224,7 @@ const RefusedFile REFUSED[] = {
     {"RateOutOfRange", Program::Tapsmith, "sampling_rate", "0.5", ", line 7: sampling_rate: 0.5 is out of the range 1 to 3.4028234663852886e+038"},
     {"SizeOutOfRange", Program::Tapsmith, "size", "8191", ", line 19: size: 8191 is out of the range 1 to 8190"},
     {"OrderOutOfRange", Program::Polesmith, "size", "25", ", line 25: size: 25 is out of the range 1 to 24"},
-    {"SizeNoNumber", Program::Polesmith, "size", "four", ", line 25: size: expected a whole number or estimate"},
+    {"SizeNoNumber", Program::Polesmith, "size", "four", ", line 25: size: expected a whole number, estimate or fit"},
     {"BitsOutOfRange", Program::Tapsmith, "fixed_bits", "33", ", line 21: fixed_bits: 33 is out of the range 4 to 32"},
     {"BadWord", Program::Tapsmith, "ngrid", "17", ", line 23: ngrid: expected 16, 32 or 64"},
     {"ClassPolesmithHasNot", Program::Polesmith, "class", "other", ", line 3: class: Polesmith has no class other"},
