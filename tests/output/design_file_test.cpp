@@ -4,6 +4,7 @@
 
 #include "document/design_file.h"
 #include "app/design_settings.h"
+#include "document/meets.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -359,6 +360,94 @@ TEST_F(PolesmithFiles, AFileWithoutASizeIsDesignedAtTheEstimate)
     EXPECT_EQ(ui.sizeBox, std::to_string(doc->requestedSize));
     EXPECT_EQ(doc->designed.count, doc->requestedSize + 1);
     EXPECT_TRUE(doc->designValid);
+}
+
+TEST_F(TapsmithFiles, AFileSizedByFitIsDesignedAtFitsAnswerAndSavedSoWhileTheSizeBoxHoldsIt)
+{
+    DesignSettings s = tapsmithSettings();
+    s.size.reset();
+    s.fitSize = true;
+    s.precision = Precision::Fixed16;
+    const std::string path = tempPath("fit.tapsmith");
+    writeFile(path, designFileText(s));
+    EXPECT_THAT(readFile(path), testing::HasSubstr("\nsize = fit\n"));
+    EXPECT_THAT(readFile(path), testing::StartsWith("format = 2\n"));
+    ASSERT_TRUE(openDesignFile(cycle, path));
+    ASSERT_TRUE(doc->designValid);
+    const int answer = doc->requestedSize;
+    EXPECT_EQ(ui.sizeBox, std::to_string(answer));
+    EXPECT_EQ(doc->designed.count, answer);
+    EXPECT_TRUE(checkMeets(*doc).meets);
+    // The brute force: the allowed lengths below the answer miss.
+    const std::string listing = ui.listing;
+    for (int size = 3; size < answer; ++size) {
+        compute(std::to_string(size));
+        EXPECT_FALSE(doc->designValid && checkMeets(*doc).meets) << size;
+    }
+    compute(std::to_string(answer));
+    EXPECT_EQ(ui.listing, listing);
+
+    // Save design as keeps the file's fit while the size box holds the answer, and writes the
+    // number once another one is typed.
+    ui.designChoice = tempPath("again.tapsmith");
+    ASSERT_TRUE(saveDesignAs(cycle));
+    EXPECT_THAT(readFile(*ui.designChoice), testing::HasSubstr("\nsize = fit\n"));
+    ui.typeSizeBox(std::to_string(answer + 2));
+    ASSERT_TRUE(saveDesignAs(cycle));
+    EXPECT_THAT(readFile(*ui.designChoice), testing::HasSubstr("\nsize = " + std::to_string(answer + 2) + "\n"));
+    ui.typeSizeBox(std::to_string(answer));
+    ASSERT_TRUE(saveDesignAs(cycle));
+    EXPECT_THAT(readFile(*ui.designChoice), testing::HasSubstr("\nsize = fit\n"));
+
+    // Another file opened forgets the fit.
+    s.fitSize = false;
+    s.size = answer;
+    writeFile(path, designFileText(s));
+    ui.answers = {MessageAnswer::No};  // the listing's changes are not saved
+    ASSERT_TRUE(openDesignFile(cycle, path));
+    EXPECT_EQ(settingsOf(*this).size, answer);
+    EXPECT_FALSE(settingsOf(*this).fitSize);
+}
+
+TEST_F(TapsmithFiles, AFileOfFormat1StillOpensAndMayNotSayFit)
+{
+    DesignSettings s = tapsmithSettings();
+    std::string text = designFileText(s);
+    ASSERT_THAT(text, testing::StartsWith("format = 2\n"));
+    text.replace(0, 10, "format = 1");
+    const std::string path = tempPath("one.tapsmith");
+    writeFile(path, text);
+    ASSERT_TRUE(openDesignFile(cycle, path));
+    EXPECT_EQ(settingsOf(*this), s);
+    EXPECT_EQ(doc->designed.count, 41);
+
+    text.replace(text.find("size = 41"), 9, "size = fit");
+    writeFile(path, text);
+    ui.clear();
+    EXPECT_FALSE(openDesignFile(cycle, path));
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{path + ", line 24: size: fit is a size of format 2 and later; "
+                                                             "this file is of format 1"});
+    EXPECT_EQ(doc->designed.count, 41);
+}
+
+TEST_F(PolesmithFiles, AFileSizedByFitWhereNoOrderMeetsOpensItsBandsUndesigned)
+{
+    DesignSettings s = polesmithSettings();
+    s.size.reset();
+    s.fitSize = true;
+    s.precision = Precision::Fixed8;
+    s.bands[1].deviation = -90.0;
+    const std::string path = tempPath("none.polesmith");
+    writeFile(path, designFileText(s));
+    ui.clear();
+    ASSERT_TRUE(openDesignFile(cycle, path));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "ERROR");
+    EXPECT_THAT(ui.boxes[0].text, testing::StartsWith("No ORDER up to 24 meets the specification\r\n"));
+    EXPECT_FALSE(doc->designValid);
+    EXPECT_EQ(ui.sizeBox, std::to_string(engine.estimate(*doc)));
+    EXPECT_EQ(doc->spec.bands[1].deviation, -90.0);
+    EXPECT_TRUE(settingsOf(*this).fitSize);  // the file's size stays fit
 }
 
 TEST_F(TapsmithFiles, SaveDesignWritesTheSizeTheSizeBoxHolds)
