@@ -127,6 +127,42 @@ TEST_F(TapsmithFit, EscChangesNothing)
     }
 }
 
+TEST_F(TapsmithFit, EscTellsUpToWhichSizeEverySizeMisses)
+{
+    // On one thread the search designs one size at a time in 16 bits, upwards from where its
+    // proof ends; stopped there, it names the largest size up to which every allowed size was
+    // shown to miss, as the brute force finds them, and changes nothing.
+    use(SIZE_CASES[1]);
+    const std::map<int, bool> scan = scanSizes(SIZE_CASES[1].scanUpTo);
+    compute("31");
+    const std::string listing = ui.listing;
+    int named = 0;
+    for (int cancelAt = 1; cancelAt <= 80; ++cancelAt) {
+        compute("31");
+        ui.clear();
+        ui.cancelChecks = 0;
+        ui.cancelAt = cancelAt;
+        if (fitSize(cycle, {0, 1}) == FitSizeResult::Answered) break;  // it ended before the check
+        EXPECT_EQ(ui.sizeBox, "31");
+        EXPECT_EQ(ui.listing, listing);
+        EXPECT_EQ(doc->designed.count, 31);
+        EXPECT_TRUE(doc->progressText.empty());
+        if (ui.boxes.empty()) continue;
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].caption, "NOTE");
+        const std::string& text = ui.boxes[0].text;
+        ASSERT_THAT(text, testing::MatchesRegex("No NCOEFF up to [0-9]+ meets the specification\r\n"
+                                                "The search was stopped there"));
+        const int reached = std::stoi(text.substr(text.find("up to ") + 6));
+        EXPECT_GE(reached, named);
+        named = reached;
+        for (const auto& [size, meets] : scan)
+            if (size <= reached) EXPECT_FALSE(meets) << size;
+        EXPECT_LT(reached, smallestMeeting(scan));
+    }
+    EXPECT_GT(named, 0);
+}
+
 TEST_F(TapsmithFit, TheTitleAreaCountsTheSizesTried)
 {
     use(SIZE_CASES[0]);
