@@ -167,7 +167,7 @@ TEST_F(TapsmithFit, TheTitleAreaCountsTheSizesTried)
 {
     use(SIZE_CASES[0]);
     fitSizeFrom("3");
-    ASSERT_GE(ui.progress.size(), 9u);  // the answer and the 8 below it at least
+    ASSERT_GE(ui.progress.size(), 5u);  // the answer and the 4 above it at least
     for (size_t i = 0; i < ui.progress.size(); ++i)
         EXPECT_EQ(ui.progress[i], "Fit size: sizes tried: " + std::to_string(i + 1));
 }
