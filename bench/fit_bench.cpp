@@ -41,49 +41,62 @@ struct Session {
     }
 };
 
-// Fit > Size on the start-up low pass with these edges and passband deviation, its stopband
-// at -60 dB, in the given precision, from a size box of 3, on the process's thread budget.
-// Counters: the answer, the designs it took (the title area's count), and whether it meets.
-void fitSizeOf(benchmark::State& state, double passEdge, double stopEdge, double passDb, Precision precision)
+// Fit > Size on the start-up low pass with these edges and deviations, in the given precision,
+// from a size box of 3, on the process's thread budget. Counters: the answer, the designs it
+// took (the title area's count), and whether it meets.
+void fitSizeOf(benchmark::State& state, double passEdge, double stopEdge, double passDb, double stopDb,
+               Precision precision)
 {
-    Session s(passEdge, stopEdge, passDb, -60.0);
+    Session s(passEdge, stopEdge, passDb, stopDb);
     for (auto _ : state) {
         s.reset(3);
         s.doc->precision = precision;
-        s.ui.progress.clear();
+        s.ui.cancelChecks = 0;
         fitSize(s.cycle);
     }
     state.counters["ncoeff"] = s.doc->requestedSize;
-    state.counters["designs"] = static_cast<double>(s.ui.cancelChecks) / state.iterations();
+    state.counters["designs"] = s.ui.cancelChecks;
     state.counters["meets"] = checkMeets(*s.doc).meets;
 }
 
 const double START_PASS_DB = 20.0 * std::log10(1.05);
 
-// About 43 taps.
+// IEEE 64 (argument 64) and IEEE 32 (32): answers of about 43, 1008 and 3998 taps.
+Precision ieee(const benchmark::State& state) { return state.range(0) == 64 ? Precision::Ieee64 : Precision::Ieee32; }
 void BM_FitSizeNear40Taps(benchmark::State& state)
 {
-    fitSizeOf(state, 0.225, 0.275, START_PASS_DB, static_cast<Precision>(state.range(0)));
+    fitSizeOf(state, 0.225, 0.275, START_PASS_DB, -60.0, ieee(state));
 }
-// About 1000 taps.
-void BM_FitSizeNear1000Taps(benchmark::State& state)
-{
-    fitSizeOf(state, 0.2, 0.2025, 0.1, static_cast<Precision>(state.range(0)));
-}
-// About 4000 taps.
-void BM_FitSizeNear4000Taps(benchmark::State& state)
-{
-    fitSizeOf(state, 0.2, 0.200629, 0.1, static_cast<Precision>(state.range(0)));
-}
+void BM_FitSizeNear1000Taps(benchmark::State& state) { fitSizeOf(state, 0.2, 0.2025, 0.1, -60.0, ieee(state)); }
+void BM_FitSizeNear4000Taps(benchmark::State& state) { fitSizeOf(state, 0.2, 0.200629, 0.1, -60.0, ieee(state)); }
+BENCHMARK(BM_FitSizeNear40Taps)->Arg(64)->Arg(32)->ArgName("bits")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FitSizeNear1000Taps)
+    ->Arg(64)
+    ->Arg(32)
+    ->ArgName("bits")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_FitSizeNear4000Taps)
+    ->Arg(64)
+    ->Arg(32)
+    ->ArgName("bits")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
-void precisions(benchmark::internal::Benchmark* b)
+// 16-bit fixed point, where rounding makes the verdicts jump from one length to the next and
+// every length from the proof's frontier up is designed: answers of about 1038 and 4000 taps.
+void BM_FitSize16BitsNear1000Taps(benchmark::State& state)
 {
-    for (Precision p : {Precision::Ieee64, Precision::Ieee32, Precision::Fixed16}) b->Arg(static_cast<int>(p));
-    b->ArgName("precision")->Unit(benchmark::kMillisecond)->UseRealTime();
+    fitSizeOf(state, 0.2, 0.203, 0.1, -60.0, Precision::Fixed16);
 }
-BENCHMARK(BM_FitSizeNear40Taps)->Apply(precisions);
-BENCHMARK(BM_FitSizeNear1000Taps)->Apply(precisions)->Iterations(3);
-BENCHMARK(BM_FitSizeNear4000Taps)->Apply(precisions)->Iterations(1);
+void BM_FitSize16BitsNear4000Taps(benchmark::State& state)
+{
+    fitSizeOf(state, 0.2, 0.2006, 0.1, -50.0, Precision::Fixed16);
+}
+BENCHMARK(BM_FitSize16BitsNear1000Taps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FitSize16BitsNear4000Taps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Polesmith: every order of the elliptic low pass 0 .. 0.2 at 0.5 dB, stop from 0.25 at -60 dB,
 // direct form in 16 bits, up to the answer 7 and the 4 above it.
