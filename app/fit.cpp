@@ -191,6 +191,14 @@ public:
             for (std::thread& t : threads) t.join();
         }
         for (std::size_t i = 0; i < sizes.size(); ++i) outcomes[sizes[i]] = std::move(results[i]);
+        // The copy of the smallest size that meets so far is kept from later batches: it is
+        // likely the answer, which then needs no design of its own at the end.
+        for (const auto& [size, outcome] : outcomes) {
+            if (!outcome.meets()) continue;
+            for (std::size_t slot = 0; slot < held_.size(); ++slot)
+                if (held_[slot] == size) pinned_ = static_cast<int>(slot);
+            break;
+        }
         return true;
     }
 
@@ -263,8 +271,10 @@ private:
 // neighbours.
 class Frontier {
 public:
-    Frontier(std::vector<int> sizes, int start)
-        : sizes_(std::move(sizes)), start_(start), open_(static_cast<int>(sizes_.size()))
+    // `smallGap`: a gap between the two ends of at most this many sizes is not searched: its
+    // sizes are designed with those above it, in the same batch.
+    Frontier(std::vector<int> sizes, int start, int smallGap)
+        : sizes_(std::move(sizes)), start_(start), smallGap_(smallGap), open_(static_cast<int>(sizes_.size()))
     {
     }
 
@@ -272,7 +282,7 @@ public:
     {
         const int count = static_cast<int>(sizes_.size());
         if (!started_) return false;
-        if (excluded_ + 1 >= open_) return true;
+        if (excluded_ + 1 + smallGap_ >= open_) return true;
         if (excluded_ == count - 1) return true;
         return open_ == 0;
     }
@@ -285,10 +295,10 @@ public:
         const int last = static_cast<int>(sizes_.size()) - 1;
         std::vector<int> indices;
         if (!started_) {
-            // The estimate, and on both sides of it in doubling steps.
+            // The estimate, and on both sides of it in steps growing fourfold.
             indices.push_back(start_);
             for (long k = 1; static_cast<int>(indices.size()) < count && (start_ + k <= last || start_ - k >= 0);
-                 k *= 2) {
+                 k *= 4) {
                 if (start_ + k <= last) indices.push_back(static_cast<int>(start_ + k));
                 if (static_cast<int>(indices.size()) < count && start_ - k >= 0)
                     indices.push_back(static_cast<int>(start_ - k));
@@ -338,6 +348,7 @@ public:
 private:
     std::vector<int> sizes_;
     int start_;
+    int smallGap_;
     bool started_ = false;
     int excluded_ = -1;
     int open_;
@@ -398,7 +409,8 @@ FitSizeResult fitSize(DesignCycle& cycle, const FitSizeOptions& options)
             for (auto& [family, sizes] : families) {
                 const int start =
                     static_cast<int>(std::lower_bound(sizes.begin(), sizes.end(), estimate) - sizes.begin());
-                frontiers.emplace_back(sizes, std::min(start, static_cast<int>(sizes.size()) - 1));
+                frontiers.emplace_back(sizes, std::min(start, static_cast<int>(sizes.size()) - 1),
+                                       std::max(0, runner.budget() / static_cast<int>(families.size()) - 1));
             }
             for (;;) {
                 std::vector<int> batch;
@@ -442,11 +454,18 @@ FitSizeResult fitSize(DesignCycle& cycle, const FitSizeOptions& options)
                     ++at;
                     continue;
                 }
+                // With the allowed sizes just above the least one known to meet: should that be
+                // the answer, the note about them needs no batch of its own.
                 std::vector<int> batch;
                 for (std::size_t i = at; i < candidates.size(); ++i) {
                     const auto o = outcomes.find(candidates[i]);
-                    if (o != outcomes.end() && o->second.meets()) break;
                     if (o == outcomes.end()) batch.push_back(candidates[i]);
+                    if (o != outcomes.end() && o->second.meets()) {
+                        const auto next = std::upper_bound(allowed.begin(), allowed.end(), candidates[i]);
+                        for (auto above = next; above != allowed.end() && above < next + FIT_SIZES_ABOVE; ++above)
+                            if (!provedMiss(*above) && !outcomes.count(*above)) batch.push_back(*above);
+                        break;
+                    }
                 }
                 if (static_cast<int>(batch.size()) > runner.budget())
                     batch.resize(static_cast<std::size_t>(runner.budget()));

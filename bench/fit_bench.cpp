@@ -86,14 +86,14 @@ BENCHMARK(BM_FitSizeNear4000Taps)
     ->Iterations(1);
 
 // 16-bit fixed point, where rounding makes the verdicts jump from one length to the next and
-// every length from the proof's frontier up is designed: answers of about 1038 and 4000 taps.
+// every length from the proof's frontier up is designed: answers of 1038 and 4110 taps.
 void BM_FitSize16BitsNear1000Taps(benchmark::State& state)
 {
     fitSizeOf(state, 0.2, 0.203, 0.1, -60.0, Precision::Fixed16);
 }
 void BM_FitSize16BitsNear4000Taps(benchmark::State& state)
 {
-    fitSizeOf(state, 0.2, 0.2006, 0.1, -50.0, Precision::Fixed16);
+    fitSizeOf(state, 0.2, 0.2005, 0.1, -40.0, Precision::Fixed16);
 }
 BENCHMARK(BM_FitSize16BitsNear1000Taps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FitSize16BitsNear4000Taps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
