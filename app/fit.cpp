@@ -425,6 +425,9 @@ FitSizeResult fitSize(DesignCycle& cycle, const FitSizeOptions& options)
                     counts[i] = static_cast<int>(sizes.size());
                     batch.insert(batch.end(), sizes.begin(), sizes.end());
                 }
+                // Each round designs sizes not designed before, so the rounds end; a round with
+                // nothing to design ends them too.
+                if (batch.empty()) break;
                 if (!runner.run(batch, outcomes)) {
                     stopped = stoppedText();
                     break;

@@ -178,22 +178,29 @@ TEST_P(FitTable, TheAnswerIsTheBruteForceMinimum)
     static const std::map<std::string, int> reference = readReference();
     const auto expected = reference.find(c.name);
     ASSERT_NE(expected, reference.end()) << "no brute-force minimum committed for " << c.name;
-    Session s(c);
-    s.ui.typeSizeBox("3");
-    s.ui.clear();
-    fitSize(s.cycle());
-    const std::string name = c.program == Program::Tapsmith ? "NCOEFF" : "ORDER";
-    if (expected->second == 0) {
-        ASSERT_EQ(s.ui.boxes.size(), 1u);
-        EXPECT_THAT(s.ui.boxes[0].text, testing::StartsWith("No " + name + " up to "));
-        EXPECT_EQ(s.ui.boxes[0].caption, "ERROR");
-        return;
+    // On the process's thread budget, and on one thread, where every batch is a single design.
+    for (int threads : {0, 1}) {
+        Session s(c);
+        s.ui.typeSizeBox("3");
+        s.ui.clear();
+        FitSizeOptions options;
+        options.threads = threads;
+        const FitSizeResult result = fitSize(s.cycle(), options);
+        const std::string name = c.program == Program::Tapsmith ? "NCOEFF" : "ORDER";
+        if (expected->second == 0) {
+            EXPECT_EQ(result, FitSizeResult::NoneMeets);
+            ASSERT_EQ(s.ui.boxes.size(), 1u);
+            EXPECT_THAT(s.ui.boxes[0].text, testing::StartsWith("No " + name + " up to "));
+            EXPECT_EQ(s.ui.boxes[0].caption, "ERROR");
+            continue;
+        }
+        EXPECT_EQ(result, FitSizeResult::Answered);
+        EXPECT_EQ(s.doc().requestedSize, expected->second) << threads << " threads";
+        EXPECT_EQ(s.ui.sizeBox, std::to_string(expected->second));
+        EXPECT_TRUE(s.doc().designValid);
+        EXPECT_TRUE(checkMeets(s.doc()).meets);
+        for (const RecordedBox& box : s.ui.boxes) EXPECT_EQ(box.caption, "NOTE") << box.text;
     }
-    EXPECT_EQ(s.doc().requestedSize, expected->second);
-    EXPECT_EQ(s.ui.sizeBox, std::to_string(expected->second));
-    EXPECT_TRUE(s.doc().designValid);
-    EXPECT_TRUE(checkMeets(s.doc()).meets);
-    for (const RecordedBox& box : s.ui.boxes) EXPECT_EQ(box.caption, "NOTE") << box.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Specifications, FitTable, testing::ValuesIn(CASES),
