@@ -19,14 +19,16 @@ public:
     std::string messages;
     bool failed = false;
 
-    MessageAnswer messageBox(MessageOwner, std::string_view text, std::string_view, MessageIcon,
+    MessageAnswer messageBox(MessageOwner, std::string_view text, std::string_view caption, MessageIcon,
                              MessageButtons buttons) override
     {
         std::string line(text);
         for (std::size_t at = line.find("\r\n"); at != std::string::npos; at = line.find("\r\n", at))
             line.replace(at, 2, " ");
         messages += line + "\n";
-        if (buttons == MessageButtons::Ok) failed = true;
+        // A note (Fit's word on the sizes just above its answer) informs; any other box
+        // with only OK is an error.
+        if (buttons == MessageButtons::Ok && caption != "NOTE") failed = true;
         return buttons == MessageButtons::YesNoCancel ? MessageAnswer::No : MessageAnswer::Ok;
     }
     void beep() override {}
@@ -91,7 +93,14 @@ BatchResult runBatchDesign(Program program, DesignEngine& engine, const BatchReq
     DesignCycle cycle(*doc, ui, engine, buildCoefficientListing);
     ui.cycle = &cycle;
     cycle.send(CmdStartupReset);
-    applyDesignSettings(cycle, *read.settings);
+    const std::optional<FitSizeResult> fit = applyDesignSettings(cycle, *read.settings, request.fitMax);
+    if (fit && *fit == FitSizeResult::NoneMeets) {
+        result.err = ui.messages + formatText(
+                                       "%s: no size meets its specification, so there is no design to write "
+                                       "(--allow-miss cannot accept it)\n",
+                                       {request.designPath});
+        return result;
+    }
     if (ui.failed || !doc->designValid) {
         result.err = ui.messages + formatText("%s: the design failed\n", {request.designPath});
         return result;

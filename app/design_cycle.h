@@ -68,6 +68,21 @@ public:
     // user what to do, added below the failure's message, or nothing. Leaves the document as
     // it was.
     virtual std::string failureHint(DesignDocument&, int) { return {}; }
+
+    // Fit > Size's design of one candidate: design(doc, size) on at most `threads` threads of
+    // the process's budget (1: the calling thread only), safe to run on several documents at
+    // once, with the same values as design. `excludesSmaller` is a proof that neither this size
+    // nor any smaller size of its family (sizeFamily) can meet the bands, however the values are
+    // rounded; the search then designs none of them. The default proves nothing.
+    struct FitTrial {
+        std::optional<DesignFailure> failure;
+        bool excludesSmaller = false;
+    };
+    virtual FitTrial fitTrial(DesignDocument& doc, int size, int /*threads*/) { return {design(doc, size), false}; }
+    // The family of a size, for the proofs of fitTrial (Tapsmith: odd and even lengths).
+    virtual int sizeFamily(int /*size*/) const { return 0; }
+    // Whether fitTrial can prove anything at all; without proofs Fit designs every size.
+    virtual bool provesMisses() const { return false; }
 };
 
 // The clock a design pass is timed with: steady_clock's time since its epoch. Tests put in

@@ -6,7 +6,7 @@
 #include "app/settings.h"
 #include "document/number_text.h"
 
-void applyDesignSettings(DesignCycle& cycle, const DesignSettings& s)
+std::optional<FitSizeResult> applyDesignSettings(DesignCycle& cycle, const DesignSettings& s, int fitMax)
 {
     DesignDocument& doc = cycle.document();
     const ProgramTraits& traits = doc.traits();
@@ -45,6 +45,15 @@ void applyDesignSettings(DesignCycle& cycle, const DesignSettings& s)
         cycle.platform().bandDialogLayoutChanged();
     }
     cycle.platform().invalidate(WindowArea::Whole);
+    doc.fitSizeText.clear();
+    if (s.fitSize) {
+        cycle.estimate();
+        FitSizeOptions options;
+        options.largestSize = fitMax;
+        const FitSizeResult result = fitSize(cycle, options);
+        doc.fitSizeText = cycle.platform().sizeBoxText();
+        return result;
+    }
     if (s.size) {
         doc.requestedSize = *s.size;
         cycle.platform().setSizeBoxText(formatText("%i", {*s.size}));
@@ -52,6 +61,7 @@ void applyDesignSettings(DesignCycle& cycle, const DesignSettings& s)
         cycle.estimate();
     }
     cycle.compute();
+    return std::nullopt;
 }
 
 std::string designSizeProblem(const DesignEngine& engine, const DesignFileRead& read, const std::string& name)

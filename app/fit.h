@@ -9,22 +9,41 @@
 
 class DesignCycle;
 
-// A search stops going down after this many allowed sizes in a row miss ...
-inline constexpr int FIT_SIZES_BELOW = 8;
-// ... and looks at this many allowed sizes above its answer to warn of an isolated success.
+// The search looks at this many allowed sizes above its answer to warn of an isolated success.
 inline constexpr int FIT_SIZES_ABOVE = 4;
 inline constexpr int FIT_FEWEST_BITS = 4;
 inline constexpr int FIT_MOST_BITS = 32;
 
-// Fit > Size. The allowed sizes are those the engine's checks let the design command design
-// (Tapsmith: parity, the least length, the design grid; Polesmith: even orders for band
-// shapes). From the estimate the search goes up by doubling steps to the first size that
-// meets, bisects between it and the last miss below, then goes down until FIT_SIZES_BELOW
-// allowed sizes in a row miss; smaller sizes are not searched. The answer is written into
-// the size box and designed; a note tells when some of the FIT_SIZES_ABOVE allowed sizes
-// above it miss. When no size up to the program's limit meets, an error box names the band
-// that misses most in the closest design tried, and nothing changes.
-void fitSize(DesignCycle& cycle);
+struct FitSizeOptions {
+    int largestSize = 0;  // the largest size tried; 0: the program's limit
+    int threads = 0;      // threads of the search; 0: the process's budget (numeric/thread_budget.h)
+};
+
+enum class FitSizeResult {
+    Answered,   // the answer is in the size box and designed
+    NoneMeets,  // no allowed size up to the largest meets: an error box said so
+    Cancelled,  // the user stopped the search: nothing changed
+    NoSizes,    // the engine allows no size for these bands: an error box said so
+};
+
+// Fit > Size: the smallest allowed size whose design pass (the one COMPUTE runs) meets, by the
+// verdict of checkMeets. The allowed sizes are those the engine's checks let the design command
+// design (Tapsmith: parity, the least length, the design grid; Polesmith: even orders for band
+// shapes), up to options.largestSize. A size is left out only where the engine proves that it
+// cannot meet (DesignEngine::fitTrial: Tapsmith's lower bound, which also covers every shorter
+// length of the same parity); every other size from the least allowed one up to the answer is
+// designed. Without proofs (Polesmith) that is every order from the least one. The search
+// first finds, for each family of sizes, the largest size it can prove to miss, designing a few
+// sizes between the estimate and where the proof stops; then it designs upwards from there.
+// Sizes are designed in parallel, one thread each, while more sizes than threads are to be
+// designed, and with the threads shared among them otherwise.
+//
+// The answer is written into the size box and designed; a note tells when some of the
+// FIT_SIZES_ABOVE allowed sizes above it miss. When no size up to the largest meets, an error
+// box says so and names the band that misses most in the closest design tried, and nothing
+// changes. Esc stops the search and changes nothing; a note then tells up to which size every
+// allowed size was shown to miss, when the search got that far.
+FitSizeResult fitSize(DesignCycle& cycle, const FitSizeOptions& options = {});
 
 // Fit > Word length. For the size in the size box, the current design and scaling, the
 // smallest fixed-point word of FIT_FEWEST_BITS to FIT_MOST_BITS bits whose rounded design

@@ -1,6 +1,6 @@
-// Fit > Size and Fit > Word length on Tapsmith designs: the start-up low pass with its
-// stopband at -60 dB, a low pass whose answer lies near 4001 taps (the exchange on every
-// core), and the word length of a 1001-tap design.
+// Fit > Size and Fit > Word length: low passes whose answers lie near 40, 1000 and 4000 taps in
+// IEEE 64 and 32 bits and 16-bit fixed point, Polesmith's elliptic low pass in 16 bits, and the
+// word length of a 1001-tap design.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include "app/fit.h"
 #include "document/meets.h"
 #include "output/listing.h"
+#include "programs/polesmith/iir_driver.h"
 #include "programs/tapsmith/fir_driver.h"
 #include "tests/support/fake_platform.h"
 
@@ -40,25 +41,86 @@ struct Session {
     }
 };
 
-// Fit > Size on the start-up low pass with these edges and passband deviation, its stopband
-// at -60 dB, from a size box of 3.
-void fitSizeOf(benchmark::State& state, double passEdge, double stopEdge, double passDb = 0.1)
+// Fit > Size on the start-up low pass with these edges and deviations, in the given precision,
+// from a size box of 3, on the process's thread budget. Counters: the answer, the designs it
+// took (the title area's count), and whether it meets.
+void fitSizeOf(benchmark::State& state, double passEdge, double stopEdge, double passDb, double stopDb,
+               Precision precision)
 {
-    Session s(passEdge, stopEdge, passDb, -60.0);
+    Session s(passEdge, stopEdge, passDb, stopDb);
     for (auto _ : state) {
         s.reset(3);
+        s.doc->precision = precision;
+        s.ui.cancelChecks = 0;
         fitSize(s.cycle);
     }
     state.counters["ncoeff"] = s.doc->requestedSize;
-    state.counters["designs"] = static_cast<double>(s.ui.cancelChecks) / state.iterations();
+    state.counters["designs"] = s.ui.cancelChecks;
     state.counters["meets"] = checkMeets(*s.doc).meets;
 }
 
-void BM_FitSizeStartUpLowPass60dB(benchmark::State& state) { fitSizeOf(state, 0.225, 0.275, 20.0 * std::log10(1.05)); }
-BENCHMARK(BM_FitSizeStartUpLowPass60dB)->Unit(benchmark::kMillisecond);
+const double START_PASS_DB = 20.0 * std::log10(1.05);
 
-void BM_FitSizeNear4001Taps(benchmark::State& state) { fitSizeOf(state, 0.2, 0.200629); }
-BENCHMARK(BM_FitSizeNear4001Taps)->Unit(benchmark::kMillisecond)->Iterations(1);
+// IEEE 64 (argument 64) and IEEE 32 (32): answers of about 43, 1008 and 3998 taps.
+Precision ieee(const benchmark::State& state) { return state.range(0) == 64 ? Precision::Ieee64 : Precision::Ieee32; }
+void BM_FitSizeNear40Taps(benchmark::State& state)
+{
+    fitSizeOf(state, 0.225, 0.275, START_PASS_DB, -60.0, ieee(state));
+}
+void BM_FitSizeNear1000Taps(benchmark::State& state) { fitSizeOf(state, 0.2, 0.2025, 0.1, -60.0, ieee(state)); }
+void BM_FitSizeNear4000Taps(benchmark::State& state) { fitSizeOf(state, 0.2, 0.200629, 0.1, -60.0, ieee(state)); }
+BENCHMARK(BM_FitSizeNear40Taps)->Arg(64)->Arg(32)->ArgName("bits")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FitSizeNear1000Taps)
+    ->Arg(64)
+    ->Arg(32)
+    ->ArgName("bits")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_FitSizeNear4000Taps)
+    ->Arg(64)
+    ->Arg(32)
+    ->ArgName("bits")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// 16-bit fixed point, where rounding makes the verdicts jump from one length to the next and
+// every length from the proof's frontier up is designed: answers of 1038 and 4110 taps.
+void BM_FitSize16BitsNear1000Taps(benchmark::State& state)
+{
+    fitSizeOf(state, 0.2, 0.203, 0.1, -60.0, Precision::Fixed16);
+}
+void BM_FitSize16BitsNear4000Taps(benchmark::State& state)
+{
+    fitSizeOf(state, 0.2, 0.2005, 0.1, -40.0, Precision::Fixed16);
+}
+BENCHMARK(BM_FitSize16BitsNear1000Taps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FitSize16BitsNear4000Taps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Polesmith: every order of the elliptic low pass 0 .. 0.2 at 0.5 dB, stop from 0.25 at -60 dB,
+// direct form in 16 bits, up to the answer 7 and the 4 above it.
+void BM_FitSizePolesmithEllipticLowPass16Bits(benchmark::State& state)
+{
+    std::unique_ptr<DesignDocument> doc = createDocument(Program::Polesmith);
+    FakePlatform ui;
+    PolesmithEngine engine;
+    DesignCycle cycle{*doc, ui, engine, buildCoefficientListing};
+    ui.cycle = &cycle;
+    cycle.send(CmdStartupReset);
+    doc->spec.bands[0].highEdge = 0.2;
+    doc->spec.bands[0].deviation = 0.5;
+    doc->spec.bands[1].lowEdge = 0.25;
+    doc->spec.bands[1].deviation = -60.0;
+    doc->precision = Precision::Fixed16;
+    for (auto _ : state) {
+        ui.typeSizeBox("1");
+        fitSize(cycle);
+    }
+    state.counters["order"] = doc->requestedSize;
+    state.counters["meets"] = checkMeets(*doc).meets;
+}
+BENCHMARK(BM_FitSizePolesmithEllipticLowPass16Bits)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FitWordLength1001Taps(benchmark::State& state)
 {

@@ -1,6 +1,6 @@
 // Time of remezDesignLarge on low pass designs, on one thread and on every core.
 //
-// Arguments of each benchmark: taps, grid density, threads (1, or 0 for every core).
+// Arguments of each benchmark: taps, grid density, threads (1, 3, or 0 for the process's budget).
 // Counters: exchange iterations, grid points G, extremal points n, threads used, the working
 // storage of one design, and the time of one iteration as a fraction of G * n * 0.36 ns (about
 // the time one core needs for the G * n divisions of an iteration, at four per vector).
@@ -58,9 +58,11 @@ void wideArguments(benchmark::internal::Benchmark* b)
         for (int taps : {101, 248}) b->Args({taps, 16, threads});
 }
 
+// Three threads pay from about 1000 taps; two would not (they compute the whole grid, each the
+// single thread's share), so the engine runs a count of two on one thread.
 void narrowArguments(benchmark::internal::Benchmark* b)
 {
-    for (int threads : {1, 0}) {
+    for (int threads : {1, 3, 0}) {
         for (int taps : {301, 1001, 2001, 4001, 8001}) b->Args({taps, 16, threads});
         b->Args({2001, 32, threads});
         b->Args({2001, 64, threads});

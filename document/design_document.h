@@ -349,6 +349,9 @@ struct DesignDocument {
     // The folders the listing's and the design files' dialogs were last left in: each kind
     // opens where it was used last, even after New forgot the listing's name.
     std::string listingFolder, designFolder;
+    // What Fit > Size left in the size box when the design file opened asked for `size = fit`;
+    // empty otherwise. Save design as writes `size = fit` again while the box holds it.
+    std::string fitSizeText;
     DragState drag;
 
     const ProgramTraits& traits() const { return programTraits(program); }

@@ -248,13 +248,15 @@ std::string readBandCount(std::string_view v, S& s, const ProgramTraits& traits)
 
 std::string readSize(std::string_view v, S& s, const ProgramTraits& traits)
 {
-    if (v == "estimate") {
+    s.fitSize = false;
+    if (v == "estimate" || v == "fit") {
         s.size.reset();
+        s.fitSize = v == "fit";
         return {};
     }
     int size = 0;
     std::string problem = readCount(v, 1, largestDesignSize(traits), size);
-    if (problem == "expected a whole number") problem = "expected a whole number or estimate";
+    if (problem == "expected a whole number") problem = "expected a whole number, estimate or fit";
     if (problem.empty()) s.size = size;
     return problem;
 }
@@ -282,7 +284,11 @@ const std::vector<Key>& settingKeys()
         {nullptr, nullptr, 1, nullptr, nullptr},
         wordKey<&S::prototype, PROTOTYPE_WORDS>("prototype", choosesPrototype),
         wordKey<&S::structure, STRUCTURE_WORDS>("structure", choosesStructure),
-        {"size", nullptr, 1, [](const S& s) { return s.size ? formatText("%i", {*s.size}) : std::string("estimate"); },
+        {"size", nullptr, 1,
+         [](const S& s) {
+             if (s.fitSize) return std::string("fit");
+             return s.size ? formatText("%i", {*s.size}) : std::string("estimate");
+         },
          readSize},
         wordKey<&S::precision, PRECISION_WORDS>("precision"),
         countKey<&S::otherFixedBits, MIN_FIXED_BITS, MAX_FIXED_BITS>("fixed_bits"),
@@ -408,6 +414,9 @@ public:
                 return refuse(l->number, std::string(key.name) + ": " + p);
             if (std::string_view(key.name) == "size") sizeLine_ = l->number;
         }
+        // Format 2 brought the size fit; a file of format 1 does not have it.
+        if (s.fitSize && version < 2)
+            return refuse(line("size")->number, "size: fit is a size of format 2 and later; this file is of format 1");
         for (const std::string& key : order_)
             if (!taken_[key])
                 return refuse(line(key)->number,
@@ -622,6 +631,10 @@ DesignSettings designSettingsOf(const DesignDocument& doc, std::string_view size
     if (size && !size->beyondRange && size->value >= 1 &&
         size->value <= static_cast<unsigned long>(largestDesignSize(doc.traits())))
         s.size = static_cast<int>(size->value);
+    if (!doc.fitSizeText.empty() && sizeText == doc.fitSizeText) {
+        s.size.reset();
+        s.fitSize = true;
+    }
     s.precision = doc.precision;
     s.otherFixedBits = doc.otherFixedBits;
     s.scaling = doc.scaling;

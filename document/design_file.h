@@ -17,7 +17,8 @@
 #include "document/design_document.h"
 
 // The format version this program writes; it reads this one and every earlier one.
-inline constexpr int DESIGN_FORMAT_VERSION = 1;
+// Format 2 added the size `fit`.
+inline constexpr int DESIGN_FORMAT_VERSION = 2;
 
 // Files larger than this are no design files: reading refuses them before it reads them.
 inline constexpr long long DESIGN_FILE_MAX_BYTES = 1 << 20;
@@ -40,7 +41,8 @@ struct DesignSettings {
     MagnitudeUnits magnitudeUnits = MagnitudeUnits::Decibel;
     AnalogPrototype prototype = AnalogPrototype::Elliptic;    // Polesmith
     FilterStructure structure = FilterStructure::DirectForm;  // Polesmith
-    std::optional<int> size;                                  // none: the estimate's
+    std::optional<int> size;                                  // none: the estimate's, or Fit's
+    bool fitSize = false;  // size = fit (format 2): the size Fit > Size answers; size is then none
     Precision precision = Precision::Ieee64;
     int otherFixedBits = 8;
     FixedScaling scaling = FixedScaling::UnityGain;  // Tapsmith
@@ -57,7 +59,8 @@ const char* bandKindWord(BandKind kind);
 int largestDesignSize(const ProgramTraits& traits);
 
 // The document's settings, with the size the size box holds (`sizeText`) when it is a
-// whole number from 1 to largestDesignSize, else none.
+// whole number from 1 to largestDesignSize, else none; `fit` while the size box still holds
+// what Fit > Size left in it when a design file asked for that (DesignDocument::fitSizeText).
 DesignSettings designSettingsOf(const DesignDocument& doc, std::string_view sizeText);
 
 // The file's text: `format` and `program` first, then every key of the program, one per

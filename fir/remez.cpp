@@ -54,6 +54,7 @@
 
 #include "fir/remez_kernels.h"
 #include "fir/remez_pool.h"
+#include "numeric/thread_budget.h"
 
 namespace {
 
@@ -1162,17 +1163,20 @@ bool computeHalfResponse(Design& d, double bound)
     return true;
 }
 
-// Threads for a design of the given work per iteration. On one thread the search computes
-// only the errors it visits (about half the grid); threads compute all of it, so they pay
-// from about four threads on, each with at least half a million pairs per iteration.
+// Threads for a design of the given work per iteration, `threads` the caller's count (0: the
+// process's budget). On one thread the search computes only the errors it visits (about half
+// the grid); threads compute all of it, so two threads do the single thread's work each and
+// gain nothing (a 4001-tap design: 355 ms on one, 466 ms on two), while three pay from about
+// 4e6 pairs (1001 taps: 19 ms on one, 14 ms on three; 4001 taps: 355 and 309 ms), each thread
+// with at least half a million pairs per iteration.
 int threadsFor(double pairsPerIteration, int threads)
 {
     if (threads > 64) threads = 64;
-    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    if (threads <= 0) threads = processThreadBudget();
     if (threads <= 1 || pairsPerIteration < PARALLEL_PAIRS) return 1;
     const int useful = static_cast<int>(pairsPerIteration / 0.5e6);
     threads = std::min({threads, useful, RemezWorkerPool::MAX_THREADS});
-    return threads >= 4 ? threads : 1;
+    return threads >= 3 ? threads : 1;
 }
 
 enum class Storage { Fixed, Large };
@@ -1259,6 +1263,8 @@ RemezResult design(Storage storage, int bandCount, int length, const double* edg
         info.iterations = std::min(d.iteration, ITERATION_LIMIT);
         info.stoppedAtLimit = d.stoppedAtLimit;
         if (result == REMEZ_OK) {
+            info.extremalFrequencies.resize(static_cast<std::size_t>(d.n));
+            for (int j = 1; j <= d.n; ++j) info.extremalFrequencies[j - 1] = d.w.grid[d.w.extremal[j]];
             computeCoefficients(d);
             if (computeHalfResponse(d, coefficientBound(bandCount, desired, deviations))) {
                 for (int k = 1; k <= d.r; ++k) {

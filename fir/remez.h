@@ -36,6 +36,8 @@
 // Every loop of a design ends: the exchange stops after 25 iterations, each search and walk
 // runs between grid indices that bound it, and the grid is built within its storage.
 
+#include <vector>
+
 inline constexpr int REMEZ_OK = 0;
 inline constexpr int REMEZ_NO_MEMORY = -1;
 inline constexpr int REMEZ_NO_CONVERGENCE = -2;
@@ -52,6 +54,10 @@ struct RemezResult {
     int floorCount = 0;            // Lagrange products raised to the floor 1.0E-5, over all iterations
     int threads = 0;               // threads that computed the design, the caller's included
     long long workspaceBytes = 0;  // working storage of the design (both variants)
+    // On REMEZ_OK: the frequencies of the final extremal set, ascending, in cycles per sample
+    // (n of them, each a grid point inside a band). Fit reads them for its lower bound on the
+    // weighted error of every filter of this length (fir/remez_bound.h).
+    std::vector<double> extremalFrequencies;
 };
 
 // Working storage of the process, allocated once; for lengths up to 49. Runs on the calling
@@ -60,8 +66,8 @@ RemezResult remezDesignFixed(int bandCount, int length, const double* edges, con
                              const double* deviations, double* coefficients, int gridDensity);
 
 // Working storage obtained per call and released before it returns; every length in range.
-// `threads` is how many threads the design may use: 0 means every core of the machine, 1 the
-// calling thread only; counts above 64 are taken as 64. Designs too short to profit run on the
+// `threads` is how many threads the design may use: 0 means the process's thread budget
+// (numeric/thread_budget.h), 1 the calling thread only; counts above 64 are taken as 64. Designs too short to profit run on the
 // calling thread whatever the count. The coefficients do not depend on it. Any number of
 // designs may run at once on different threads.
 RemezResult remezDesignLarge(int bandCount, int length, const double* edges, const double* desired,

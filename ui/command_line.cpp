@@ -36,10 +36,11 @@ int runCommandLine(int& argc, char** argv, Program program, DesignEngine& engine
     parser.setApplicationDescription(
         QString("Designs the filter of a %1 design file (*.%2) without a window and writes its\n"
                 "coefficient listing as File > Save writes it. Prints one line per band: its number,\n"
-                "kind, specified and worst deviation. Exits with 0 when every band meets its\n"
-                "specification, 1 when the file is refused, the design fails or misses, or the\n"
-                "listing cannot be written, 2 when the arguments are wrong. Started without\n"
-                "arguments, %1 opens its window.")
+                "kind, specified and worst deviation. A file whose size is fit is designed at the\n"
+                "smallest size that meets, as Fit > Size finds it. Exits with 0 when every band\n"
+                "meets its specification, 1 when the file is refused, the design fails or misses\n"
+                "(or no size meets, for size = fit), or the listing cannot be written, 2 when\n"
+                "the arguments are wrong. Started without arguments, %1 opens its window.")
             .arg(name, suffix));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
@@ -48,8 +49,11 @@ int runCommandLine(int& argc, char** argv, Program program, DesignEngine& engine
     const QCommandLineOption output(QStringList{"o", "output"}, "Write the coefficient listing to <file>.", "file");
     const QCommandLineOption allowMiss("allow-miss",
                                        "Write the listing and exit with 0 also when a band misses its specification.");
+    const QCommandLineOption fitMax(
+        "fit-max", "For a design file whose size is fit: try sizes up to <size> only (other files ignore it).", "size");
     parser.addOption(output);
     parser.addOption(allowMiss);
+    parser.addOption(fitMax);
     if (!parser.parse(QCoreApplication::arguments())) {
         QString problem = parser.errorText();
         if (problem.endsWith('.')) problem.chop(1);
@@ -83,6 +87,16 @@ int runCommandLine(int& argc, char** argv, Program program, DesignEngine& engine
         }
     }
     request.allowMiss = parser.isSet(allowMiss);
+    if (parser.isSet(fitMax)) {
+        bool number = false;
+        const int largest = parser.value(fitMax).toInt(&number);
+        if (!number || largest < 1) {
+            print(stderr, formatText("%s: --fit-max takes a whole number from 1, not %s; see %s --help\n",
+                                     {traits.name, parser.value(fitMax).toStdString(), suffix.toStdString()}));
+            return 2;
+        }
+        request.fitMax = largest;
+    }
     const BatchResult result = runBatchDesign(program, engine, request);
     print(stdout, result.out);
     print(stderr, result.err);

@@ -1,11 +1,16 @@
 #include "programs/tapsmith/fir_driver.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "app/size_hint.h"
+#include "document/meets.h"
 #include "document/number_text.h"
+#include "document/quantize.h"
 #include "document/text_parse.h"
 #include "fir/remez.h"
+#include "fir/remez_bound.h"
 #include "programs/tapsmith/fir_size_estimate.h"
 
 FirBandInputs firBandInputs(const DesignDocument& doc)
@@ -32,7 +37,65 @@ FirBandInputs firBandInputs(const DesignDocument& doc)
     return in;
 }
 
+std::optional<double> firMeetingError(const DesignDocument& doc, const FirBandInputs& in, int length)
+{
+    const FilterSpec& spec = doc.spec;
+    const bool decibel = spec.magnitudeUnits == MagnitudeUnits::Decibel;
+    const double t = decibel ? 2.0 * MEETS_TOLERANCE_DB : 2.0 * MEETS_TOLERANCE_LINEAR;
+    double largestDesired = 0.0, largestDeviation = 0.0;
+    int signedBands = 0;
+    for (int i = 0; i < spec.bandCount; ++i) {
+        largestDesired = std::max(largestDesired, std::fabs(in.desired[i]));
+        largestDeviation = std::max(largestDeviation, in.deviations[i]);
+        if (in.desired[i] != 0.0) ++signedBands;
+    }
+    // The sum of the rounding errors of `length` coefficients, each at most the exchange's
+    // coefficient bound 10 (largest |D| + largest d) in magnitude: half a unit of the last place
+    // of a double or a float (the listing's decimals read back within as much again), half a
+    // step 2^(1-n) of an n-bit word, in the filter's scale divided by the full-scale gain
+    // (1 - 2^(1-n)) / m, m at most that bound.
+    const double coefficientBound = 10.0 * (largestDesired + largestDeviation);
+    const int bits = fixedPointBits(doc);
+    double perCoefficient = 0.0;
+    if (bits > 0) {
+        perCoefficient = std::ldexp(1.0, -bits);
+        if (doc.scaling == FixedScaling::FullScale)
+            perCoefficient *= coefficientBound / (1.0 - std::ldexp(1.0, 1 - bits));
+    } else {
+        perCoefficient = (doc.precision == Precision::Ieee32 ? std::ldexp(1.0, -23) : 2.0 * DBL_EPSILON) *
+                         coefficientBound;
+    }
+    const double roundingBound = length * perCoefficient * (1.0 + 1e-9);
+    double largest = 0.0;
+    for (int i = 0; i < spec.bandCount; ++i) {
+        const BandSpec& b = spec.bands[i];
+        double excursion = b.deviation + t;
+        if (decibel) excursion = std::pow(10.0, 0.05 * (b.deviation + t)) - in.desired[i];
+        if (!(excursion > 0.0) || !(in.deviations[i] > 0.0)) return std::nullopt;
+        if (signedBands > 1 && in.desired[i] != 0.0 && !(roundingBound < std::fabs(in.desired[i]) - excursion))
+            return std::nullopt;
+        largest = std::max(largest, excursion / in.deviations[i]);
+    }
+    // The quotients round: a relative margin far above their rounding.
+    return largest * (1.0 + 1e-9);
+}
+
 namespace {
+
+// The taps of an exchange's result into the document, or why it failed.
+std::optional<DesignFailure> takeResult(DesignDocument& doc, int size, const RemezResult& result, bool fixed)
+{
+    if (result.code == REMEZ_OK) {
+        doc.designed.count = size;
+        doc.designed.stoppedAtIterationLimit = result.stoppedAtLimit;
+        return std::nullopt;
+    }
+    // Where the exchange did not converge another length may; where memory ran out, no
+    // other length is the answer.
+    if (result.code == REMEZ_NO_MEMORY) return DesignFailure{"Insufficient memory", false};
+    if (fixed) return DesignFailure{"Sorry, did not converge", true};
+    return DesignFailure{"Sorry, algorithm did not converge\r\nTry changing NCOEFF or other parameters slightly", true};
+}
 
 // The checks of a length within the limit, in their order: the parity the last band asks
 // for, the least length, and the design grid's step against every transition.
@@ -91,16 +154,27 @@ std::optional<DesignFailure> TapsmithEngine::design(DesignDocument& doc, int siz
         fixed ? remezDesignFixed(doc.spec.bandCount, size, in.edges, in.desired, in.deviations, taps, doc.ngrid)
               : remezDesignLarge(doc.spec.bandCount, size, in.edges, in.desired, in.deviations, taps, doc.ngrid,
                                  threads_);
-    if (result.code == REMEZ_OK) {
-        doc.designed.count = size;
-        doc.designed.stoppedAtIterationLimit = result.stoppedAtLimit;
-        return std::nullopt;
-    }
-    // Where the exchange did not converge another length may; where memory ran out, no
-    // other length is the answer.
-    if (result.code == REMEZ_NO_MEMORY) return DesignFailure{"Insufficient memory", false};
-    if (fixed) return DesignFailure{"Sorry, did not converge", true};
-    return DesignFailure{"Sorry, algorithm did not converge\r\nTry changing NCOEFF or other parameters slightly", true};
+    return takeResult(doc, size, result, fixed);
+}
+
+DesignEngine::FitTrial TapsmithEngine::fitTrial(DesignDocument& doc, int size, int threads)
+{
+    // The large variant whatever the length: the fixed one's single storage would make
+    // designs on several threads take turns. Both write the same coefficients.
+    const FirBandInputs in = firBandInputs(doc);
+    const int bands = doc.spec.bandCount;
+    double* taps = doc.designed.numerator.data();
+    const RemezResult result =
+        remezDesignLarge(bands, size, in.edges, in.desired, in.deviations, taps, doc.ngrid, threads);
+    FitTrial trial;
+    trial.failure = takeResult(doc, size, result, false);
+    if (trial.failure) return trial;
+    const std::optional<double> meeting = firMeetingError(doc, in, size);
+    const double bound = remezLowerBound(bands, size, in.edges, in.desired, in.deviations,
+                                         result.extremalFrequencies.data(),
+                                         static_cast<int>(result.extremalFrequencies.size()));
+    trial.excludesSmaller = meeting && bound > *meeting;
+    return trial;
 }
 
 std::string TapsmithEngine::failureHint(DesignDocument& doc, int size) { return nearestSizesHint(*this, doc, size); }

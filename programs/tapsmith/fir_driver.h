@@ -19,6 +19,21 @@ struct FirBandInputs {
 };
 FirBandInputs firBandInputs(const DesignDocument& doc);
 
+// The largest weighted error max_b sup |A(f) - D_b| / d_b (the exchange's weights, d_b the
+// deviations of firBandInputs) of any filter of `length` taps whose design meets the bands,
+// or nothing when that cannot be bounded. A band meets when its worst deviation, which the
+// measurement bounds from above, exceeds the allowed one by at most the tolerance: a linear
+// excursion | |H| - D_b | of at most 10^((dB + t) / 20) - D_b, or d_b + t in linear units;
+// t here is twice the tolerance, a margin for the measurement's own bound. |H| = |A| for a
+// linear-phase filter, and |A - D_b| = | |A| - D_b | wherever A has the sign of D_b: in a
+// band whose desired value exceeds its excursion A keeps one sign, and with one such band a
+// filter and its negative have the same |H|. With several, a filter could meet with opposite
+// signs in two of them; the exchange's design keeps every sign (its error there would be
+// about twice that of the zero filter), and rounding keeps them where the rounding bound
+// (the sum of the coefficients' rounding errors) lies below D_b less the excursion: else
+// nothing.
+std::optional<double> firMeetingError(const DesignDocument& doc, const FirBandInputs& in, int length);
+
 class TapsmithEngine : public DesignEngine {
 public:
     SizeCheck checkRequest(const DesignDocument& doc, std::string_view sizeText) const override;
@@ -28,6 +43,12 @@ public:
     std::optional<DesignFailure> design(DesignDocument& doc, int size) override;
     // After an exchange that did not converge: the nearest lengths that do.
     std::string failureHint(DesignDocument& doc, int size) override;
+    // The large variant on `threads` threads, and the proof that this length and every shorter
+    // one of its parity miss: the de la Vallee Poussin bound of the design (fir/remez_bound.h)
+    // above what any filter that meets may reach (firMeetingError).
+    FitTrial fitTrial(DesignDocument& doc, int size, int threads) override;
+    int sizeFamily(int size) const override { return size % 2; }
+    bool provesMisses() const override { return true; }
     int estimate(const DesignDocument& doc) const override;
     std::string designTitle(const DesignDocument& doc) const override;
 

@@ -14,6 +14,7 @@
 
 #include "app/file_commands.h"
 #include "document/design_file.h"
+#include "document/meets.h"
 #include "programs/polesmith/iir_driver.h"
 #include "programs/tapsmith/fir_driver.h"
 #include "support/program_session.h"
@@ -90,6 +91,11 @@ struct Design {
 void PrintTo(const Design& d, std::ostream* os) { *os << d.name; }
 
 void sized31(DesignSettings& s) { s.size = 31; }
+void fitted(DesignSettings& s)
+{
+    s.size.reset();
+    s.fitSize = true;
+}
 
 const Design DESIGNS[] = {
     {"TapsmithLowPass", Program::Tapsmith, sized31, ""},
@@ -109,6 +115,15 @@ const Design DESIGNS[] = {
      },
      "--allow-miss"},
     {"PolesmithElliptic", Program::Polesmith, [](DesignSettings&) {}, ""},
+    // The size Fit > Size answers, in the window's Open design as here.
+    {"TapsmithFit", Program::Tapsmith, fitted, ""},
+    {"TapsmithFitWithinItsBound", Program::Tapsmith, fitted, "--fit-max 8190"},
+    {"PolesmithFit16Bits", Program::Polesmith,
+     [](DesignSettings& s) {
+         fitted(s);
+         s.precision = Precision::Fixed16;
+     },
+     ""},
     {"PolesmithChebyshevBandPassFixed", Program::Polesmith,
      [](DesignSettings& s) {
          s.filterClass = FilterClass::BandPass;
@@ -270,6 +285,15 @@ const Failure FAILURES[] = {
          s.size = 149;
      },
      "lp.tapsmith -o lp.h", 1, "NOTE: the design stopped at the 25-iteration limit, short of equal ripple\n"},
+    // The start-up low pass needs more than 15 taps: no size meets, and there is nothing to accept.
+    {"NoSizeMeets", fitted, "lp.tapsmith -o lp.h --fit-max 15", 1,
+     "No NCOEFF up to 15 meets the specification Band 2 misses its deviation by"},
+    {"NoSizeMeetsAllowMiss", fitted, "lp.tapsmith -o lp.h --fit-max 15 --allow-miss", 1,
+     "lp.tapsmith: no size meets its specification, so there is no design to write (--allow-miss cannot accept it)\n"},
+    {"FitMaxNoNumber", fitted, "lp.tapsmith -o lp.h --fit-max many", 2,
+     "Tapsmith: --fit-max takes a whole number from 1, not many; see tapsmith --help\n"},
+    {"FitInFormat1", [](DesignSettings& s) { fitted(s); }, "one.tapsmith -o lp.h", 1,
+     "one.tapsmith, line 19: size: fit is a size of format 2 and later; this file is of format 1\n"},
 };
 
 struct CommandLineFailure : testing::TestWithParam<Failure> {};
@@ -282,6 +306,7 @@ TEST_P(CommandLineFailure, ExitsNonZeroWithTheMessageAndWritesNothing)
     const std::string design = dir + (tapsmith ? "lp.tapsmith" : "lp.polesmith");
     const std::string text = designFileOf(f.program, f.edit);
     writeFile(design, text);
+    if (tapsmith) writeFile(dir + "one.tapsmith", "format = 1" + text.substr(text.find('\n')));
     if (f.prepare) f.prepare(dir);
     const Outcome r = run(tapsmith ? TAPSMITH_PROGRAM : POLESMITH_PROGRAM, f.arguments, dir);
     EXPECT_EQ(r.exitCode, f.exitCode);
@@ -355,6 +380,32 @@ TEST(CommandLineReport, APassbandThatRisesGivesBothExcursions)
     EXPECT_FALSE(std::filesystem::exists(dir + "lp.h"));
 }
 
+TEST(CommandLineFit, DesignsTheSmallestSizeThatMeetsAndAFormat1FileStillOpens)
+{
+    const std::string dir = testFolder("command_line_");
+    const std::string text = designFileOf(Program::Tapsmith, fitted);
+    writeFile(dir + "lp.tapsmith", text);
+    const Outcome fit = run(TAPSMITH_PROGRAM, "lp.tapsmith -o fit.h", dir);
+    ASSERT_EQ(fit.exitCode, 0) << fit.err;
+    // The brute force of the same bands: the first length that meets.
+    Session<TapsmithEngine, Program::Tapsmith> s;
+    int smallest = 0;
+    for (int size = 3; size < 60 && smallest == 0; ++size) {
+        s.compute(std::to_string(size));
+        if (s.doc->designValid && checkMeets(*s.doc).meets) smallest = size;
+    }
+    ASSERT_GT(smallest, 0);
+    EXPECT_THAT(readFile(dir + "fit.h"), HasSubstr("\r\n" + std::to_string(smallest) + " coefficients: \r\n"));
+
+    // The same design of format 1, its size written out, designs the same listing.
+    std::string one = "format = 1" + text.substr(text.find('\n'));
+    one.replace(one.find("size = fit"), 10, "size = " + std::to_string(smallest));
+    writeFile(dir + "one.tapsmith", one);
+    const Outcome sized = run(TAPSMITH_PROGRAM, "one.tapsmith -o one.h", dir);
+    ASSERT_EQ(sized.exitCode, 0) << sized.err;
+    EXPECT_EQ(readFile(dir + "one.h"), readFile(dir + "fit.h"));
+}
+
 TEST(CommandLineOptions, VersionAsTheAboutBoxShowsItAndHelp)
 {
     const std::string dir = testFolder("command_line_");
@@ -364,6 +415,7 @@ TEST(CommandLineOptions, VersionAsTheAboutBoxShowsItAndHelp)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_THAT(help.out, HasSubstr("-o, --output <file>"));
     EXPECT_THAT(help.out, HasSubstr("--allow-miss"));
+    EXPECT_THAT(help.out, HasSubstr("--fit-max <size>"));
     EXPECT_THAT(help.out, HasSubstr("*.polesmith"));
 }
 

@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "fir/remez.h"
+#include "numeric/thread_budget.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -55,7 +60,7 @@ TEST(WorkerThreads, EachThreadCountRunsAPoolAndGivesTheBitsOfOneThread)
         const RemezResult single = designOn(1, request, one);
         ASSERT_EQ(single.code, REMEZ_OK) << request.name;
         ASSERT_EQ(single.threads, 1) << request.name;
-        for (int threads : {4, 5, 8}) {
+        for (int threads : {3, 4, 5, 8}) {
             std::vector<double> many;
             const RemezResult pooled = designOn(threads, request, many);
             ASSERT_EQ(pooled.code, REMEZ_OK) << request.name << " on " << threads;
@@ -119,5 +124,47 @@ TEST(WorkerThreads, TheFinalCheckGivesOneVerdictOnEveryThreadCount)
         }
     }
 }
+
+#if defined(__linux__)
+// The calling thread restricted to its first `count` CPUs while it lives, as taskset does.
+class Affinity {
+public:
+    explicit Affinity(int count)
+    {
+        sched_getaffinity(0, sizeof(saved_), &saved_);
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &mask);
+                ++taken;
+            }
+        applied_ = sched_setaffinity(0, sizeof(mask), &mask) == 0;
+    }
+    ~Affinity() { sched_setaffinity(0, sizeof(saved_), &saved_); }
+    bool applied() const { return applied_; }
+
+private:
+    cpu_set_t saved_;
+    bool applied_ = false;
+};
+
+// Left to its default, a design takes the process's budget, the CPUs of its affinity mask: two
+// threads do not pay (each would compute the one thread's share of the grid), three do.
+TEST(WorkerThreads, TheDefaultIsTheBudgetOfTheAffinityMask)
+{
+    const Request& request = longDesigns.front();
+    std::vector<double> one, many;
+    ASSERT_EQ(designOn(1, request, one).code, REMEZ_OK);
+    for (int cpus : {1, 2, 3}) {
+        const Affinity restricted(cpus);
+        if (!restricted.applied() || processThreadBudget() != cpus) GTEST_SKIP() << "fewer CPUs than " << cpus;
+        const RemezResult result = designOn(0, request, many);
+        ASSERT_EQ(result.code, REMEZ_OK);
+        EXPECT_EQ(result.threads, cpus == 3 ? 3 : 1) << cpus << " CPUs";
+        EXPECT_TRUE(sameBits(one, many));
+    }
+}
+#endif
 
 }  // namespace

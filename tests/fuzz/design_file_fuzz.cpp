@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(designFileText(*again.settings) == written, written);
 
         FuzzSession s(program);
-        applyDesignSettings(s.cycle, settings);
+        // A file sized by fit searches sizes up to 64 only: in fixed point a search where no
+        // size meets designs every allowed size, minutes of work for one input.
+        applyDesignSettings(s.cycle, settings, 64);
         FUZZ_CHECK(designSettingsOf(*s.doc, s.ui.sizeBox) == settings, written);
         checkBands(*s.doc, "a design file\n" + written);
     }

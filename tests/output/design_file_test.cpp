@@ -4,6 +4,7 @@
 
 #include "document/design_file.h"
 #include "app/design_settings.h"
+#include "document/meets.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -140,7 +141,7 @@ TEST(DesignFileRoundTrip, EverySettingOfPolesmithReadsBackBitForBit)
 TEST(DesignFileText, NumbersAreShortestExactAndTextsQuoted)
 {
     const std::string text = designFileText(tapsmithSettings());
-    EXPECT_THAT(text, testing::StartsWith("format = 1\nprogram = Tapsmith\nclass = other\nbands = 3\n"));
+    EXPECT_THAT(text, testing::StartsWith("format = 2\nprogram = Tapsmith\nclass = other\nbands = 3\n"));
     EXPECT_THAT(text, testing::HasSubstr("\nsampling_rate = 6857.142857142857\n"));
     EXPECT_THAT(text, testing::HasSubstr("\nband2.amplitude = 0.30000000000000004\n"));
     EXPECT_THAT(text, testing::HasSubstr("\nband1.deviation = 0.0033333333333333335\n"));
@@ -222,13 +223,13 @@ std::string edited(const std::string& text, const RefusedFile& f)
 
 // clang-format off
 const RefusedFile REFUSED[] = {
-    {"UnknownKey", Program::Tapsmith, "+colour = blue", nullptr, ", line {end}: unknown key colour in format 1 of Tapsmith"},
-    {"KeyOfTheOtherProgram", Program::Polesmith, "+ngrid = 16", nullptr, ", line {end}: unknown key ngrid in format 1 of Polesmith"},
-    {"BandBeyondTheCount", Program::Tapsmith, "+band3.low = 0.4", nullptr, ", line {end}: unknown key band3.low in format 1 of Tapsmith"},
-    {"MissingKey", Program::Tapsmith, "ngrid", nullptr, ": the key ngrid is missing (format 1 has it)"},
-    {"MissingBandKey", Program::Polesmith, "band3.deviation", nullptr, ": the key band3.deviation is missing (format 1 has it)"},
+    {"UnknownKey", Program::Tapsmith, "+colour = blue", nullptr, ", line {end}: unknown key colour in format 2 of Tapsmith"},
+    {"KeyOfTheOtherProgram", Program::Polesmith, "+ngrid = 16", nullptr, ", line {end}: unknown key ngrid in format 2 of Polesmith"},
+    {"BandBeyondTheCount", Program::Tapsmith, "+band3.low = 0.4", nullptr, ", line {end}: unknown key band3.low in format 2 of Tapsmith"},
+    {"MissingKey", Program::Tapsmith, "ngrid", nullptr, ": the key ngrid is missing (format 2 has it)"},
+    {"MissingBandKey", Program::Polesmith, "band3.deviation", nullptr, ": the key band3.deviation is missing (format 2 has it)"},
     {"RepeatedKey", Program::Tapsmith, "+precision = ieee32", nullptr, ", line {end}: the key precision is there already, on line 20"},
-    {"LaterVersion", Program::Tapsmith, "format", "2", ", line 1: format 2 is of a later version of Tapsmith; this one reads format 1 and earlier"},
+    {"LaterVersion", Program::Tapsmith, "format", "3", ", line 1: format 3 is of a later version of Tapsmith; this one reads format 2 and earlier"},
     {"VersionNoNumber", Program::Tapsmith, "format", "1.0", ", line 1: format: expected a whole number"},
     {"FormatNotFirst", Program::Tapsmith, "format", nullptr, ": the first key must be format"},
     {"FileOfPolesmith", Program::Tapsmith, "program", "Polesmith", ", line 2: this is a design of Polesmith: open it in Polesmith, not in Tapsmith"},
@@ -236,7 +237,7 @@ const RefusedFile REFUSED[] = {
     {"RateOutOfRange", Program::Tapsmith, "sampling_rate", "0.5", ", line 7: sampling_rate: 0.5 is out of the range 1 to 3.4028234663852886e+038"},
     {"SizeOutOfRange", Program::Tapsmith, "size", "8191", ", line 19: size: 8191 is out of the range 1 to 8190"},
     {"OrderOutOfRange", Program::Polesmith, "size", "25", ", line 25: size: 25 is out of the range 1 to 24"},
-    {"SizeNoNumber", Program::Polesmith, "size", "four", ", line 25: size: expected a whole number or estimate"},
+    {"SizeNoNumber", Program::Polesmith, "size", "four", ", line 25: size: expected a whole number, estimate or fit"},
     {"BitsOutOfRange", Program::Tapsmith, "fixed_bits", "33", ", line 21: fixed_bits: 33 is out of the range 4 to 32"},
     {"BadWord", Program::Tapsmith, "ngrid", "17", ", line 23: ngrid: expected 16, 32 or 64"},
     {"ClassPolesmithHasNot", Program::Polesmith, "class", "other", ", line 3: class: Polesmith has no class other"},
@@ -388,6 +389,94 @@ TEST_F(PolesmithFiles, AFileWithoutASizeIsDesignedAtTheEstimate)
     EXPECT_EQ(ui.sizeBox, std::to_string(doc->requestedSize));
     EXPECT_EQ(doc->designed.count, doc->requestedSize + 1);
     EXPECT_TRUE(doc->designValid);
+}
+
+TEST_F(TapsmithFiles, AFileSizedByFitIsDesignedAtFitsAnswerAndSavedSoWhileTheSizeBoxHoldsIt)
+{
+    DesignSettings s = tapsmithSettings();
+    s.size.reset();
+    s.fitSize = true;
+    s.precision = Precision::Fixed16;
+    const std::string path = tempPath("fit.tapsmith");
+    writeFile(path, designFileText(s));
+    EXPECT_THAT(readFile(path), testing::HasSubstr("\nsize = fit\n"));
+    EXPECT_THAT(readFile(path), testing::StartsWith("format = 2\n"));
+    ASSERT_TRUE(openDesignFile(cycle, path));
+    ASSERT_TRUE(doc->designValid);
+    const int answer = doc->requestedSize;
+    EXPECT_EQ(ui.sizeBox, std::to_string(answer));
+    EXPECT_EQ(doc->designed.count, answer);
+    EXPECT_TRUE(checkMeets(*doc).meets);
+    // The brute force: the allowed lengths below the answer miss.
+    const std::string listing = ui.listing;
+    for (int size = 3; size < answer; ++size) {
+        compute(std::to_string(size));
+        EXPECT_FALSE(doc->designValid && checkMeets(*doc).meets) << size;
+    }
+    compute(std::to_string(answer));
+    EXPECT_EQ(ui.listing, listing);
+
+    // Save design as keeps the file's fit while the size box holds the answer, and writes the
+    // number once another one is typed.
+    ui.designChoice = tempPath("again.tapsmith");
+    ASSERT_TRUE(saveDesignAs(cycle));
+    EXPECT_THAT(readFile(*ui.designChoice), testing::HasSubstr("\nsize = fit\n"));
+    ui.typeSizeBox(std::to_string(answer + 2));
+    ASSERT_TRUE(saveDesignAs(cycle));
+    EXPECT_THAT(readFile(*ui.designChoice), testing::HasSubstr("\nsize = " + std::to_string(answer + 2) + "\n"));
+    ui.typeSizeBox(std::to_string(answer));
+    ASSERT_TRUE(saveDesignAs(cycle));
+    EXPECT_THAT(readFile(*ui.designChoice), testing::HasSubstr("\nsize = fit\n"));
+
+    // Another file opened forgets the fit.
+    s.fitSize = false;
+    s.size = answer;
+    writeFile(path, designFileText(s));
+    ui.answers = {MessageAnswer::No};  // the listing's changes are not saved
+    ASSERT_TRUE(openDesignFile(cycle, path));
+    EXPECT_EQ(settingsOf(*this).size, answer);
+    EXPECT_FALSE(settingsOf(*this).fitSize);
+}
+
+TEST_F(TapsmithFiles, AFileOfFormat1StillOpensAndMayNotSayFit)
+{
+    DesignSettings s = tapsmithSettings();
+    std::string text = designFileText(s);
+    ASSERT_THAT(text, testing::StartsWith("format = 2\n"));
+    text.replace(0, 10, "format = 1");
+    const std::string path = tempPath("one.tapsmith");
+    writeFile(path, text);
+    ASSERT_TRUE(openDesignFile(cycle, path));
+    EXPECT_EQ(settingsOf(*this), s);
+    EXPECT_EQ(doc->designed.count, 41);
+
+    text.replace(text.find("size = 41"), 9, "size = fit");
+    writeFile(path, text);
+    ui.clear();
+    EXPECT_FALSE(openDesignFile(cycle, path));
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{path + ", line 24: size: fit is a size of format 2 and later; "
+                                                             "this file is of format 1"});
+    EXPECT_EQ(doc->designed.count, 41);
+}
+
+TEST_F(PolesmithFiles, AFileSizedByFitWhereNoOrderMeetsOpensItsBandsUndesigned)
+{
+    DesignSettings s = polesmithSettings();
+    s.size.reset();
+    s.fitSize = true;
+    s.precision = Precision::Fixed8;
+    s.bands[1].deviation = -90.0;
+    const std::string path = tempPath("none.polesmith");
+    writeFile(path, designFileText(s));
+    ui.clear();
+    ASSERT_TRUE(openDesignFile(cycle, path));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "ERROR");
+    EXPECT_THAT(ui.boxes[0].text, testing::StartsWith("No ORDER up to 24 meets the specification\r\n"));
+    EXPECT_FALSE(doc->designValid);
+    EXPECT_EQ(ui.sizeBox, std::to_string(engine.estimate(*doc)));
+    EXPECT_EQ(doc->spec.bands[1].deviation, -90.0);
+    EXPECT_TRUE(settingsOf(*this).fitSize);  // the file's size stays fit
 }
 
 TEST_F(TapsmithFiles, SaveDesignWritesTheSizeTheSizeBoxHolds)

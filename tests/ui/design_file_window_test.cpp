@@ -219,7 +219,7 @@ private slots:
         const QString path = dir.filePath("bad.tapsmith");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("format = 2\nprogram = Tapsmith\n");
+        file.write("format = 3\nprogram = Tapsmith\n");
         file.close();
         const FilterSpec before = w.document().spec;
         ModalScript script;
@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(script.boxes.size(), std::size_t{1});
         QCOMPARE(script.boxes[0].caption, QString("ERROR"));
         QCOMPARE(script.boxes[0].text,
-                 path + ", line 1: format 2 is of a later version of Tapsmith; this one reads format 1 and earlier");
+                 path + ", line 1: format 3 is of a later version of Tapsmith; this one reads format 2 and earlier");
         QVERIFY(w.document().spec == before);
     }
 };

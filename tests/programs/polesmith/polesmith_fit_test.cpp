@@ -93,16 +93,13 @@ TEST_F(PolesmithNoFit, NoOrderUpTo24NamesTheBandThatMissesMostAndChangesNothing)
     EXPECT_EQ(ui.listing, listing);
     EXPECT_EQ(doc->designed.count, 5);
 
-    // The closest order named is the brute force's among the orders from the estimate up
-    // (the search starts there): the least excess of its worst band.
-    const int estimate = engine.estimate(*doc);
-    ASSERT_LT(estimate, 12);
+    // The closest order named is the brute force's among every order (each is designed):
+    // the least excess of its worst band.
     std::map<int, bool> scan = scanSizes(IIR_MAX_ORDER);
     EXPECT_EQ(smallestMeeting(scan), 0);
     double best = 1e300;
     std::string closest;
     for (const auto& [order, meets] : scan) {
-        if (order < estimate) continue;
         compute(std::to_string(order));
         if (!doc->designValid) continue;
         const MeetsReport report = checkMeets(*doc);

@@ -39,14 +39,19 @@ TEST_F(FitBetweenBands, ALengthThatPeaksBetweenTheBandsIsNoAnswer)
     EXPECT_FALSE(report.meets);
 
     // Fit's answer, if any, meets between the bands too; where it finds none, it says why.
-    const std::vector<std::string> messages = fitSizeFrom("174");
-    if (doc->requestedSize != 174) {
+    // Lengths up to 400 hold the answers that 174 was taken for (every band meets from 174).
+    ui.typeSizeBox("174");
+    ui.clear();
+    const FitSizeResult result = fitSize(cycle, FitSizeOptions{.largestSize = 400});
+    if (result == FitSizeResult::Answered) {
+        EXPECT_NE(doc->requestedSize, 174);
         EXPECT_TRUE(checkMeets(*doc).meets) << doc->requestedSize;
     } else {
-        EXPECT_THAT(messages,
+        ASSERT_EQ(result, FitSizeResult::NoneMeets);
+        EXPECT_THAT(ui.messages(),
                     testing::ElementsAre(testing::AllOf(
-                        testing::StartsWith("No NCOEFF up to 8190 meets the specification\r\nBetween bands 2 and 3 "
-                                            "the response peaks at +4"),
+                        testing::StartsWith("No NCOEFF up to 400 meets the specification\r\nBetween bands 2 and 3 "
+                                            "the response peaks at +"),
                         testing::HasSubstr("; UNIFORM narrows this transition band at NCOEFF "))));
     }
 }

@@ -18,9 +18,6 @@ struct FitCase {
     double passDb, stopDb;  // 0: the preset's
     Precision precision;
     int scanUpTo;  // the brute force designs every allowed length up to here
-    // The answer is the smallest length that meets; otherwise a smaller one lies below 8
-    // allowed lengths in a row that miss, where the search does not look.
-    bool smallest = true;
 };
 
 void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
@@ -53,7 +50,7 @@ const FitCase SIZE_CASES[] = {
     // 50 meets, 51 and 52 miss, 53 meets: the bisection lands on 53, the walk down finds 50.
     {"Band pass 70 dB 0.1 dB 16 bits", FilterClass::BandPass, 0.1, -70.0, Precision::Fixed16, 70},
     // 65 and 79 meet, every length between them and nearly every one above misses.
-    {"Band pass 80 dB 16 bits", FilterClass::BandPass, 0.1, -80.0, Precision::Fixed16, 90, false},
+    {"Band pass 80 dB 16 bits", FilterClass::BandPass, 0.1, -80.0, Precision::Fixed16, 90},
 };
 // clang-format on
 
@@ -65,13 +62,7 @@ TEST_P(TapsmithFitSize, FindsTheSmallestLengthThatMeetsAndWarnsOfMissesJustAbove
     ASSERT_GT(smallest, 0);
     const std::vector<std::string> messages = fitSizeFrom("3");
     const int expected = doc->requestedSize;
-    if (GetParam().smallest) {
-        EXPECT_EQ(expected, smallest);
-    } else {
-        EXPECT_LT(smallest, expected);
-        ASSERT_LT(expected, GetParam().scanUpTo);
-        for (int below : neighbours(scan, expected, FIT_SIZES_BELOW, false)) EXPECT_FALSE(scan.at(below)) << below;
-    }
+    EXPECT_EQ(expected, smallest);
     ASSERT_TRUE(scan.at(expected));
     std::vector<int> missedAbove;
     for (int size : neighbours(scan, expected, FIT_SIZES_ABOVE, true))
@@ -115,11 +106,12 @@ TEST_F(TapsmithFit, EscChangesNothing)
     const std::vector<double> values = doc->designed.numerator;
     const std::string listing = ui.listing;
     for (int cancelAt : {1, 2, 5}) {
-        for (auto fit : {fitSize, fitWordLength}) {
+        for (bool size : {true, false}) {
             ui.clear();
             ui.cancelChecks = 0;
             ui.cancelAt = cancelAt;
-            fit(cycle);
+            if (size) fitSize(cycle);
+            else fitWordLength(cycle);
             EXPECT_EQ(ui.cancelChecks, cancelAt);
             EXPECT_THAT(ui.messages(), testing::IsEmpty());
             EXPECT_EQ(ui.sizeBox, "31");
@@ -135,11 +127,47 @@ TEST_F(TapsmithFit, EscChangesNothing)
     }
 }
 
+TEST_F(TapsmithFit, EscTellsUpToWhichSizeEverySizeMisses)
+{
+    // On one thread the search designs one size at a time in 16 bits, upwards from where its
+    // proof ends; stopped there, it names the largest size up to which every allowed size was
+    // shown to miss, as the brute force finds them, and changes nothing.
+    use(SIZE_CASES[1]);
+    const std::map<int, bool> scan = scanSizes(SIZE_CASES[1].scanUpTo);
+    compute("31");
+    const std::string listing = ui.listing;
+    int named = 0;
+    for (int cancelAt = 1; cancelAt <= 80; ++cancelAt) {
+        compute("31");
+        ui.clear();
+        ui.cancelChecks = 0;
+        ui.cancelAt = cancelAt;
+        if (fitSize(cycle, {0, 1}) == FitSizeResult::Answered) break;  // it ended before the check
+        EXPECT_EQ(ui.sizeBox, "31");
+        EXPECT_EQ(ui.listing, listing);
+        EXPECT_EQ(doc->designed.count, 31);
+        EXPECT_TRUE(doc->progressText.empty());
+        if (ui.boxes.empty()) continue;
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].caption, "NOTE");
+        const std::string& text = ui.boxes[0].text;
+        ASSERT_THAT(text, testing::MatchesRegex("No NCOEFF up to [0-9]+ meets the specification\r\n"
+                                                "The search was stopped there"));
+        const int reached = std::stoi(text.substr(text.find("up to ") + 6));
+        EXPECT_GE(reached, named);
+        named = reached;
+        for (const auto& [size, meets] : scan)
+            if (size <= reached) EXPECT_FALSE(meets) << size;
+        EXPECT_LT(reached, smallestMeeting(scan));
+    }
+    EXPECT_GT(named, 0);
+}
+
 TEST_F(TapsmithFit, TheTitleAreaCountsTheSizesTried)
 {
     use(SIZE_CASES[0]);
     fitSizeFrom("3");
-    ASSERT_GE(ui.progress.size(), 9u);  // the answer and the 8 below it at least
+    ASSERT_GE(ui.progress.size(), 5u);  // the answer and the 4 above it at least
     for (size_t i = 0; i < ui.progress.size(); ++i)
         EXPECT_EQ(ui.progress[i], "Fit size: sizes tried: " + std::to_string(i + 1));
 }
