@@ -617,6 +617,35 @@ Promise judgePromise(const PolynomialRatio* stages, int count, const double (*pa
     return Promise::Undecided;
 }
 
+// A breach seen at once: |H| of the stored filter at the passbands' edges and at the angle of
+// every designed pole in 0 ... fs/2 (where a peak of poles next to the circle stands, or a
+// passband edge that rounding moved), each with its rounding bound. True when one of those
+// values lies beyond a limit for certain: above the peak's limit anywhere, or below the
+// passband's limit within a passband. It spares the full measurement for designs whose
+// stored values are plainly broken, which are those that need the most cells.
+bool plainlyBroken(const IirWorkspace& w, const PolynomialRatio* stages, int count, const double (*passbands)[2],
+                   int passbandCount, double passLimit)
+{
+    const auto inPassband = [&](double f) {
+        for (int i = 0; i < passbandCount; ++i)
+            if (f >= passbands[i][0] && f <= passbands[i][1]) return true;
+        return false;
+    };
+    const auto breaks = [&](double f) {
+        double error = 0.0;
+        const double v = rationalMagnitude(stages, count, f, error);
+        if (!std::isfinite(v) || !std::isfinite(error)) return false;
+        return v - error > PEAK_GAIN_LIMIT || (inPassband(f) && v + error < passLimit);
+    };
+    for (int i = 0; i < passbandCount; ++i)
+        if (breaks(passbands[i][0]) || breaks(passbands[i][1])) return true;
+    for (int i = 0; i < w.zOrder; ++i) {
+        const double f = std::fabs(std::atan2(w.zRoots[i].imag, w.zRoots[i].real)) / (2.0 * MATH_PI);
+        if (f <= 0.5 && breaks(f)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool iirResponseKept(const IirWorkspace& w, double rippleDb, const PolynomialRatio* stages, int count)
@@ -641,6 +670,7 @@ bool iirResponseKept(const IirWorkspace& w, double rippleDb, const PolynomialRat
                                                              : std::pow(10.0, -rippleDb / 20.0);
     const double passLimit = level / PEAK_GAIN_LIMIT;
     if (!(passLimit > 0.0)) return false;
+    if (plainlyBroken(w, stages, count, passbands, passbandCount, passLimit)) return false;
     // Judged first to the gap of a design's check; only where that cannot tell (an extremum
     // within about 0.001 dB of a limit) once more, a hundred times finer.
     Promise promise = judgePromise(stages, count, passbands, passbandCount, passLimit, PROMISE_GAP);
