@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -177,6 +178,24 @@ std::map<std::string, Judgement> judgements()
     return all;
 }
 
+// Whether `values` are the judged values: the denominators to the last bit, the numerators
+// within 1e-8 of theirs. A section's numerator is scaled by the peak of the partial cascade
+// before it, whose last digits are those of the peak measurement (numeric/peak_gain); a
+// change of 1e-8 in a gain moves the response by 1e-7 dB, far inside the 0.001 dB the
+// reference keeps from every limit.
+bool sameStoredValues(const Stages& values, const Stages& judged)
+{
+    if (values.size() != judged.size()) return false;
+    for (size_t k = 0; k < values.size(); ++k) {
+        const auto& [b, a] = values[k];
+        const auto& [jb, ja] = judged[k];
+        if (a != ja || b.size() != jb.size()) return false;
+        for (size_t i = 0; i < b.size(); ++i)
+            if (!(std::fabs(b[i] - jb[i]) <= 1e-8 * std::fabs(jb[i]))) return false;
+    }
+    return true;
+}
+
 class IirPromise : public testing::TestWithParam<PromiseCase> {};
 
 TEST_P(IirPromise, HandsOutWhatKeepsThePromiseAndRefusesTheRest)
@@ -187,7 +206,7 @@ TEST_P(IirPromise, HandsOutWhatKeepsThePromiseAndRefusesTheRest)
     ASSERT_NE(found, truth.end()) << c.name << " is not in iir_promise_cases.txt: run iir_promise_reference.py";
     const Judgement& j = found->second;
     // The judgement is of exactly these values.
-    ASSERT_EQ(storedValues(c), j.stages) << "the stored values moved: run iir_promise_reference.py";
+    ASSERT_TRUE(sameStoredValues(storedValues(c), j.stages)) << "the stored values moved: run iir_promise_reference.py";
     const std::string figures = " (40 digits: peak " + std::to_string(j.peakDb) + " dB at " + std::to_string(j.peakAt) +
                                 ", passband down to " + std::to_string(j.passMinDb) + " dB at " +
                                 std::to_string(j.passMinAt) + ", level " + std::to_string(j.levelDb) + " dB)";
@@ -215,7 +234,8 @@ TEST_P(IirPromise, HandsOutWhatKeepsThePromiseAndRefusesTheRest)
     }
     if (j.keeps) {
         ASSERT_EQ(result, IIR_OK) << c.name << figures;
-        EXPECT_EQ(handedOut, j.stages) << c.name;
+        EXPECT_TRUE(sameStoredValues(handedOut, j.stages)) << c.name;
+        EXPECT_EQ(handedOut, storedValues(c)) << c.name;  // what is judged is what is handed out
         for (const auto& [b, a] : handedOut)
             EXPECT_TRUE(strictlyStable(a.data(), static_cast<int>(a.size()) - 1)) << c.name;
     } else {
