@@ -89,9 +89,9 @@ const PromiseCase CASES[] = {
      13131.786175326162, 6565.8930876630802, 219.01338658169672, 1e-300},
     {"butterworth_bandstop_4_sections_edge_at_half", SECTIONS, BUTTERWORTH, BAND_STOP, 2, 2.3824673838406958,
      13131.786175326162, 6565.8930876630802, 219.01338658169672, 1e-300},
-    // Two edges within 1e-12.
-    {"elliptic_bandstop_10_sections_edges_2e-12_apart", SECTIONS, ELLIPTIC, BAND_STOP, 5, 0x1.0ac80bade7a5fp-3, 1,
-     0x1.574530c89ed15p-2, 0x1.574530c89eaeap-2, 0x1.574530c89eca2p-2},
+    // Two edges within 3e-14.
+    {"chebyshev_bandstop_2_direct_edges_3e-14_apart", DIRECT, CHEBYSHEV, BAND_STOP, 1, 0x1.f9b946a94ce0fp+0, 1,
+     0x1.91ac0cc95c072p-4, 0x1.91ac0cc95b937p-4, 0x1.91ac0cc95bcadp-4},
     // Direct forms whose poles crowd z = 1 or z = -1: the stored passband droops.
     {"elliptic_lowpass_13_direct", DIRECT, ELLIPTIC, LOW_PASS, 13, 0.5091572817339255, 1, 0.03293035466416186, 0,
      0.2714729309082031},
@@ -102,6 +102,8 @@ const PromiseCase CASES[] = {
      0x1.fe23aec9b2bfep-2, 0, 0x1.933bc892df02dp-2},
     {"chebyshev_lowpass_16_direct_at_0_469", DIRECT, CHEBYSHEV, LOW_PASS, 16, 0x1.2ab73f643f0ecp-3, 1,
      0x1.dfc43e90302a4p-2, 0, 0},
+    {"butterworth_highpass_3_direct_3e-6_wide_at_half", DIRECT, BUTTERWORTH, HIGH_PASS, 3, 3.0103, 1, 0.499997, 0,
+     0.45},
     {"butterworth_lowpass_15_direct_at_0_470", DIRECT, BUTTERWORTH, LOW_PASS, 15, 0, 1, 0x1.e158cd5c3949cp-2, 0, 0},
 };
 // clang-format on
