@@ -6,10 +6,10 @@
 // (handed out, or held in the workspace and rebuilt from the design's roots where it is
 // refused) are judged in 40 digits by tests/reference/iir_promise_reference.py, and the
 // engine must hand out exactly those the judgement keeps and refuse, with IIR_MATH_ERROR,
-// those it breaks. The breaches are edges within about 1e-5 of 0 or fs/2 or two edges
-// within about 1e-9 (zeros rounded onto z = 1 beside poles 1e-11 from it, peaks of +20 to
-// +170 dB), and poles crowded near z = 1 or z = -1 in the direct form (passbands that droop
-// by 0.02 to 9 dB while the gain nowhere rises).
+// those it breaks. The breaches are edges within about 1e-5 of 0 or fs/2, or two edges
+// 3e-14 apart (zeros rounded onto z = 1 or z = -1 beside poles 1e-11 from it: passbands at
+// -50 to -5900 dB, peaks of +6 to +91 dB), and poles crowded near z = 1 or z = -1 in the
+// direct form (passbands that droop by 0.015 to 9 dB beyond their ripple).
 
 #include <gtest/gtest.h>
 
