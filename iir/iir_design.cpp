@@ -3,9 +3,11 @@
 #include "iir/complex_math.h"
 #include "iir/elliptic.h"
 #include "iir/math_fault.h"
+#include "numeric/certified_extrema.h"
 #include "numeric/peak_gain.h"
 #include "numeric/stability.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,11 +39,20 @@ private:
 };
 
 // How far the peak gain of the stored coefficients may lie from the prototype's passband
-// peak of 1 (0 dB), either way: 0.01 dB. Beyond it the expanded polynomials no longer
-// describe the designed filter (poles crowded near z = 1 or z = -1 whose products lost the
-// digits that placed them), whether that shows as a peak above the passband or a passband
-// that no longer reaches its level.
+// peak of 1 (0 dB), either way, and how far its passband may fall below its lower level:
+// 0.01 dB. Beyond it the stored polynomials no longer describe the designed filter (poles
+// crowded near z = 1 or z = -1 whose products lost the digits that placed them, or poles
+// and zeros that rounding put on top of each other), whether that shows as a peak above
+// the passband, a passband that no longer reaches its level or one that droops.
 const double PEAK_GAIN_LIMIT = std::pow(10.0, 0.01 / 20.0);
+
+// The Butterworth passband's lower level: its edges are the 1/sqrt 2 (-3.0103 dB) points.
+const double BUTTERWORTH_EDGE_LEVEL = std::pow(10.0, -3.0103 / 20.0);
+
+// The gap between a proven bound and its witness that the check of the stored response
+// works down to at first: 1e-4 of the level (8.7e-4 dB), a tenth of the 0.01 dB it judges
+// by, which keeps the check within the time of a design.
+constexpr double PROMISE_GAP = 1.0E-4;
 
 // 0 < f < fs/2 (false for NaN).
 bool insideBand(double f, double fs) { return f > 0.0 && f < 0.5 * fs; }
@@ -482,9 +493,9 @@ bool polesInsideWithoutFault(IirWorkspace& w)
 // Verification: nothing leaves the engine that is not the designed filter: every value
 // finite, a gain that keeps the numerator, every pole strictly inside the unit circle (the
 // designed roots, and the roots of the denominator as stored, decided exactly), a response
-// of the stored coefficients that peaks where the prototype's passband does, and no fault
-// in this design. IIR_MATH_ERROR otherwise.
-int verifyDesign(IirWorkspace& w)
+// of the stored coefficients that keeps the promise of iirResponseKept, and no fault in
+// this design. IIR_MATH_ERROR otherwise.
+int verifyDesign(IirWorkspace& w, double rippleDb)
 {
     const int zOrder = w.zOrder;
     const double* d = w.denominator;
@@ -493,7 +504,8 @@ int verifyDesign(IirWorkspace& w)
         return IIR_MATH_ERROR;
     if (!polesInsideWithoutFault(w)) return IIR_MATH_ERROR;
     if (!strictlyStable(d, zOrder)) return IIR_MATH_ERROR;
-    if (!iirPeakGainAcceptable(peakGain(p, d, zOrder))) return IIR_MATH_ERROR;
+    const PolynomialRatio stage{p, d, zOrder};
+    if (!iirResponseKept(w, rippleDb, &stage, 1)) return IIR_MATH_ERROR;
     return IIR_OK;
 }
 
@@ -548,7 +560,7 @@ int iirDesign(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t order,
     int code = zPlaneRoots(w, kind, shape, order, rippleDb, fs, passEdge, otherPassEdge, stopEdge);
     if (code == IIR_OK) code = expandPolynomials(w);
     if (code == IIR_OK) code = normalizeGain(w);
-    if (code == IIR_OK) code = verifyDesign(w);
+    if (code == IIR_OK) code = verifyDesign(w, rippleDb);
     if (code != IIR_OK) return code;
 
     *outZOrder = w.zOrder;
@@ -560,6 +572,112 @@ int iirDesign(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t order,
 }
 
 bool iirPeakGainAcceptable(double peak) { return peak <= PEAK_GAIN_LIMIT && peak * PEAK_GAIN_LIMIT >= 1.0; }
+
+namespace {
+
+// What the proven extrema of a stored response say of the promise.
+enum class Promise { Kept, Broken, Undecided };
+
+// The promise of iirResponseKept judged from the extrema refined to `gap` of the levels
+// they lie at: Kept when the bounds prove it, Broken when a value the response is proven to
+// take lies beyond a limit, Undecided when neither (a true extremum within about `gap` of a
+// limit, or a bound that cannot be had).
+Promise judgePromise(const PolynomialRatio* stages, int count, const double (*passbands)[2], int passbandCount,
+                     double passLimit, double gap)
+{
+    // The passbands' extrema to `gap` of their levels (down to `gap` of the lower level),
+    // the bands between them only for their maximum, to `gap` of the peak of 1: a stopband
+    // far below it settles at once.
+    const ExtremaTolerance passTolerance{gap, gap * passLimit, 10.0 * gap, 10.0 * gap * passLimit};
+    const ExtremaTolerance gapTolerance{gap, gap, 10.0 * gap, 10.0 * gap};
+    double peakBound = 0.0;         // >= max |H| over 0 ... 0.5
+    double peakReached = 0.0;       // <= max |H|: a value proven to be taken
+    double passMinimum = HUGE_VAL;  // <= min |H| over the passbands
+    double passReached = HUGE_VAL;  // >= it: a value proven to be taken there
+    const auto takeMaximum = [&](const ExtremumBound& m) {
+        peakBound = std::max(peakBound, m.bound);
+        peakReached = std::max(peakReached, m.witnessValue - m.witnessError);
+    };
+    double from = 0.0;
+    for (int i = 0; i < passbandCount; ++i) {
+        const double a = std::clamp(passbands[i][0], 0.0, 0.5);
+        const double b = std::clamp(passbands[i][1], a, 0.5);
+        if (a > from) takeMaximum(rationalBandExtrema(stages, count, from, a, EXTREMA_MAX, gapTolerance).max);
+        const BandExtrema e = rationalBandExtrema(stages, count, a, b, EXTREMA_BOTH, passTolerance);
+        takeMaximum(e.max);
+        passMinimum = std::min(passMinimum, e.min.bound);
+        passReached = std::min(passReached, e.min.witnessValue + e.min.witnessError);
+        from = b;
+    }
+    if (from < 0.5) takeMaximum(rationalBandExtrema(stages, count, from, 0.5, EXTREMA_MAX, gapTolerance).max);
+    if (peakBound <= PEAK_GAIN_LIMIT && peakReached * PEAK_GAIN_LIMIT >= 1.0 && passMinimum >= passLimit)
+        return Promise::Kept;
+    if (peakReached > PEAK_GAIN_LIMIT || peakBound * PEAK_GAIN_LIMIT < 1.0 || passReached < passLimit)
+        return Promise::Broken;
+    return Promise::Undecided;
+}
+
+// A breach seen at once: |H| of the stored filter at the passbands' edges and at the angle of
+// every designed pole in 0 ... fs/2 (where a peak of poles next to the circle stands, or a
+// passband edge that rounding moved), each with its rounding bound. True when one of those
+// values lies beyond a limit for certain: above the peak's limit anywhere, or below the
+// passband's limit within a passband. It spares the full measurement for designs whose
+// stored values are plainly broken, which are those that need the most cells.
+bool plainlyBroken(const IirWorkspace& w, const PolynomialRatio* stages, int count, const double (*passbands)[2],
+                   int passbandCount, double passLimit)
+{
+    const auto inPassband = [&](double f) {
+        for (int i = 0; i < passbandCount; ++i)
+            if (f >= passbands[i][0] && f <= passbands[i][1]) return true;
+        return false;
+    };
+    const auto breaks = [&](double f) {
+        double error = 0.0;
+        const double v = rationalMagnitude(stages, count, f, error);
+        if (!std::isfinite(v) || !std::isfinite(error)) return false;
+        return v - error > PEAK_GAIN_LIMIT || (inPassband(f) && v + error < passLimit);
+    };
+    for (int i = 0; i < passbandCount; ++i)
+        if (breaks(passbands[i][0]) || breaks(passbands[i][1])) return true;
+    for (int i = 0; i < w.zOrder; ++i) {
+        const double f = std::fabs(std::atan2(w.zRoots[i].imag, w.zRoots[i].real)) / (2.0 * MATH_PI);
+        if (f <= 0.5 && breaks(f)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool iirResponseKept(const IirWorkspace& w, double rippleDb, const PolynomialRatio* stages, int count)
+{
+    if (!(w.fs > 0.0) || count < 1) return false;
+    // The passbands in cycles per sample, in order, and the level each must stay above.
+    const double lo = w.f1 / w.fs;
+    const double hi = w.f2 / w.fs;
+    double passbands[2][2] = {};
+    int passbandCount = 1;
+    switch (w.shape) {
+    case IirShape::LowPass: passbands[0][0] = 0.0, passbands[0][1] = hi; break;
+    case IirShape::HighPass: passbands[0][0] = hi, passbands[0][1] = 0.5; break;
+    case IirShape::BandPass: passbands[0][0] = lo, passbands[0][1] = hi; break;
+    default:
+        passbands[0][0] = 0.0, passbands[0][1] = lo;
+        passbands[1][0] = hi, passbands[1][1] = 0.5;
+        passbandCount = 2;
+        break;
+    }
+    const double level = w.kind == IirPrototype::Butterworth ? BUTTERWORTH_EDGE_LEVEL
+                                                             : std::pow(10.0, -rippleDb / 20.0);
+    const double passLimit = level / PEAK_GAIN_LIMIT;
+    if (!(passLimit > 0.0)) return false;
+    if (plainlyBroken(w, stages, count, passbands, passbandCount, passLimit)) return false;
+    // Judged first to the gap of a design's check; only where that cannot tell (an extremum
+    // within about 0.001 dB of a limit) once more, a hundred times finer.
+    Promise promise = judgePromise(stages, count, passbands, passbandCount, passLimit, PROMISE_GAP);
+    if (promise == Promise::Undecided)
+        promise = judgePromise(stages, count, passbands, passbandCount, passLimit, 0.01 * PROMISE_GAP);
+    return promise == Promise::Kept;
+}
 
 int iirDesignRoots(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_t order, double rippleDb, double fs,
                    double passEdge, double otherPassEdge, double stopEdge)

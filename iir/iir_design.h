@@ -20,8 +20,8 @@
 //      exactly 1 for Butterworth and for odd orders, 10^(-rippleDb / 20) (the bottom of
 //      the passband ripple) for even-order Chebyshev and elliptic designs, whose passband
 //      then peaks at 1;
-//   verification: the coefficients as stored checked (see IIR_MATH_ERROR) before any
-//      output is written.
+//   verification: the coefficients as stored checked (see IIR_MATH_ERROR and
+//      iirResponseKept) before any output is written.
 
 #include "iir/complex_math.h"
 
@@ -46,10 +46,14 @@ inline constexpr int IIR_BAD_ARGUMENT = -2;
 // complex routines (mathfault, an iteration bound among them), a non-finite coefficient,
 // a pole that does not lie strictly inside the unit circle (edges so close to 0, to fs/2
 // or to each other that the warped frequencies round away; judged exactly for the stored
-// denominator), or a response of the stored coefficients that rises more than 0.01 dB
-// above the passband's peak of 1 anywhere from 0 to fs/2 (poles so crowded that the
-// expanded polynomials no longer describe the designed filter). So IIR_OK always means
-// a strictly stable filter whose gain nowhere exceeds 1 by more than 0.01 dB.
+// denominator), or a response of the stored coefficients that does not keep the promise
+// of iirResponseKept (poles so crowded, or so close to the circle, that the stored values
+// no longer describe the designed filter: a peak far above the passband, a passband that
+// droops or never reaches its level). So IIR_OK always means, proven for the values as
+// they are handed out: a strictly stable filter whose peak gain over 0 ... fs/2 lies within
+// 0.01 dB of 1 and whose passband lies within its bounds (Chebyshev and elliptic: between
+// -rippleDb dB and 0 dB; Butterworth: between -3.0103 dB, its edge, and 0 dB), each with
+// 0.01 dB to spare.
 inline constexpr int IIR_MATH_ERROR = -3;
 
 // Prototype kinds and filter shapes, as passed to iirDesign. A value outside these (a
@@ -160,6 +164,24 @@ int iirDesign(IirWorkspace& workspace, IirPrototype kind, IirShape shape, int16_
 int iirDesignRoots(IirWorkspace& workspace, IirPrototype kind, IirShape shape, int16_t order, double rippleDb,
                    double fs, double passEdge, double otherPassEdge, double stopEdge);
 
-// The check iirDesign makes of the peak gain of what it hands out: within 0.01 dB of the
-// passband's peak of 1, either way.
+// Whether a peak gain lies within 0.01 dB of the passband's peak of 1, either way.
 bool iirPeakGainAcceptable(double peak);
+
+struct PolynomialRatio;
+
+// The promise of IIR_OK, proven for the filter as stored: the cascade of stages[0 ...
+// count-1] (one stage for the direct form) designed into w (its kind, shape, fs and
+// passband edges f1, f2) for the passband ripple rippleDb. With L = 10^(0.01/20) (0.01 dB):
+//   peak       max |H| over 0 ... fs/2 lies within 1/L ... L;
+//   passband   |H| >= 10^(-rippleDb/20) / L (Chebyshev, elliptic) or >= 10^(-3.0103/20) / L
+//              (Butterworth, whose edge is the 1/sqrt 2 point) over every passband: 0 ... f2
+//              (low pass), f2 ... fs/2 (high pass), f1 ... f2 (band pass), 0 ... f1 and
+//              f2 ... fs/2 (band stop); |H| <= L there follows from the peak.
+// Proven: each side is taken from the bounds rationalBandExtrema (numeric/certified_extrema.h)
+// proves over the passbands (both sides) and over the bands between them (the maximum),
+// refined to 1e-4 of the levels they lie at, which the 0.01 dB (1.2e-3) leaves room for, and
+// where that cannot tell (an extremum within about 0.001 dB of a limit) to 1e-6; a bound
+// that cannot be had (a pole within rounding of the circle) fails the promise. So a filter
+// for which this is true keeps it, and only one whose extremum lies within about 1e-5 dB
+// of a limit may be refused although it keeps it.
+bool iirResponseKept(const IirWorkspace& w, double rippleDb, const PolynomialRatio* stages, int count);

@@ -213,7 +213,9 @@ int iirDesignSections(IirWorkspace& w, IirPrototype kind, IirShape shape, int16_
     if (!scaleSections(sections, count, w.gain)) return IIR_MATH_ERROR;
     for (int k = 0; k < count; ++k)
         if (!finiteSection(sections[k]) || !strictlyStable(sections[k].a, sections[k].order)) return IIR_MATH_ERROR;
-    if (!iirPeakGainAcceptable(cascadePeak(sections, count))) return IIR_MATH_ERROR;
+    PolynomialRatio stages[IIR_MAX_SECTIONS];
+    for (int k = 0; k < count; ++k) stages[k] = {sections[k].b, sections[k].a, sections[k].order};
+    if (!iirResponseKept(w, rippleDb, stages, count)) return IIR_MATH_ERROR;
     *outCount = count;
     std::copy(sections, sections + count, outSections);
     return IIR_OK;

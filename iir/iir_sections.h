@@ -30,9 +30,11 @@ struct IirSection {
 
 // Designs the filter of iirDesign (same arguments and results) as sections[0 ... count-1],
 // applied in that order; count = (N + 1) / 2 for the z-domain order N. On IIR_OK every
-// section's denominator is strictly stable as stored and the cascade's peak gain is
-// within 0.01 dB of 1 (iirPeakGainAcceptable); on any other result the outputs are left
-// untouched. IIR_MATH_ERROR also when a partial cascade's peak cannot be had.
+// section's denominator is strictly stable as stored and the cascade as stored keeps the
+// promise of iirResponseKept: its peak gain within 0.01 dB of 1, its passband within its
+// bounds, proven for the product of the sections' own quotients; on any other result the
+// outputs are left untouched. IIR_MATH_ERROR also when a partial cascade's peak cannot be
+// had.
 int iirDesignSections(IirWorkspace& workspace, IirPrototype kind, IirShape shape, int16_t order, double rippleDb,
                       double fs, double passEdge, double otherPassEdge, double stopEdge, int* outCount,
                       IirSection* outSections);

@@ -103,11 +103,18 @@ double scannedWorst(const DesignDocument& doc, const BandSpec& band, int points)
     const double scale = 1.0 / samplingRateInUnits(doc.spec);
     const double lo = band.lowEdge * scale, hi = band.highEdge * scale;
     const int n = std::max(3, static_cast<int>(points * (hi - lo) / 0.5) + 3);
-    std::vector<double> f(static_cast<std::size_t>(n)), d(f.size());
-    for (int i = 0; i < n; ++i) {
-        f[static_cast<std::size_t>(i)] = i + 1 == n ? hi : lo + (hi - lo) * i / (n - 1);
-        d[static_cast<std::size_t>(i)] = deviationAt(doc, band, f[static_cast<std::size_t>(i)], false);
+    // A uniform grid, and points that halve their way towards each edge, where a band that
+    // crowds 0 or half the rate keeps its features.
+    std::vector<double> f;
+    for (int i = 0; i < n; ++i) f.push_back(i + 1 == n ? hi : lo + (hi - lo) * i / (n - 1));
+    for (int k = 1; k <= 50; ++k) {
+        f.push_back(lo + std::ldexp(hi - lo, -k - 8));
+        f.push_back(hi - std::ldexp(hi - lo, -k - 8));
     }
+    std::sort(f.begin(), f.end());
+    f.erase(std::unique(f.begin(), f.end()), f.end());
+    std::vector<double> d(f.size());
+    for (std::size_t i = 0; i < f.size(); ++i) d[i] = deviationAt(doc, band, f[i], false);
     std::vector<std::size_t> peaks;
     for (std::size_t k = 1; k + 1 < f.size(); ++k)
         if (d[k] >= d[k - 1] && d[k] >= d[k + 1]) peaks.push_back(k);
@@ -132,6 +139,8 @@ double scannedWorst(const DesignDocument& doc, const BandSpec& band, int points)
     }
     return worst;
 }
+
+bool isButterworth(const DesignDocument& doc) { return doc.prototype == AnalogPrototype::Butterworth; }
 
 struct Scan {
     int designs = 0;
@@ -160,6 +169,17 @@ void designAndCheck(Session& s, const std::string& size, const std::string& what
             scan.faults.push_back(what + ", band " + std::to_string(i + 1) + ": reported " +
                                   formatText("%.12G", {reported}) + " dB, more than 0.001 dB above the scanned " +
                                   formatText("%.12G", {scanned}) + " dB");
+        // What the IIR engine hands out keeps its passband within the prototype's bounds (the
+        // ripple, Butterworth's 3.0103 dB edge) and 0.01 dB, and IEEE 64 lists it within a few
+        // units of its last digit: a passband beyond that is a design the engine should have
+        // refused.
+        const bool unrounded = doc.precision == Precision::Ieee64;
+        if (unrounded && doc.designed.isIir() && band.kind == BandKind::Pass) {
+            const double promised = std::max(band.deviation, isButterworth(doc) ? 3.0103 : 0.0) + 0.02;
+            if (scanned > promised)
+                scan.faults.push_back(what + ", band " + std::to_string(i + 1) + ": an IEEE 64 passband reaches " +
+                                      formatText("%.12G", {scanned}) + " dB, beyond the design's bound");
+        }
     }
 }
 
@@ -226,11 +246,24 @@ TEST_F(PolesmithScan, RandomDesignsReportProvenWorstDeviations)
             spec.bands[1].highEdge = a + w + 0.02 + 0.15 * unit(random);
             spec.bands[2].lowEdge = spec.bands[1].highEdge + w;
         }
-        const int passBand = filterClass == FilterClass::LowPass || filterClass == FilterClass::BandStop ? 0 : 1;
+        // Now and then the bands crowd 0 or half the rate, where the poles come within a hair
+        // of the circle and the stored values may no longer keep the design's promise.
+        if (trial % 3 == 2) {
+            const double e = std::pow(10.0, -4.0 - 4.0 * unit(random));
+            if (filterClass == FilterClass::HighPass || filterClass == FilterClass::BandPass) {
+                spec.bands[0].highEdge = e;
+                spec.bands[1].lowEdge = 2.0 * e;
+            } else {
+                const int last = spec.bandCount - 1;
+                spec.bands[last].lowEdge = 0.5 - e;
+                spec.bands[last - 1].highEdge = 0.5 - 2.0 * e;
+            }
+        }
+        // The passbands share one ripple and the stopbands one level, as the class's lock step
+        // holds them.
+        const double ripple = 0.05 + 0.9 * unit(random), level = -(30.0 + 50.0 * unit(random));
         for (int i = 0; i < spec.bandCount; ++i)
-            spec.bands[i].deviation = spec.bands[i].kind == BandKind::Stop ? -(30.0 + 50.0 * unit(random))
-                                                                           : 0.05 + 0.9 * unit(random);
-        spec.bands[passBand].deviation = 0.05 + 0.9 * unit(random);
+            spec.bands[i].deviation = spec.bands[i].kind == BandKind::Stop ? level : ripple;
         chooseOtherFixedPrecision(cycle, 12);
         choosePrecision(cycle, PRECISIONS[(trial / 2) % 5]);
         int order = std::clamp(engine.estimate(*doc), 1, 24);

@@ -3,12 +3,13 @@
 // neighbours, in any order. Oracle: every call ends within a bound of processor time; a
 // result code of iir_design.h; nothing written outside the 25 cells of each output and
 // nothing at all on failure; on IIR_OK the order N the shape gives, finite values, a[0] = 1,
-// a denominator strictly stable by the exact test, and a true peak gain within 0.01 dB of the
-// prototype's passband peak of 1 (0 dB); both entry points agree bit for bit. The same inputs
-// design second-order sections (iirDesignSections), under the same bounds, with finite sections,
-// a0 = 1, each denominator strictly stable, every partial cascade's peak at most 1 and the
-// whole cascade's true peak within 0.01 dB of 0 dB; sections design wherever the direct form
-// does.
+// a denominator strictly stable by the exact test, a true peak gain within 0.01 dB of the
+// prototype's passband peak of 1 (0 dB), and no value of the response in a passband below its
+// level (-rippleDb, Butterworth -3.0103 dB) by more than 0.01 dB; both entry points agree bit
+// for bit. The same inputs design second-order sections (iirDesignSections), under the same
+// bounds, with finite sections, a0 = 1, each denominator strictly stable, every partial
+// cascade's peak at most 1, the whole cascade's true peak within 0.01 dB of 0 dB and its
+// passband held as the direct form's; sections design wherever the direct form does.
 
 #include <algorithm>
 #include <cstring>
@@ -225,6 +226,66 @@ std::vector<long double> largestPartialGainsTaken(const IirSection* sections, in
     return largest;
 }
 
+// The passbands of a design in cycles per sample (f / fs), each [lo, hi], and the level a
+// passband's response must not fall below by more than 0.01 dB: -rippleDb dB for Chebyshev
+// and elliptic, -3.0103 dB (the edge of a Butterworth passband) for Butterworth.
+struct Passbands {
+    long double band[2][2] = {};
+    int count = 0;
+    long double limit = 0.0L;  // the level less 0.01 dB, plain
+};
+
+Passbands passbandsOf(IirPrototype kind, IirShape shape, double ripple, double fs, double pass, double otherPass)
+{
+    Passbands p;
+    const bool bandShape = shape == IirShape::BandPass || shape == IirShape::BandStop;
+    long double f2 = static_cast<long double>(pass) / fs;
+    long double f1 = bandShape ? static_cast<long double>(otherPass) / fs : 0.0L;
+    if (f1 > f2) std::swap(f1, f2);
+    const auto add = [&](long double lo, long double hi) {
+        p.band[p.count][0] = lo;
+        p.band[p.count][1] = hi;
+        ++p.count;
+    };
+    switch (shape) {
+    case IirShape::LowPass: add(0.0L, f2); break;
+    case IirShape::HighPass: add(f2, 0.5L); break;
+    case IirShape::BandPass: add(f1, f2); break;
+    default:
+        add(0.0L, f1);
+        add(f2, 0.5L);
+        break;
+    }
+    const long double levelDb = kind == IirPrototype::Butterworth ? -3.0103L : -static_cast<long double>(ripple);
+    p.limit = std::pow(10.0L, (levelDb - 0.01L) / 20.0L);
+    return p;
+}
+
+// The least value the response `gain(point)` is seen to take in the passbands: on 1025 points
+// across each and 48 more towards each of its edges (geometric, down to 1e-12 of its width),
+// counting only values whose rounding error is below 1e-9 of them; with the frequency.
+// HUGE_VALL when none counts.
+template <class GainAt>
+std::pair<long double, long double> smallestPassbandGainTaken(const Passbands& p, GainAt gain)
+{
+    std::pair<long double, long double> least{HUGE_VALL, 0.0L};
+    const auto take = [&](long double f) {
+        const int end = f == 0.0L ? 0 : f == 0.5L ? 1 : -1;
+        const Gain g = gain(pointAt(2.0L * PI * f, end));
+        if (g.relativeError < 1e-9L && g.value < least.first) least = {g.value, f};
+    };
+    for (int i = 0; i < p.count; ++i) {
+        const long double lo = p.band[i][0], hi = p.band[i][1], width = hi - lo;
+        for (int k = 0; k <= 1024; ++k) take(k == 1024 ? hi : lo + width * k / 1024);
+        for (int k = 1; k <= 48; ++k) {
+            const long double t = width * std::pow(10.0L, -12.0L * k / 48);
+            take(lo + t);
+            take(hi - t);
+        }
+    }
+    return least;
+}
+
 // The sections' outputs, every value marked, with two guard sections on each side.
 struct SectionOutputs {
     static constexpr int GUARD_SECTIONS = 2;
@@ -343,6 +404,21 @@ void checkSections(IirPrototype kind, IirShape shape, int16_t order, double ripp
     const double peakDb = 20.0 * std::log10(std::max(peak, taken));
     FUZZ_CHECK(peakDb <= 0.01, std::string("the cascade's gain rises above 0.01 dB, ") + peakText + ", " + where);
     FUZZ_CHECK(peakDb >= -0.01, std::string("the cascade's peak falls short of 0 dB, ") + peakText + ", " + where);
+    const Passbands passbands = passbandsOf(kind, shape, ripple, fs, pass, otherPass);
+    const auto [least, at] = smallestPassbandGainTaken(passbands, [&](const Point& point) {
+        Gain product{1.0L, 0.0L};
+        for (int k = 0; k < count; ++k) {
+            const Gain g = gainOf(sections[k].b, sections[k].a, sections[k].order, point);
+            product.value *= g.value;
+            product.relativeError += g.relativeError;
+        }
+        return product;
+    });
+    char passText[160];
+    std::snprintf(passText, sizeof passText, "%.9Lg dB at %.17Lg, the level less 0.01 dB %.9Lg dB",
+                  20.0L * std::log10(least), at, 20.0L * std::log10(passbands.limit));
+    FUZZ_CHECK(least >= passbands.limit * (1.0L - 1e-9L),
+               std::string("the cascade's passband falls below its level, ") + passText + ", " + where);
 }
 
 std::string describe(IirPrototype kind, IirShape shape, int16_t order, double ripple, double fs, double pass,
@@ -414,6 +490,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const double peakDb = 20.0 * std::log10(std::max(peak, taken));
         FUZZ_CHECK(peakDb <= 0.01, std::string("the gain rises above 0.01 dB, ") + peakText + ", " + what);
         FUZZ_CHECK(peakDb >= -0.01, std::string("the passband peak falls short of 0 dB, ") + peakText + ", " + what);
+        const Passbands passbands = passbandsOf(kind, shape, ripple, fs, pass, otherPass);
+        const auto [least, at] = smallestPassbandGainTaken(passbands, [&](const Point& point) {
+            return gainOf(out.b(), out.a(), n, point);
+        });
+        char passText[160];
+        std::snprintf(passText, sizeof passText, "%.9Lg dB at %.17Lg, the level less 0.01 dB %.9Lg dB",
+                      20.0L * std::log10(least), at, 20.0L * std::log10(passbands.limit));
+        FUZZ_CHECK(least >= passbands.limit * (1.0L - 1e-9L),
+                   std::string("the passband falls below its level, ") + passText + ", " + what);
     }
 
     // The entry point with the caller's workspace runs the same design.

@@ -269,8 +269,9 @@ TEST(IirSections, DesignsWhatTheDirectFormMustRefuse)
 
 // A band stop whose upper pass edge lies at fs/2 puts a pole pair 3 units of rounding inside
 // z = -1, 2e-16 off the real axis: its quadratic's c2 = |p|^2 rounded down onto |c1| - 1, a
-// double pole on the circle as stored, and the sections refused what the direct form designs.
-// The stored quadratic is now the nearest one inside the stability triangle.
+// double pole on the circle as stored. The stored quadratic is now the nearest one inside the
+// stability triangle. (That design itself, whose stored response no longer reaches its upper
+// passband, is refused: a case of the promise's table, iir_promise_test.cpp.)
 TEST(IirSections, PolePairNextToMinusOneStaysInsideTheCircleAsStored)
 {
     const double u = 0x1p-53;
@@ -281,18 +282,6 @@ TEST(IirSections, PolePairNextToMinusOneStaysInsideTheCircleAsStored)
     EXPECT_TRUE(strictlyStable(section.a, 2));
     EXPECT_NEAR(section.a[1], 2.0 - 6 * u, 4 * u);
     EXPECT_NEAR(section.a[2], 1.0 - 6 * u, 4 * u);
-
-    const IirPrototype kind = IirPrototype::Butterworth;
-    const IirShape shape = IirShape::BandStop;
-    const double fs = 13131.786175326162, pass = 219.01338658169672, upper = 6565.8930876630802, stop = 1e-300;
-    int16_t zOrder = 0;
-    double den[IIR_CAPACITY], num[IIR_CAPACITY];
-    ASSERT_EQ(iirDesign(kind, shape, 2, 2.3824673838406958, fs, pass, upper, stop, &zOrder, den, num), IIR_OK);
-    IirSection sections[IIR_MAX_SECTIONS];
-    int count = 0;
-    ASSERT_EQ(iirDesignSections(kind, shape, 2, 2.3824673838406958, fs, pass, upper, stop, &count, sections), IIR_OK);
-    ASSERT_EQ(count, 2);
-    for (int k = 0; k < count; ++k) EXPECT_TRUE(strictlyStable(sections[k].a, sections[k].order)) << k;
 }
 
 // Two real poles a hair inside z = 1: their product and sum, rounded, would put the stored

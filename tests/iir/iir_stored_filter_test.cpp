@@ -216,10 +216,12 @@ TEST(StoredFilterPeak, DesignsHandedOutStayBelowTheLimit)
 }
 
 // Sound designs whose peak lies where the grid of peakGain once missed it: a passband
-// peak between two nearly equal points of a pole and its conjugate, a band pass whose
-// lower edge is all but 0 (its peak between 0 and the first grid step), narrow bands and
-// edges near 0. Each is designed, and the peak gain is at least every value of the stored
-// response on a fine grid, evaluated independently in long double.
+// peak between two nearly equal points of a pole and its conjugate, narrow bands and edges
+// near 0. (A band pass whose lower edge is all but 0, 4e-315, once here, is refused: its
+// stored response cannot rise from its zero at 0 Hz to the passband's level at that edge;
+// a case of the promise's table, iir_promise_test.cpp.) Each is designed, and the peak gain
+// is at least every value of the stored response on a fine grid, evaluated independently in
+// long double.
 TEST(StoredFilterPeak, NarrowFeaturesAreFoundAndSoundDesignsKept)
 {
     struct Narrow {
@@ -230,8 +232,6 @@ TEST(StoredFilterPeak, NarrowFeaturesAreFoundAndSoundDesignsKept)
         double rippleDb, fs, pass, otherPass, stop;
     };
     const Narrow cases[] = {
-        {"Butterworth band pass from 4e-315", IirPrototype::Butterworth, IirShape::BandPass, 1, 0, 1,
-         0.12529182879377432, 4.4140325732615285e-315, 0},
         {"elliptic low pass at 0.0004", IirPrototype::Elliptic, IirShape::LowPass, 2, 0.56543831540398259, 1,
          0.0004043640802624552, 0, 0.0058670939192797741},
         {"elliptic band pass of 30 Hz", IirPrototype::Elliptic, IirShape::BandPass, 2, 0.0021515220874341956,

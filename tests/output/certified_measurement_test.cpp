@@ -8,9 +8,10 @@
 // is far below 1e-5 dB) and writes to tests/reference/certified_cases.txt.
 //
 // The cases are those where a sampled measurement reads wrong: narrow ripples beside an
-// inner band edge, a stop band at -147 dB, a Butterworth band 3e-6 wide at half the rate,
-// a direct form of order 23 whose double evaluation loses digits near its pass band edge,
-// a cascade with poles 1.3e-5 from the circle, a stop band ending beside a sidelobe peak.
+// inner band edge, a stop band at -147 dB, a direct form of order 23 whose double evaluation loses digits near its pass band edge,
+// a cascade with poles 1.3e-5 from the circle, a stop band ending beside a sidelobe peak. (A
+// Butterworth band 3e-6 wide at half the rate no longer designs: its stored passband edge
+// lies 0.29 dB below the 3.0103 dB its design promises, tests/iir/iir_promise_test.cpp.)
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -78,13 +79,6 @@ const std::vector<CertifiedCase>& cases()
          FilterClass::BandPass,
          "101",
          {{Stop, 0.0, 0.1, -70.0}, {Pass, 0.13, 0.27, 0.1}, {Stop, 0.3, 0.5, -70.0}}},
-        {"butterworth_band_at_half_rate",
-         Program::Polesmith,
-         FilterClass::HighPass,
-         "3",
-         {{Stop, 0.0, 0.45, -20.0}, {Pass, 0.499997, 0.5, 3.0103}},
-         Precision::Ieee64,
-         AnalogPrototype::Butterworth},
         {"elliptic_direct_order_23",
          Program::Polesmith,
          FilterClass::LowPass,

@@ -75,10 +75,6 @@ ListedCase fixedCase(const char* name, Program program, FilterStructure structur
 const std::vector<ListedCase> CASES = {
     // Cascades with poles within about 1e-8 of the circle: values 0.5 to 1 unit in the last
     // place away from the designed doubles move the response by decibels.
-    {"chebyshev_lowpass_21_sections_at_half", Program::Polesmith, FilterClass::LowPass, "21",
-     {0.0, 0.49999997601167079, 0.49999998800583539, 0.5}, CHEBYSHEV, SECTIONS},
-    {"elliptic_highpass_8_sections_at_zero", Program::Polesmith, FilterClass::HighPass, "8",
-     {0.0, 2.5755490116673506e-09, 5.1510980233347013e-09, 0.5}, ELLIPTIC, SECTIONS},
     {"butterworth_highpass_7_sections_at_zero", Program::Polesmith, FilterClass::HighPass, "7",
      {0.0, 1.4978834754885286e-08, 2.9957669509770573e-08, 0.5}, BUTTERWORTH, SECTIONS},
     // Direct forms of high order, whose expanded polynomials magnify every digit.

@@ -31,7 +31,7 @@ void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
 // clang-format off
 const HintCase HINTS[] = {
     {"Elliptic low pass too sharp for order 22", FilterClass::LowPass, 0.001, 22, "ORDER 20 designs", 20, std::nullopt},
-    {"Elliptic high pass too sharp for order 24", FilterClass::HighPass, 0.005, 24, "ORDER 23 designs", 23,
+    {"Elliptic high pass too sharp for order 24", FilterClass::HighPass, 0.005, 24, "ORDER 22 designs", 22,
      std::nullopt},
 };
 // clang-format on
