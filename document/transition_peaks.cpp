@@ -45,6 +45,8 @@ bool transitionBand(const DesignDocument& doc, int i, double& lo, double& hi)
     return lo < hi;
 }
 
+constexpr double TRANSITION_POLE_LEVEL = 1.0E9;  // +180 dB
+
 }  // namespace
 
 void measureTransitionPeaks(DesignDocument& doc)
@@ -67,7 +69,9 @@ void measureTransitionPeaks(DesignDocument& doc)
         else e.max = {HUGE_VAL, lo, 0.0, HUGE_VAL, true};  // no bound: counted as a peak beyond any limit
         TransitionPeak& p = peaks[static_cast<std::size_t>(i)];
         p.measured = true;
-        p.bound = e.max.bound;
+        // Held at +180 dB, as every level the response shows is: a pole on the circle (or no
+        // bound at all) reads as that level, which misses any limit.
+        p.bound = std::min(e.max.bound, TRANSITION_POLE_LEVEL);
         p.reached = std::max(0.0, e.max.witnessValue - e.max.witnessError);
         p.frequency = e.max.witnessFrequency;
         p.limitReached = e.max.limitReached;
