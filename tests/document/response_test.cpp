@@ -143,6 +143,27 @@ TEST(Response, PoleOnTheUnitCircleShowsAtPlus180Decibel)
     }
 }
 
+// A cascade of two sections, each with its pole pair on the circle at the same frequency: the
+// product of two quotients beyond the pole level is held at +180 dB as a single quotient is,
+// and no plotted point goes beyond it.
+TEST(Response, CascadeWithPolesOnTheCircleIsHeldAtThePoleLevel)
+{
+    auto doc = createDocument(Program::Polesmith);
+    const double c = 2.0 * std::cos(2.0 * std::numbers::pi * 0.125);  // poles e^(+-j pi/4)
+    DesignedSection s;
+    s.b = {1.0, 0.0, 0.0};
+    s.a = {1.0, -c, 1.0};
+    s.order = 2;
+    doc->designed.sections = {s, s};
+    doc->designed.count = 5;
+    computeResponse(*doc);
+    const ResponseStorage& r = doc->response;
+    double highest = -HUGE_VAL;
+    for (int k = 0; k < doc->responsePoints; ++k) highest = std::max(highest, r.responseMagnitude[k]);
+    EXPECT_LE(highest, 180.0);
+    EXPECT_GT(highest, 100.0);  // the resonance is there, at the level
+}
+
 // The rules of the measurement on filters whose extremes are known: three taps
 // {e/2, g, e/2} have the amplitude g + e cos(2 pi f), falling from g + e at 0 to g - e at
 // 0.5; {e/2, 0, e/2} rise to |e| at 0.5.
