@@ -313,6 +313,29 @@ private slots:
         QVERIFY(!s.doc().resultsStale);
     }
 
+    // A box shown while the program is busy (a search of Fit asking or telling something)
+    // shows the arrow, so that the user can point at its buttons; the wait cursor comes back
+    // after it.
+    void aMessageBoxWhileBusyShowsTheArrow()
+    {
+        Session s(Program::Tapsmith);
+        Platform& platform = *s.window;
+        platform.setBusyCursor(true);
+        Qt::CursorShape inTheBox = Qt::BlankCursor;
+        ModalScript script;
+        script.then([&](QWidget* w) {
+            if (QApplication::overrideCursor()) inTheBox = QApplication::overrideCursor()->shape();
+            if (auto* box = qobject_cast<QMessageBox*>(w)) box->button(QMessageBox::Ok)->click();
+        });
+        platform.messageBox(MessageOwner::MainWindow, "NOTE text", "NOTE", MessageIcon::Exclamation,
+                            MessageButtons::Ok);
+        QCOMPARE(inTheBox, Qt::ArrowCursor);
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        platform.setBusyCursor(false);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void aSizeTheDesignRefusesShowsItsErrorBoxOwnedByNoWindow()
     {
         Session s(Program::Tapsmith);
