@@ -12,8 +12,12 @@ of the case.
 
 Format of the data file, one design per line, fields separated by single spaces:
     name length density bandCount edges[2 * bandCount] desired[bandCount]
-    deviations[bandCount] coefficients[length]
-Lines starting with '#' are comments. Numbers carry 17 significant digits.
+    deviations[bandCount] coefficients[length] iterations
+Lines starting with '#' are comments. Numbers carry 17 significant digits. `iterations` is the
+number of exchange iterations scipy runs: the fewest (maxiter = 1, 2, ... 25) after which its
+design is already, bit for bit, the design it returns with the full limit of 25. An exchange
+that stops on a settled set has run the iteration that found it settled; one that stops at the
+limit has run 25.
 
 remez_equiripple_cases.txt holds, for the designs of EQUIRIPPLE_CASES, the largest weighted
 error of scipy's design instead of its coefficients: the amplitude
@@ -176,20 +180,34 @@ def largest_weighted_error(h, edges, desired, deviations):
     return largest
 
 
+def design(length, density, edges, desired, deviations, maxiter=25):
+    return remez(length, scipy_edges(length, density, edges), desired, weight=weights(deviations),
+                 fs=1.0, grid_density=density, type="bandpass", maxiter=maxiter)
+
+
+def iterations(length, density, edges, desired, deviations):
+    """The iterations scipy's exchange runs, as the module text says."""
+    final = design(length, density, edges, desired, deviations)
+    for count in range(1, 26):
+        if np.array_equal(design(length, density, edges, desired, deviations, count), final):
+            return count
+    raise ValueError("no limit gives the final design")
+
+
 def main():
     out_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "remez_cases.txt")
     lines = [
         "# Written by remez_reference.py with scipy %s; do not edit by hand." % scipy.__version__,
-        "# name length density bandCount edges desired deviations coefficients",
+        "# name length density bandCount edges desired deviations coefficients iterations",
     ]
     for name, length, density, edges, desired, deviations in CASES:
-        h = remez(length, scipy_edges(length, density, edges), desired,
-                  weight=weights(deviations), fs=1.0, grid_density=density, type="bandpass")
+        h = design(length, density, edges, desired, deviations)
         fields = [name, str(length), str(density), str(len(desired))]
         fields += ["%.17g" % x for x in edges]
         fields += ["%.17g" % x for x in desired]
         fields += ["%.17g" % x for x in deviations]
         fields += ["%.17g" % x for x in h]
+        fields.append(str(iterations(length, density, edges, desired, deviations)))
         lines.append(" ".join(fields))
     with open(out_path, "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -201,8 +219,7 @@ def main():
         "# name length density bandCount edges desired deviations largestWeightedError",
     ]
     for name, length, density, edges, desired, deviations in EQUIRIPPLE_CASES:
-        h = remez(length, scipy_edges(length, density, edges), desired,
-                  weight=weights(deviations), fs=1.0, grid_density=density, type="bandpass")
+        h = design(length, density, edges, desired, deviations)
         fields = [name, str(length), str(density), str(len(desired))]
         fields += ["%.17g" % x for x in edges]
         fields += ["%.17g" % x for x in desired]
