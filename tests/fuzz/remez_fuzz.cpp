@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "fir/remez.h"
-#include "fuzz_input.h"
 #include "support/remez_equiripple.h"
+#include "fuzz_input.h"
 
 namespace {
 

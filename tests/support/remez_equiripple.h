@@ -76,18 +76,20 @@ inline long double remezAmplitude(const double* h, int length, double f)
 
 // Whether a design that ended on a final extremal set is equiripple: its weighted error
 // E(l) = (A(f(l)) - desired) * weight on the design grid (weights as the exchange forms them)
-// alternates in sign at r + 1 grid points where |E| is at least half the largest |E| on the grid.
-// Then the least weighted error any filter of this length reaches on the grid is at least half
-// of this one's (de la Vallee Poussin), so no design passes that is more than twice off the
-// best; an exchange that settled on a set whose interpolant was no polynomial left one error far
-// above the rest (errors from 13 to 80 times the best in the cases kept, near max(weight) in
-// size). Below 1e-7 max(weight) max(sum |h|, max |desired|) the exchange works at its own
+// alternates in sign at r + 1 grid points where |E| is at least `level` times the largest |E| on
+// the grid (0 < level <= 1; one half for the fuzz target, whose inputs reach every corner).
+// Then the least weighted error any filter of this length reaches on the grid is at least
+// `level` times this one's (de la Vallee Poussin), so at one half no design passes that is more
+// than twice off the best; an exchange that settled on a set whose interpolant was no
+// polynomial left one error far above the rest (errors from 13 to 80 times the best in the
+// cases kept, near max(weight) in size). Below 1e-7 max(weight) max(sum |h|, max |desired|) the exchange works at its own
 // rounding (abscissas cos(2 pi f) to 1e-16, interpolation on crowded ones; designs whose
 // ripple is down there alternate at nowhere near r + 1 points), and such errors pass, as do
 // errors below max(weight) DBL_MIN (a response off by less than the normal doubles resolve)
 // and a grid whose weights are not finite.
 inline bool remezEquiripple(const double* h, int length, int density, const std::vector<double>& edges,
-                            const std::vector<double>& desired, const std::vector<double>& deviations, int bandCount)
+                            const std::vector<double>& desired, const std::vector<double>& deviations, int bandCount,
+                            long double level = 0.5L)
 {
     double smallest = 1.0e10;
     for (int b = 0; b < bandCount; ++b) smallest = std::min(smallest, 1.0 / deviations[static_cast<size_t>(b)]);
@@ -114,7 +116,7 @@ inline bool remezEquiripple(const double* h, int length, int density, const std:
     int alternations = 0;
     int sign = 0;
     for (const long double e : error) {
-        if (!(fabsl(e) >= largest / 2.0L)) continue;
+        if (!(fabsl(e) >= level * largest)) continue;
         const int s = e > 0.0L ? 1 : -1;
         if (s != sign) ++alternations;
         sign = s;
