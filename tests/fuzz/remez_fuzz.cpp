@@ -5,19 +5,19 @@
 // the inputs untouched; on REMEZ_OK finite, symmetric coefficients of a size the bands can
 // explain, max|h| <= 10 (largest desired amplitude + largest deviation), and unless the exchange
 // stopped at its limit an equiripple design: on the design grid its weighted error alternates in
-// sign at r + 1 points where it is at least half its largest value (equiripple); and for lengths
-// the fixed variant holds, both variants agree bit for bit.
+// sign at r + 1 points where it is at least half its largest value (support/remez_equiripple.h);
+// and for lengths the fixed variant holds, both variants agree bit for bit.
 //
 // Lengths are mostly small (each run must be quick under the sanitizers): up to 300 most
 // of the time, up to 1200 rarely, and the range's ends and beyond as single values.
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "fir/remez.h"
+#include "support/remez_equiripple.h"
 #include "fuzz_input.h"
 
 namespace {
@@ -105,116 +105,6 @@ std::string describe(bool fixed, int bandCount, int length, int density, const s
            (missing >= 1 && missing <= 4 ? ", missing array " + std::to_string(missing) : "");
 }
 
-// The dense grid of a design as remez.h and the exchange build it: from each band's lower edge
-// in steps of 0.5 / (density r) (each step added to the frequency before), the last point of
-// the band moved onto its upper edge; for an even length the top point is left out when it
-// lies above 0.5 - step. With each point its band.
-struct GridPoint {
-    double f;
-    int band;
-};
-
-std::vector<GridPoint> designGrid(int length, int density, const std::vector<double>& edges, int bandCount)
-{
-    const int r = length / 2 + length % 2;
-    const double step = 0.5 / (static_cast<double>(density) * r);
-    std::vector<GridPoint> grid;
-    for (int b = 0; b < bandCount; ++b) {
-        const double upper = edges[static_cast<size_t>(2 * b + 1)];
-        double f = edges[static_cast<size_t>(2 * b)];
-        do {
-            grid.push_back({f, b});
-            f = f + step;
-        } while (!(f > upper));
-        grid.back().f = upper;
-    }
-    if (length % 2 == 0 && !grid.empty() && grid.back().f > 0.5 - step) grid.pop_back();
-    return grid;
-}
-
-// A(f) = sum_k h(k) cos(2 pi f (k - (L - 1) / 2)), in long double, from the symmetric half:
-// for odd L, h(c) + 2 sum_{m=1}^{r-1} h(c - m) cos(m t), t = 2 pi f, c = r - 1; for even L,
-// 2 sum_{m=1}^{r} h(r - m) cos((2m - 1) t / 2). The cosines of the multiples come from the
-// recurrence cos((j + 1) u) = 2 cos(u) cos(j u) - cos((j - 1) u).
-long double amplitude(const double* h, int length, double f)
-{
-    const long double pi = 3.141592653589793238462643383279502884L;
-    const int r = length / 2 + length % 2;
-    if (length % 2 == 1) {
-        const long double x = cosl(2.0L * pi * f);
-        long double previous = 1.0L;
-        long double current = x;
-        long double sum = h[r - 1];
-        for (int m = 1; m <= r - 1; ++m) {
-            sum += 2.0L * h[r - 1 - m] * current;
-            const long double next = 2.0L * x * current - previous;
-            previous = current;
-            current = next;
-        }
-        return sum;
-    }
-    const long double half = cosl(pi * f);  // cos(t / 2), and cos(-t / 2) before it
-    const long double x = cosl(2.0L * pi * f);
-    long double previous = half;
-    long double current = half;
-    long double sum = 0.0L;
-    for (int m = 1; m <= r; ++m) {
-        sum += 2.0L * h[r - m] * current;
-        const long double next = 2.0L * x * current - previous;
-        previous = current;
-        current = next;
-    }
-    return sum;
-}
-
-// Whether a design that ended on a final extremal set is equiripple: its weighted error
-// E(l) = (A(f(l)) - desired) * weight on the design grid (weights as the exchange forms them)
-// alternates in sign at r + 1 grid points where |E| is at least half the largest |E| on the grid.
-// Then the least weighted error any filter of this length reaches on the grid is at least half
-// of this one's (de la Vallee Poussin), so no design passes that is more than twice off the
-// best; an exchange that settled on a set whose interpolant was no polynomial left one error far
-// above the rest (errors from 13 to 80 times the best in the cases kept, near max(weight) in
-// size). Below 1e-7 max(weight) max(sum |h|, max |desired|) the exchange works at its own
-// rounding (abscissas cos(2 pi f) to 1e-16, interpolation on crowded ones; designs whose
-// ripple is down there alternate at nowhere near r + 1 points), and such errors pass, as do
-// errors below max(weight) DBL_MIN (a response off by less than the normal doubles resolve)
-// and a grid whose weights are not finite.
-bool equiripple(const double* h, int length, int density, const std::vector<double>& edges,
-                const std::vector<double>& desired, const std::vector<double>& deviations, int bandCount)
-{
-    double smallest = 1.0e10;
-    for (int b = 0; b < bandCount; ++b) smallest = std::min(smallest, 1.0 / deviations[static_cast<size_t>(b)]);
-    std::vector<double> weight(static_cast<size_t>(bandCount));
-    double largestWeight = 0.0;
-    for (int b = 0; b < bandCount; ++b) {
-        weight[static_cast<size_t>(b)] = 1.0 / deviations[static_cast<size_t>(b)] / smallest;
-        if (!std::isfinite(weight[static_cast<size_t>(b)])) return true;
-        largestWeight = std::max(largestWeight, weight[static_cast<size_t>(b)]);
-    }
-    const std::vector<GridPoint> grid = designGrid(length, density, edges, bandCount);
-    std::vector<long double> error(grid.size());
-    long double largest = 0.0L;
-    for (size_t l = 0; l < grid.size(); ++l) {
-        const GridPoint& p = grid[l];
-        error[l] = (amplitude(h, length, p.f) - desired[static_cast<size_t>(p.band)]) *
-                   weight[static_cast<size_t>(p.band)];
-        largest = std::max(largest, fabsl(error[l]));
-    }
-    double sum = 0.0;
-    for (int k = 0; k < length; ++k) sum += std::fabs(h[k]);
-    for (int b = 0; b < bandCount; ++b) sum = std::max(sum, std::fabs(desired[static_cast<size_t>(b)]));
-    if (largest <= largestWeight * (1.0e-7L * sum + DBL_MIN)) return true;
-    int alternations = 0;
-    int sign = 0;
-    for (const long double e : error) {
-        if (!(fabsl(e) >= largest / 2.0L)) continue;
-        const int s = e > 0.0L ? 1 : -1;
-        if (s != sign) ++alternations;
-        sign = s;
-    }
-    return alternations >= length / 2 + length % 2 + 1;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -296,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                        "coefficient " + std::to_string(i) + " = " + std::to_string(h[i]) +
                            " above 10 (max desired + max deviation) = " + std::to_string(bound) + ", " + what);
         }
-        FUZZ_CHECK(stoppedAtLimit || equiripple(h, length, density, edges, desired, deviations, bandCount),
+        FUZZ_CHECK(stoppedAtLimit || remezEquiripple(h, length, density, edges, desired, deviations, bandCount),
                    "REMEZ_OK for a design that is not equiripple, " + what);
     }
 

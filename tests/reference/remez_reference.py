@@ -12,8 +12,12 @@ of the case.
 
 Format of the data file, one design per line, fields separated by single spaces:
     name length density bandCount edges[2 * bandCount] desired[bandCount]
-    deviations[bandCount] coefficients[length]
-Lines starting with '#' are comments. Numbers carry 17 significant digits.
+    deviations[bandCount] coefficients[length] iterations
+Lines starting with '#' are comments. Numbers carry 17 significant digits. `iterations` is the
+number of exchange iterations scipy runs: the fewest (maxiter = 1, 2, ... 25) after which its
+design is already, bit for bit, the design it returns with the full limit of 25. An exchange
+that stops on a settled set has run the iteration that found it settled; one that stops at the
+limit has run 25.
 
 remez_equiripple_cases.txt holds, for the designs of EQUIRIPPLE_CASES, the largest weighted
 error of scipy's design instead of its coefficients: the amplitude
@@ -79,6 +83,24 @@ CASES = [
      [0.0, 0.12565478005148795, 0.14093485979270115, 0.2521570469811404, 0.26754367449095023, 0.5], [0.0, 1.0, 0.0],
      [0.001, 0.01, 0.001]),
     ("stopband_to_half_301", 301, 16, [0.0, 0.05, 0.08, 0.5], [1.0, 0.0], [0.05, 0.0001]),
+    # one search finds an error beyond the levels both below the first extremal point and above
+    # the last: the one above enters the set (about one random request in 4000 reaches this)
+    ("both_candidates_28", 28, 16,
+     [0.067976905007486058, 0.10105793551001099, 0.27088055270499978, 0.33319081608594608, 0.44559638428973314,
+      0.45040879209905943],
+     [0.41423136073954991, 1.0, 0.0], [0.0023403105581245665, 0.041275518978674826, 0.048278949673849464]),
+    ("both_candidates_22_d64", 22, 64,
+     [0.02544652410462285, 0.073966899201069983, 0.18828296242428466, 0.32043943154263554, 0.36396779749907693,
+      0.36615420127198217, 0.46424126206510075, 0.47627445825389797],
+     [1.0, 0.0, 0.0, 1.0], [0.0083816372141958355, 0.08639259392600436, 0.050948610890189719, 0.0015364750315215339]),
+    ("both_candidates_16", 16, 16,
+     [0.023318815014238523, 0.030781536773132199, 0.10498165759130834, 0.35061539809030101, 0.42862802685880369,
+      0.456925390899317],
+     [0.0, 1.0, 0.11821149391711129], [0.099241217566792772, 0.090631496541337425, 0.068275630819596075]),
+    ("both_candidates_29_d64", 29, 64,
+     [0.087270633924136531, 0.11983609180129172, 0.17393345324405565, 0.34578609489009049, 0.4011921005374588,
+      0.41780479911515017],
+     [0.0, 1.0, 0.0], [0.034803612079249695, 0.058293521424801167, 0.0051264926664924574]),
 ]
 
 # Designs whose bands nearly touch (or a band of one frequency next to another) with weights far
@@ -158,20 +180,34 @@ def largest_weighted_error(h, edges, desired, deviations):
     return largest
 
 
+def design(length, density, edges, desired, deviations, maxiter=25):
+    return remez(length, scipy_edges(length, density, edges), desired, weight=weights(deviations),
+                 fs=1.0, grid_density=density, type="bandpass", maxiter=maxiter)
+
+
+def iterations(length, density, edges, desired, deviations):
+    """The iterations scipy's exchange runs, as the module text says."""
+    final = design(length, density, edges, desired, deviations)
+    for count in range(1, 26):
+        if np.array_equal(design(length, density, edges, desired, deviations, count), final):
+            return count
+    raise ValueError("no limit gives the final design")
+
+
 def main():
     out_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "remez_cases.txt")
     lines = [
         "# Written by remez_reference.py with scipy %s; do not edit by hand." % scipy.__version__,
-        "# name length density bandCount edges desired deviations coefficients",
+        "# name length density bandCount edges desired deviations coefficients iterations",
     ]
     for name, length, density, edges, desired, deviations in CASES:
-        h = remez(length, scipy_edges(length, density, edges), desired,
-                  weight=weights(deviations), fs=1.0, grid_density=density, type="bandpass")
+        h = design(length, density, edges, desired, deviations)
         fields = [name, str(length), str(density), str(len(desired))]
         fields += ["%.17g" % x for x in edges]
         fields += ["%.17g" % x for x in desired]
         fields += ["%.17g" % x for x in deviations]
         fields += ["%.17g" % x for x in h]
+        fields.append(str(iterations(length, density, edges, desired, deviations)))
         lines.append(" ".join(fields))
     with open(out_path, "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -183,8 +219,7 @@ def main():
         "# name length density bandCount edges desired deviations largestWeightedError",
     ]
     for name, length, density, edges, desired, deviations in EQUIRIPPLE_CASES:
-        h = remez(length, scipy_edges(length, density, edges), desired,
-                  weight=weights(deviations), fs=1.0, grid_density=density, type="bandpass")
+        h = design(length, density, edges, desired, deviations)
         fields = [name, str(length), str(density), str(len(desired))]
         fields += ["%.17g" % x for x in edges]
         fields += ["%.17g" % x for x in desired]
