@@ -57,6 +57,25 @@ TEST_P(PolesmithFit, FitSizeFindsTheSmallestOrderThatMeets)
     EXPECT_FALSE(doc->resultsStale);
 }
 
+// The largest order the search may try lies below the estimate it would start from: the
+// answer is still the smallest order that meets among those it may try.
+TEST_F(PolesmithFit, AnEstimateAboveTheLargestOrderStillFindsTheSmallest)
+{
+    // The estimate of this band pass lies above its smallest order that meets.
+    use({"Chebyshev band pass even orders", AnalogPrototype::Chebyshev, FilterClass::BandPass, -60.0,
+         Precision::Ieee64});
+    const std::map<int, bool> scan = scanSizes(IIR_MAX_ORDER);
+    const int smallest = smallestMeeting(scan);
+    ASSERT_GT(smallest, 0);
+    const int estimate = engine.estimate(*doc);
+    ASSERT_GT(estimate, smallest + 1) << "choose bands whose estimate lies above their smallest order";
+    ui.typeSizeBox(std::to_string(estimate));
+    ui.clear();
+    EXPECT_EQ(fitSize(cycle, FitSizeOptions{.largestSize = estimate - 1}), FitSizeResult::Answered);
+    EXPECT_EQ(doc->requestedSize, smallest);
+    EXPECT_EQ(doc->designed.count, smallest + 1);
+}
+
 TEST_P(PolesmithFit, FitWordLengthFindsTheSmallestWordThatMeets)
 {
     use(GetParam());
