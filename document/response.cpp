@@ -143,24 +143,6 @@ double pointDeviation(const DesignDocument& doc, const BandSpec& b, double r)
     return mirroredLevel(a, r);
 }
 
-// The stages of a Polesmith filter as stored: the direct form's one quotient, or the
-// cascade's sections.
-int rationalStages(const DesignedFilter& d, PolynomialRatio* stages)
-{
-    if (d.hasSections()) {
-        int n = 0;
-        for (const DesignedSection& s : d.sections) {
-            if (n == MAX_IIR_COEFFICIENTS) break;
-            stages[n++] = {s.b.data(), s.a.data(), s.order};
-        }
-        return n;
-    }
-    const int count = std::clamp(d.count, 0, static_cast<int>(std::min(d.numerator.size(), d.denominator.size())));
-    if (count <= 0) return 0;
-    stages[0] = {d.numerator.data(), d.denominator.data(), count - 1};
-    return 1;
-}
-
 // The gap a measurement may leave between its bound and its witness: refined towards 1e-11
 // of |H| (1e-10 dB, the last digit the listing's header writes) where the rounding allows,
 // and promised within 1e-4 of |H| in dB (8.7e-4 dB, inside the 0.001 dB a reported level
@@ -192,6 +174,22 @@ void recordExcursions(const DesignDocument& doc, const BandSpec& band, const Ban
 
 }  // namespace
 
+int storedStages(const DesignedFilter& d, PolynomialRatio* stages)
+{
+    if (d.hasSections()) {
+        int n = 0;
+        for (const DesignedSection& s : d.sections) {
+            if (n == MAX_IIR_COEFFICIENTS) break;
+            stages[n++] = {s.b.data(), s.a.data(), s.order};
+        }
+        return n;
+    }
+    const int count = std::clamp(d.count, 0, static_cast<int>(std::min(d.numerator.size(), d.denominator.size())));
+    if (count <= 0) return 0;
+    stages[0] = {d.numerator.data(), d.denominator.data(), count - 1};
+    return 1;
+}
+
 void measureWorstDeviations(DesignDocument& doc)
 {
     if (doc.responsePoints <= 0) return;  // no response: keep what the bands hold
@@ -199,7 +197,7 @@ void measureWorstDeviations(DesignDocument& doc)
     PolynomialRatio stages[MAX_IIR_COEFFICIENTS];
     int stageCount = 0;
     bool prepared = false;
-    if (d.isIir()) stageCount = rationalStages(d, stages);
+    if (d.isIir()) stageCount = storedStages(d, stages);
     else {
         const int count = std::clamp(d.count, 0, static_cast<int>(d.numerator.size()));
         prepared = prepareFirExtrema(d.numerator.data(), count, doc.response.extrema);

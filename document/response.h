@@ -3,6 +3,8 @@
 // zero-padded coefficients, and the true worst deviation of every band of that filter.
 
 struct DesignDocument;
+struct DesignedFilter;
+struct PolynomialRatio;
 
 // CmdResponse: evaluates the response of the designed (rounded) values, the first
 // designed.count of each array, on 512 or 4096 points, in the current units, into the
@@ -25,3 +27,7 @@ void computeResponse(DesignDocument& doc);
 // response (responsePoints > 0); reads only the designed values, the bands and the units,
 // not the plotted points.
 void measureWorstDeviations(DesignDocument& doc);
+
+// The stages of a Polesmith filter as stored, into stages (room for MAX_IIR_COEFFICIENTS):
+// the direct form's one quotient, or the cascade's sections; returns how many (0 for none).
+int storedStages(const DesignedFilter& d, PolynomialRatio* stages);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/design_document.h"
+#include "document/response.h"
 #include "numeric/certified_extrema.h"
 
 namespace {
@@ -16,24 +17,6 @@ ExtremaTolerance peakTolerance(const DesignDocument& doc)
 {
     if (doc.spec.magnitudeUnits == MagnitudeUnits::Linear) return {0.0, 1.8E-7, 0.0, 9.0E-7};
     return {2.0E-5, 1.8E-10, 1.0E-4, 9.0E-10};
-}
-
-// The stages of a Polesmith filter as stored: the direct form's one quotient, or the
-// cascade's sections.
-int storedStages(const DesignedFilter& d, PolynomialRatio* stages)
-{
-    if (d.hasSections()) {
-        int n = 0;
-        for (const DesignedSection& s : d.sections) {
-            if (n == MAX_IIR_COEFFICIENTS) break;
-            stages[n++] = {s.b.data(), s.a.data(), s.order};
-        }
-        return n;
-    }
-    const int count = std::clamp(d.count, 0, static_cast<int>(std::min(d.numerator.size(), d.denominator.size())));
-    if (count <= 0) return 0;
-    stages[0] = {d.numerator.data(), d.denominator.data(), count - 1};
-    return 1;
 }
 
 // The transition band above band i, normalized; false where the bands leave none.
