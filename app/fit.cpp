@@ -20,23 +20,32 @@
 
 namespace {
 
-// Candidates designed on a copy of the document, one after another: each is counted in the
-// title area, and before each the user may cancel. The busy cursor shows while it lives.
-class Trials {
+// The time a search runs: the busy cursor shows, and at its end the count it wrote into the
+// title area goes. Neither copied nor moved.
+class SearchInProgress {
 public:
-    Trials(DesignCycle& cycle, const char* progressFormat)
-        : cycle_(cycle), copy_(cycle.document()), progressFormat_(progressFormat)
-    {
-        cycle_.platform().setBusyCursor(true);
-    }
-    ~Trials()
+    explicit SearchInProgress(DesignCycle& cycle) : cycle_(cycle) { cycle_.platform().setBusyCursor(true); }
+    ~SearchInProgress()
     {
         cycle_.document().progressText.clear();
         cycle_.platform().invalidate(WindowArea::Title);
         cycle_.platform().setBusyCursor(false);
     }
-    Trials(const Trials&) = delete;
-    Trials& operator=(const Trials&) = delete;
+    SearchInProgress(const SearchInProgress&) = delete;
+    SearchInProgress& operator=(const SearchInProgress&) = delete;
+
+private:
+    DesignCycle& cycle_;
+};
+
+// Candidates designed on a copy of the document, one after another: each is counted in the
+// title area, and before each the user may cancel. The busy cursor shows while it lives.
+class Trials {
+public:
+    Trials(DesignCycle& cycle, const char* progressFormat)
+        : cycle_(cycle), search_(cycle), copy_(cycle.document()), progressFormat_(progressFormat)
+    {
+    }
 
     DesignDocument& copy() { return copy_; }
     bool cancelled() const { return cancelled_; }
@@ -80,6 +89,7 @@ public:
 
 private:
     DesignCycle& cycle_;
+    SearchInProgress search_;
     DesignDocument copy_;
     const char* progressFormat_;
     int tried_ = 0;
@@ -138,18 +148,7 @@ struct SizeOutcome {
 // the title area and the user may cancel; a batch that was cancelled does not start.
 class TrialRunner {
 public:
-    TrialRunner(DesignCycle& cycle, int budget) : cycle_(cycle), budget_(std::max(1, budget))
-    {
-        cycle_.platform().setBusyCursor(true);
-    }
-    ~TrialRunner()
-    {
-        cycle_.document().progressText.clear();
-        cycle_.platform().invalidate(WindowArea::Title);
-        cycle_.platform().setBusyCursor(false);
-    }
-    TrialRunner(const TrialRunner&) = delete;
-    TrialRunner& operator=(const TrialRunner&) = delete;
+    TrialRunner(DesignCycle& cycle, int budget) : cycle_(cycle), search_(cycle), budget_(std::max(1, budget)) {}
 
     bool cancelled() const { return cancelled_; }
     int budget() const { return budget_; }
@@ -259,6 +258,7 @@ private:
     }
 
     DesignCycle& cycle_;
+    SearchInProgress search_;
     int budget_;
     std::vector<std::unique_ptr<DesignDocument>> copies_;
     std::vector<int> held_;  // the size whose design pass each copy holds (0: none)
