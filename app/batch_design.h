@@ -10,7 +10,7 @@
 struct BatchRequest {
     std::string designPath;
     std::string listingPath;  // empty: no listing is written
-    bool allowMiss = false;   // a band that misses its specification does not fail the run
+    bool allowMiss = false;   // a band that misses its allowed deviation does not fail the run
     int fitMax = 0;           // the largest size Fit tries for `size = fit` (0: the program's limit)
 };
 
@@ -21,7 +21,7 @@ struct BatchResult {
 };
 
 // Reads the design file, designs it as opening it in the window would, checks every band
-// against its specification, and writes the listing when the design stands (or misses
+// against its allowed deviation, and writes the listing when the design stands (or misses
 // with allowMiss). Nothing is written when the run fails. For `size = fit` the design is
 // Fit > Size's answer (sizes up to fitMax); where no size meets there is no design, and the
 // run fails as a miss does, with allowMiss too.

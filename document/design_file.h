@@ -1,5 +1,5 @@
 #pragma once
-// Design files: the whole specification of a filter and the settings that steer its
+// Design files: everything the user defines of a filter and the settings that steer its
 // design, rounding, plot and listing, kept as `key = value` lines of text, one format per
 // program (.tapsmith, .polesmith). Numbers are written in their shortest exact form and
 // read back bit for bit, with the point whatever the locale. Reading is strict: a file of

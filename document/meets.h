@@ -24,7 +24,7 @@ inline constexpr double BUTTERWORTH_EDGE_DB = 3.0103;
 struct BandMeets {
     double worst = 0.0;    // the measured worst deviation, as the band report shows it
     double allowed = 0.0;  // the specified deviation, or the Butterworth passband's larger one
-    double excess = 0.0;   // worst - allowed: above 0 the band is outside its specification
+    double excess = 0.0;   // worst - allowed: above 0 the band misses its allowed deviation
     bool meets = false;    // excess within the tolerance of the units
 };
 
@@ -73,9 +73,9 @@ std::string titleNoteLine(const DesignDocument& doc);
 // it; empty before a measurement.
 std::string worstDeviationBoundText(const DesignDocument& doc, int band);
 
-// The band report's tooltip over band i's worst deviation: "Band 1: worst deviation
-// 0.184305791 dB, at most 5.7E-011 dB above the true worst (seen at 0.2139285803)";
-// empty before a measurement.
+// The band report's tooltip over band i's worst deviation, empty before a measurement:
+// "Band 1: worst deviation 0.184305791 dB, at most 5.7E-011 dB above the true worst (seen
+// at 0.2139285803)".
 std::string worstDeviationToolTip(const DesignDocument& doc, int band);
 
 // "Band 2 misses its deviation by 3.35 dB" (linear units: "by 0.0123"), band counted from 0.

@@ -396,8 +396,8 @@ void computeLagrange(Design& d)
 
 // The product P = prod_{j != k} 2 (x(k) - x(j)) of lagrangeCoefficient, 1 <= k <= n, with its
 // factors in the same order but without the floor, carried as mantissa * 2^exponent so that
-// no partial product can overflow or underflow: the running product is brought back to
-// 0.5 <= |p| < 1 whenever it leaves 2^-512 ... 2^512. Scaling by a power of two is exact, so
+// no partial product can overflow or underflow: the running product is brought back into
+// [0.5, 1) in magnitude whenever it leaves 2^-512 ... 2^512. Scaling by a power of two is exact, so
 // while the plain product stays among the normal doubles every step rounds as it does there.
 // Returns the mantissa (0.5 <= |mantissa| < 1, or 0 when two abscissas coincide) and writes
 // the exponent.

@@ -39,8 +39,8 @@ private:
 };
 
 // How far the peak gain of the stored coefficients may lie from the prototype's passband
-// peak of 1 (0 dB), either way, and how far its passband may fall below its lower level:
-// 0.01 dB. Beyond it the stored polynomials no longer describe the designed filter (poles
+// peak of 1 (0 dB), either way, and how far its passband may fall below its lower level,
+// a hundredth of a decibel. Beyond it the stored polynomials no longer describe the designed filter (poles
 // crowded near z = 1 or z = -1 whose products lost the digits that placed them, or poles
 // and zeros that rounding put on top of each other), whether that shows as a peak above
 // the passband, a passband that no longer reaches its level or one that droops.

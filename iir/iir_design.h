@@ -50,10 +50,10 @@ inline constexpr int IIR_BAD_ARGUMENT = -2;
 // of iirResponseKept (poles so crowded, or so close to the circle, that the stored values
 // no longer describe the designed filter: a peak far above the passband, a passband that
 // droops or never reaches its level). So IIR_OK always means, proven for the values as
-// they are handed out: a strictly stable filter whose peak gain over 0 ... fs/2 lies within
-// 0.01 dB of 1 and whose passband lies within its bounds (Chebyshev and elliptic: between
-// -rippleDb dB and 0 dB; Butterworth: between -3.0103 dB, its edge, and 0 dB), each with
-// 0.01 dB to spare.
+// they are handed out: a strictly stable filter whose peak gain over 0 ... fs/2 lies
+// within 0.01 dB of 1 and whose passband lies within its bounds (Chebyshev and elliptic:
+// between -rippleDb dB and 0 dB; Butterworth: between -3.0103 dB, its edge, and 0 dB),
+// each with a hundredth of a decibel to spare.
 inline constexpr int IIR_MATH_ERROR = -3;
 
 // Prototype kinds and filter shapes, as passed to iirDesign. A value outside these (a

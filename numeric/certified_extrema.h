@@ -50,8 +50,8 @@ inline constexpr int FIR_TAYLOR_DEGREE = 7;
 inline constexpr int FIR_EXTREMA_GRID = 65536;
 
 // What the FIR extrema read: the Taylor coefficients of |H| at every grid point, prepared
-// once per filter by prepareFirExtrema. Allocated once by allocateFirExtremaScratch (about
-// 4.5 MB); nothing is allocated per call.
+// once per filter by prepareFirExtrema. Allocated once by allocateFirExtremaScratch, about
+// 4.5 MB; nothing is allocated per call.
 struct FirExtremaScratch {
     std::vector<double> taylorRe, taylorIm;            // (degree + 1) per grid point 0 .. G/2
     std::vector<double> inRe, inIm, outRe, outIm;      // one transform, 8192 each

@@ -59,7 +59,7 @@ void appendPrecisionLines(std::string& out, const DesignDocument& doc, const std
         appendText(out, "%sWARNING: %s\r\n", {p, roundingWarningText(doc, w)});
 }
 
-// After the worst deviations: a line for each band outside its specification, one for each
+// After the worst deviations: a line for each band that misses its allowed deviation, one for each
 // transition band whose peak rises above the bands beside it, and one when the design
 // stopped at the exchange's iteration limit. None when everything meets and the design
 // settled.
