@@ -32,6 +32,7 @@
 #include "programs/polesmith/iir_driver.h"
 #include "programs/tapsmith/fir_driver.h"
 #include "support/program_session.h"
+#include "support/reference_rows.h"
 
 namespace {
 
@@ -182,25 +183,12 @@ struct Truth {
 std::map<std::string, Truth> readTruths()
 {
     std::map<std::string, Truth> truths;
-    std::ifstream in(std::string(REFERENCE_DIR) + "/between_cases.txt");
-    std::string line;
-    Truth* current = nullptr;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string tag;
-        fields >> tag;
-        if (tag == "case") {
-            std::string name;
-            fields >> name;
-            current = &truths[name];
-            continue;
+    for (const auto& [name, rows] : referenceCases("between_cases.txt")) {
+        Truth& t = truths[name];
+        for (const TaggedRow& row : rows) {
+            if (row.tag == "band") t.bands.push_back(row.values);
+            else if (row.tag == "transition") t.transitions.push_back(row.values);
         }
-        if (!current) continue;
-        std::vector<double> row;
-        double v = 0.0;
-        while (fields >> v) row.push_back(v);
-        if (tag == "band") current->bands.push_back(row);
-        else if (tag == "transition") current->transitions.push_back(row);
     }
     return truths;
 }

@@ -26,6 +26,7 @@
 #include "programs/polesmith/iir_driver.h"
 #include "programs/tapsmith/fir_driver.h"
 #include "support/program_session.h"
+#include "support/reference_rows.h"
 
 namespace {
 
@@ -241,28 +242,16 @@ struct ListedTruth {
 std::map<std::string, ListedTruth> readTruths()
 {
     std::map<std::string, ListedTruth> truths;
-    std::ifstream in(std::string(REFERENCE_DIR) + "/listed_cases.txt");
-    std::string line;
-    ListedTruth* current = nullptr;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string tag;
-        fields >> tag;
-        if (tag == "case") {
-            std::string name;
-            fields >> name;
-            current = &truths[name];
-            continue;
+    for (const auto& [name, rows] : referenceCases("listed_cases.txt")) {
+        ListedTruth& t = truths[name];
+        for (const TaggedRow& row : rows) {
+            const std::vector<double>& v = row.values;
+            if (row.tag == "values") t.values = v;
+            else if (row.tag == "band") t.bands.push_back(v);
+            else if (row.tag == "stable" && v.size() == 1) t.stable = static_cast<int>(v[0]);
+            else if (row.tag == "zero" && v.size() == 1) t.zero = static_cast<int>(v[0]);
+            else if (row.tag == "rewritten" && v.size() == 1) t.rewritten = static_cast<int>(v[0]);
         }
-        if (!current) continue;
-        std::vector<double> row;
-        double v = 0.0;
-        while (fields >> v) row.push_back(v);
-        if (tag == "values") current->values = row;
-        else if (tag == "band") current->bands.push_back(row);
-        else if (tag == "stable" && row.size() == 1) current->stable = static_cast<int>(row[0]);
-        else if (tag == "zero" && row.size() == 1) current->zero = static_cast<int>(row[0]);
-        else if (tag == "rewritten" && row.size() == 1) current->rewritten = static_cast<int>(row[0]);
     }
     return truths;
 }
